@@ -1,0 +1,43 @@
+// The one table of the suite's long waits.
+//
+// Every wait of a second or more (and the short polling periods tied to
+// them) is named here with its real length. Code asks for Scaled(kName):
+// in production that is the real length; tests set LV_TIME_SCALE (a factor
+// such as 0.02) so that a 5 s shutdown bound takes 100 ms. A scaled wait is
+// never shorter than 1 ms.
+//
+// Add new constants to the section of their component, real length in
+// milliseconds, with a line saying what waits.
+#pragma once
+
+#include <chrono>
+
+namespace lv::timing {
+
+using Ms = std::chrono::milliseconds;
+
+struct TimeConstant {
+  const char* name;
+  Ms real;
+};
+
+// --- lvapi ---------------------------------------------------------------
+
+// --- lvadmin core ----------------------------------------------------------
+
+// --- lvadmin user interface -------------------------------------------------
+
+// --- COM port mapping --------------------------------------------------------
+
+// --- lvdrv -------------------------------------------------------------------
+
+// --- devsim ------------------------------------------------------------------
+
+// The factor from LV_TIME_SCALE (default 1; values outside (0, 1] are ignored).
+double Scale();
+
+// The wait to use now: the real length times Scale(), at least 1 ms.
+Ms Scaled(const TimeConstant& constant);
+Ms Scaled(Ms real);
+
+}  // namespace lv::timing

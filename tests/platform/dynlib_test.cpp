@@ -1,0 +1,36 @@
+#include "platform/os/dynlib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+TEST(DynamicLibrary, StemDropsTheDllSuffixInAnyCase) {
+  EXPECT_EQ(lv::os::LinuxLibraryStem("Zur32.dll"), "Zur32");
+  EXPECT_EQ(lv::os::LinuxLibraryStem("ZUR32.DLL"), "ZUR32");
+  EXPECT_EQ(lv::os::LinuxLibraryStem("hhctrl.ocx"), "hhctrl.ocx");
+  EXPECT_EQ(lv::os::LinuxLibraryStem(".dll"), ".dll");
+}
+
+TEST(DynamicLibrary, AbsentLibraryGivesAClearError) {
+  lv::os::DynamicLibrary library;
+  EXPECT_FALSE(library.Load("NoSuchLibraryAnywhere.dll"));
+  EXPECT_FALSE(library.IsLoaded());
+  EXPECT_NE(library.Error().find("NoSuchLibraryAnywhere.dll not found"), std::string::npos);
+  EXPECT_EQ(library.Symbol("FreshPort"), nullptr);
+}
+
+TEST(DynamicLibrary, FindsTheLibraryInLvLibdirAndItsSymbols) {
+  setenv("LV_LIBDIR", LV_PROBE_DIR, 1);
+  lv::os::DynamicLibrary library;
+  ASSERT_TRUE(library.Load("LvDynlibProbe.dll")) << library.Error();
+  auto answer = reinterpret_cast<int (*)()>(library.Symbol("LvProbeAnswer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  EXPECT_EQ(library.Symbol("NoSuchSymbol"), nullptr);
+  EXPECT_NE(library.Error().find("NoSuchSymbol"), std::string::npos);
+  unsetenv("LV_LIBDIR");
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "tests/support/temp_store.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace lvtest {
+
+std::string MakeTempDir(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
+  return std::string(buffer.data());
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+ScopedStore::ScopedStore() {
+  if (const char* value = std::getenv("LV_ROOT")) { had_root_ = true; old_root_ = value; }
+  if (const char* value = std::getenv("LV_RUNDIR")) { had_rundir_ = true; old_rundir_ = value; }
+  root_ = MakeTempDir("lv-root-");
+  rundir_ = MakeTempDir("lv-run-");
+  setenv("LV_ROOT", root_.c_str(), 1);
+  setenv("LV_RUNDIR", rundir_.c_str(), 1);
+}
+
+ScopedStore::~ScopedStore() {
+  if (had_root_) setenv("LV_ROOT", old_root_.c_str(), 1); else unsetenv("LV_ROOT");
+  if (had_rundir_) setenv("LV_RUNDIR", old_rundir_.c_str(), 1); else unsetenv("LV_RUNDIR");
+  RemoveTree(root_);
+  RemoveTree(rundir_);
+}
+
+}  // namespace lvtest

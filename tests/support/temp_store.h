@@ -1,0 +1,35 @@
+// Private store folders for tests.
+//
+// Every test process starts with its own temporary LV_ROOT and LV_RUNDIR
+// (lv_test_main.cpp). A test that needs a fresh store of its own, or a
+// second one, makes a ScopedStore.
+#pragma once
+
+#include <string>
+
+namespace lvtest {
+
+// Makes a new empty folder under the temporary directory.
+std::string MakeTempDir(const std::string& prefix);
+
+// Removes a folder and everything in it; errors are ignored.
+void RemoveTree(const std::string& path);
+
+// Points LV_ROOT and LV_RUNDIR at new empty folders for its lifetime and
+// restores the previous values afterwards.
+class ScopedStore {
+ public:
+  ScopedStore();
+  ~ScopedStore();
+  ScopedStore(const ScopedStore&) = delete;
+  ScopedStore& operator=(const ScopedStore&) = delete;
+
+  const std::string& root() const { return root_; }
+  const std::string& rundir() const { return rundir_; }
+
+ private:
+  std::string root_, rundir_, old_root_, old_rundir_;
+  bool had_root_ = false, had_rundir_ = false;
+};
+
+}  // namespace lvtest
