@@ -39,30 +39,31 @@ std::vector<const RegKey*> RegKey::Children() const {
 }
 
 const RegValue* RegKey::Value(std::string_view name) const {
-  std::string folded = FoldCase(name);
-  for (const RegValue& value : values_) {
-    if (FoldCase(value.name) == folded) return &value;
-  }
-  return nullptr;
+  auto found = value_index_.find(FoldCase(name));
+  return found == value_index_.end() ? nullptr : &values_[found->second];
 }
 
 void RegKey::SetValue(std::string_view name, DWORD type, std::vector<BYTE> data) {
-  std::string folded = FoldCase(name);
-  for (RegValue& value : values_) {
-    if (FoldCase(value.name) == folded) {
-      value.type = type;
-      value.data = std::move(data);
-      return;
-    }
+  auto [slot, added] = value_index_.emplace(FoldCase(name), values_.size());
+  if (!added) {
+    values_[slot->second].type = type;
+    values_[slot->second].data = std::move(data);
+    return;
   }
   values_.push_back({std::string(name), type, std::move(data)});
 }
 
 bool RegKey::RemoveValue(std::string_view name) {
-  std::string folded = FoldCase(name);
-  auto before = values_.size();
-  std::erase_if(values_, [&](const RegValue& value) { return FoldCase(value.name) == folded; });
-  return values_.size() != before;
+  auto found = value_index_.find(FoldCase(name));
+  if (found == value_index_.end()) return false;
+  values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(found->second));
+  ReindexValues();
+  return true;
+}
+
+void RegKey::ReindexValues() {
+  value_index_.clear();
+  for (std::size_t i = 0; i < values_.size(); ++i) value_index_.emplace(FoldCase(values_[i].name), i);
 }
 
 std::vector<std::string> SplitKeyPath(std::string_view path) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/store/document.h"
@@ -51,12 +52,18 @@ class RegKey {
   void SetValue(std::string_view name, DWORD type, std::vector<BYTE> data);
   bool RemoveValue(std::string_view name);
   const std::vector<RegValue>& Values() const { return values_; }
-  void ClearValues() { values_.clear(); }
+  void ClearValues() {
+    values_.clear();
+    value_index_.clear();
+  }
   void ClearChildren() { children_.clear(); }
 
  private:
   std::string name_;
+  void ReindexValues();
+
   std::vector<RegValue> values_;
+  std::unordered_map<std::string, std::size_t> value_index_;  // folded name -> position
   std::map<std::string, std::unique_ptr<RegKey>> children_;  // by folded name
 };
 

@@ -70,7 +70,9 @@ void AppendValue(std::string& out, const RegValue& value) {
   } else if (value.type == kRegBinary) {
     AppendHex(out, name + "=hex:", value.data);
   } else {
-    AppendHex(out, name + "=hex(" + std::to_string(value.type) + "):", value.data);
+    char type[16];
+    std::snprintf(type, sizeof type, "%x", value.type);
+    AppendHex(out, name + "=hex(" + type + "):", value.data);
   }
 }
 

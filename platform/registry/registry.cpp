@@ -211,7 +211,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
   std::vector<BYTE> bytes(data, data + size);
   return WriteKey(key, nullptr, [&](RegKey& found, bool& changed) {
     const lv::reg::RegValue* old = found.Value(value_name);
-    changed = old == nullptr || old->type != type || old->data != bytes || old->name != value_name;
+    changed = old == nullptr || old->type != type || old->data != bytes;
     if (changed) found.SetValue(value_name, type, std::move(bytes));
     return ERROR_SUCCESS;
   });

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@ namespace {
 
 thread_local Transaction* t_current = nullptr;
 
+std::atomic<unsigned long> g_rewrites{0};
 std::mutex g_error_mutex;
 std::string g_last_error;
 
@@ -83,6 +85,8 @@ std::string LastError() {
   return g_last_error;
 }
 
+unsigned long RewriteCount() { return g_rewrites.load(std::memory_order_relaxed); }
+
 Transaction::Transaction() : outer_(t_current) { t_current = this; }
 
 Transaction::~Transaction() {
@@ -137,6 +141,8 @@ bool Transaction::Commit() {
         !WriteFileAtomically(path, working.document->Serialize(), working.mode)) {
       Report("cannot write " + path + ": " + std::strerror(errno));
       ok = false;
+    } else {
+      g_rewrites.fetch_add(1, std::memory_order_relaxed);
     }
     std::lock_guard<std::mutex> guard(g_cache_mutex);
     g_cache.erase(path);

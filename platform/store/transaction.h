@@ -88,4 +88,8 @@ class WriteScope {
 // The last store error of this process, for messages.
 std::string LastError();
 
+// How many files this process has rewritten since it started (diagnostics
+// and benchmarks: one transaction must be one rewrite of each file).
+unsigned long RewriteCount();
+
 }  // namespace lv::store

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -30,7 +31,10 @@ INSTANTIATE_TEST_SUITE_P(Overrides, OsClassTest,
                          ::testing::Values(OsClassCase{nullptr, 3}, OsClassCase{"1", 1},
                                            OsClassCase{"2", 2}, OsClassCase{"3", 3},
                                            OsClassCase{"4", 3}, OsClassCase{"0", 3},
-                                           OsClassCase{"12", 3}, OsClassCase{"", 3}));
+                                           OsClassCase{"12", 3}, OsClassCase{"", 3}),
+                         [](const ::testing::TestParamInfo<OsClassCase>& info) {
+                           return "case" + std::to_string(info.index);
+                         });
 
 TEST(OsClassCache, KeepsFirstAnswerForTheRun) {
   setenv("LV_OSCLASS", "1", 1);

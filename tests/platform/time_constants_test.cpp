@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -31,6 +32,9 @@ INSTANTIATE_TEST_SUITE_P(Profiles, TimeScaleTest,
                                            ScaleCase{"0.02", 0, 0},    // no wait stays no wait
                                            ScaleCase{"2", 5000, 5000}, // never longer than real
                                            ScaleCase{"-1", 5000, 5000},
-                                           ScaleCase{"abc", 5000, 5000}));
+                                           ScaleCase{"abc", 5000, 5000}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& info) {
+                           return "case" + std::to_string(info.index);
+                         });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/support/temp_store.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -7,8 +9,9 @@
 
 namespace lvtest {
 
-std::string MakeTempDir(const std::string& prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+std::string MakeTempDir(const std::string& prefix, const std::string& base) {
+  std::filesystem::path folder = base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+  std::string pattern = (folder / (prefix + "XXXXXX")).string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
@@ -20,11 +23,18 @@ void RemoveTree(const std::string& path) {
   std::filesystem::remove_all(path, ec);
 }
 
-ScopedStore::ScopedStore() {
+ScopedStore::ScopedStore() { Enter({}); }
+
+ScopedStore::ScopedStore(InMemory) {
+  std::error_code ec;
+  Enter(std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "");
+}
+
+void ScopedStore::Enter(const std::string& base) {
   if (const char* value = std::getenv("LV_ROOT")) { had_root_ = true; old_root_ = value; }
   if (const char* value = std::getenv("LV_RUNDIR")) { had_rundir_ = true; old_rundir_ = value; }
-  root_ = MakeTempDir("lv-root-");
-  rundir_ = MakeTempDir("lv-run-");
+  root_ = MakeTempDir("lv-root-", base);
+  rundir_ = MakeTempDir("lv-run-", base);
   setenv("LV_ROOT", root_.c_str(), 1);
   setenv("LV_RUNDIR", rundir_.c_str(), 1);
 }

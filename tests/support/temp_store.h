@@ -9,8 +9,8 @@
 
 namespace lvtest {
 
-// Makes a new empty folder under the temporary directory.
-std::string MakeTempDir(const std::string& prefix);
+// Makes a new empty folder under the temporary directory (or under base).
+std::string MakeTempDir(const std::string& prefix, const std::string& base = {});
 
 // Removes a folder and everything in it; errors are ignored.
 void RemoveTree(const std::string& path);
@@ -20,6 +20,10 @@ void RemoveTree(const std::string& path);
 class ScopedStore {
  public:
   ScopedStore();
+  // The store in memory (/dev/shm when there is one): for tests of locking
+  // and lost updates that would otherwise wait on the disk's fsync.
+  struct InMemory {};
+  explicit ScopedStore(InMemory);
   ~ScopedStore();
   ScopedStore(const ScopedStore&) = delete;
   ScopedStore& operator=(const ScopedStore&) = delete;
@@ -28,6 +32,7 @@ class ScopedStore {
   const std::string& rundir() const { return rundir_; }
 
  private:
+  void Enter(const std::string& base);
   std::string root_, rundir_, old_root_, old_rundir_;
   bool had_root_ = false, had_rundir_ = false;
 };
