@@ -32,6 +32,14 @@ ComMapPort Port(const LineCase& c) {
   return port;
 }
 
+void ExpectSettings(const ComMapPort& port, int baud, int parity, int data, int stop, int flow, const char* line) {
+  EXPECT_EQ(port.baud_index, baud) << line;
+  EXPECT_EQ(port.parity, parity) << line;
+  EXPECT_EQ(port.data_bits, data) << line;
+  EXPECT_EQ(port.stop_bits, stop) << line;
+  EXPECT_EQ(port.flow, flow) << line;
+}
+
 std::string StoredLine(const char* key) {
   char buffer[128] = {};
   GetProfileStringA("Ports", key, "<none>", buffer, sizeof buffer);
@@ -47,11 +55,7 @@ TEST(WinIniPorts, LinesAreWrittenExactlyAndReadBack) {
     EXPECT_EQ(StoredLine("COM7:"), c.line);
     ComMapPort read;
     ASSERT_TRUE(ReadPortSettings(7, read));
-    EXPECT_EQ(read.baud_index, c.baud) << c.line;
-    EXPECT_EQ(read.parity, c.parity) << c.line;
-    EXPECT_EQ(read.data_bits, c.data) << c.line;
-    EXPECT_EQ(read.stop_bits, c.stop) << c.line;
-    EXPECT_EQ(read.flow, c.flow) << c.line;
+    ExpectSettings(read, c.baud, c.parity, c.data, c.stop, c.flow, c.line);
   }
 }
 
@@ -69,11 +73,7 @@ TEST(WinIniPorts, ParsesHandWrittenLines) {
   for (const auto& c : cases) {
     ComMapPort port;
     ParsePortsLine(c.line, port);
-    EXPECT_EQ(port.baud_index, c.baud) << c.line;
-    EXPECT_EQ(port.parity, c.parity) << c.line;
-    EXPECT_EQ(port.data_bits, c.data) << c.line;
-    EXPECT_EQ(port.stop_bits, c.stop) << c.line;
-    EXPECT_EQ(port.flow, c.flow) << c.line;
+    ExpectSettings(port, c.baud, c.parity, c.data, c.stop, c.flow, c.line);
   }
 }
 
