@@ -1,0 +1,33 @@
+#include "lvadmin/commap/driver_control_win32.h"
+
+#include "platform/win32/devio.h"
+
+namespace lv::commap {
+
+ControlResult Win32DriverControl::AddPort(const AdmDevRequest& request) {
+  return Send(kIoctlAdmAddPort, request);
+}
+
+ControlResult Win32DriverControl::RemovePort(const AdmDevRequest& request) {
+  return Send(kIoctlAdmRemovePort, request);
+}
+
+ControlResult Win32DriverControl::Send(uint32_t code, const AdmDevRequest& request) {
+  HANDLE device = CreateFileA("\\\\.\\Lvdrvadm", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (device == INVALID_HANDLE_VALUE) {
+    last_error_ = GetLastError();
+    return ControlResult::kNoControlDevice;
+  }
+  auto bytes = EncodeAdmDevRequest(request);
+  DWORD returned = 0;
+  // The call is synchronous: it returns once the driver has made or
+  // removed the device. Only a result of exactly 1 is success.
+  BOOL ok = DeviceIoControl(device, code, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0, &returned,
+                            nullptr);
+  last_error_ = ok == 1 ? 0 : GetLastError();
+  CloseHandle(device);
+  return ok == 1 ? ControlResult::kOk : ControlResult::kDriverRefused;
+}
+
+}  // namespace lv::commap
