@@ -1,5 +1,7 @@
 #include "devsim/udp_responder.h"
 
+#include <arpa/inet.h>
+
 #include <cstring>
 
 namespace devsim {
@@ -24,6 +26,12 @@ bool Listed(const Device& device, const Request& request) {
   return false;
 }
 
+// The limited broadcast, or a directed broadcast (last octet 255, as in
+// 127.255.255.255 or 192.168.77.255).
+bool IsBroadcast(std::uint32_t destination) {
+  return destination == 0xffffffffu || (ntohl(destination) & 0xff) == 0xff;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> IdentityReply(const Device& device) {
@@ -43,11 +51,10 @@ std::vector<Reply> Answer(const std::vector<Device>& devices, const Request& req
   if (request.length < kShortHeader || request.data[0] != kKeySearch || request.data[1] != 0) {
     return replies;
   }
-  bool to_one = false;
-  for (const Device& device : devices) to_one = to_one || device.addr == request.destination;
+  const bool broadcast = IsBroadcast(request.destination);
   for (std::size_t i = 0; i < devices.size(); ++i) {
     const Device& device = devices[i];
-    if (to_one && device.addr != request.destination) continue;
+    if (!broadcast && device.addr != request.destination) continue;
     if (Listed(device, request)) continue;
     Reply reply{static_cast<int>(i), IdentityReply(device)};
     std::memcpy(&reply.bytes[4], request.data + 4, 4);  // echo the request id

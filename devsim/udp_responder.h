@@ -25,8 +25,9 @@ struct Reply {
   std::vector<std::uint8_t> bytes;
 };
 
-// A request sent to a device's own address reaches that device only; any
-// other destination (a broadcast) reaches every device. A search lists the
+// A request sent to a device's own address reaches that device only; a
+// broadcast (all-ones, or a last octet of 255) reaches every device; any
+// other destination reaches nobody. A search lists the
 // devices already found: those stay silent.
 std::vector<Reply> Answer(const std::vector<Device>& devices, const Request& request);
 
