@@ -40,8 +40,11 @@ function(lv_add_gtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # One variable only: gtest_discover_tests flattens the property list, so a
+  # second "A=1;B=2" item would be read as a property name and swallow the
+  # RESOURCE_LOCK after it. The test main sets LV_TIME_SCALE as well.
   set(props LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "LV_LOCAL_ADDRS=127.0.0.1;LV_TIME_SCALE=0.02")
+      ENVIRONMENT "LV_LOCAL_ADDRS=127.0.0.1")
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
   endif()

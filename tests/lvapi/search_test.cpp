@@ -193,6 +193,8 @@ struct BadReply {
   devsim::FaultPlan plan;
 };
 
+void PrintTo(const BadReply& c, std::ostream* out) { *out << c.name; }
+
 class SearchIgnores : public SearchTest, public ::testing::WithParamInterface<BadReply> {};
 
 TEST_P(SearchIgnores, UnacceptableReplies) {
