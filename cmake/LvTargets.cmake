@@ -40,15 +40,25 @@ function(lv_add_gtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  # One variable only: gtest_discover_tests flattens the property list, so a
-  # second "A=1;B=2" item would be read as a property name and swallow the
-  # RESOURCE_LOCK after it. The test main sets LV_TIME_SCALE as well.
-  set(props LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "LV_LOCAL_ADDRS=127.0.0.1")
+  # gtest_discover_tests flattens its PROPERTIES into one list, so list
+  # values (two labels, two variables) would shift every pair after them and
+  # lose the RESOURCE_LOCK. The properties are therefore set by a second
+  # include file that ctest reads after the discovered test list.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${name}_TESTS)
+  set(lock_line "")
   if(T_RESOURCE_LOCK)
-    list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
+    set(lock_line "RESOURCE_LOCK \"${T_RESOURCE_LOCK}\"")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${props_file}
+"foreach(lv_test IN LISTS ${name}_TESTS)
+  set_tests_properties(\"\${lv_test}\" PROPERTIES
+    LABELS \"${T_LABELS}\" TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT \"LV_LOCAL_ADDRS=127.0.0.1;LV_TIME_SCALE=0.02\"
+    ${lock_line})
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()
 
 # lv_add_benchmark(<name> SOURCES ... LIBS ...)
