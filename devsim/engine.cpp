@@ -33,6 +33,23 @@ LoggedDatagram Logged(LoggedDatagram::Direction direction, std::uint32_t from_ad
   return entry;
 }
 
+// Room for one packet-info control message.
+struct PacketInfoControl {
+  alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+};
+
+// A message over one buffer, an address and the packet-info control room.
+msghdr Message(sockaddr_in* address, iovec* iov, PacketInfoControl* control) {
+  msghdr message{};
+  message.msg_name = address;
+  message.msg_namelen = sizeof *address;
+  message.msg_iov = iov;
+  message.msg_iovlen = 1;
+  message.msg_control = control->bytes;
+  message.msg_controllen = sizeof control->bytes;
+  return message;
+}
+
 }  // namespace
 
 Engine::Engine(EngineConfig config)
@@ -105,14 +122,8 @@ bool Engine::HandleDatagram() {
   std::vector<std::uint8_t>& buffer = buffer_;
   sockaddr_in from{};
   iovec iov{buffer.data(), buffer.size()};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
-  msghdr message{};
-  message.msg_name = &from;
-  message.msg_namelen = sizeof from;
-  message.msg_iov = &iov;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
+  PacketInfoControl control;
+  msghdr message = Message(&from, &iov, &control);
   ssize_t got = recvmsg(fd_, &message, MSG_DONTWAIT);
   if (got < 0) {
     sent_in_burst_ = 0;
@@ -171,14 +182,8 @@ void Engine::Send(int device, std::uint32_t to_addr, std::uint16_t to_port,
   to.sin_addr.s_addr = to_addr;
   to.sin_port = htons(to_port);
   iovec iov{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-  msghdr message{};
-  message.msg_name = &to;
-  message.msg_namelen = sizeof to;
-  message.msg_iov = &iov;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
+  PacketInfoControl control;
+  msghdr message = Message(&to, &iov, &control);
   cmsghdr* c = CMSG_FIRSTHDR(&message);
   c->cmsg_level = IPPROTO_IP;
   c->cmsg_type = IP_PKTINFO;

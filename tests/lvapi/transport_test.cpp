@@ -49,25 +49,30 @@ class OneShotDevice {
   std::thread thread_;
 };
 
+// One exchange with key `key` to the one-shot device.
+int ExchangeWith(std::uint8_t key, std::vector<std::uint8_t>* reply, ReceivedReply* received) {
+  SocketSet set;
+  int status = OpenExchangeSet(WaitControl{500}, &set);
+  if (status != kOk) return status;
+  ExchangeSettings settings;
+  settings.timeout_ms = 1000;
+  settings.retries = 1;
+  ReplyMatch match;
+  match.key = key;
+  const std::uint8_t request[8] = {key, 0, 0, 8, 0, 0, 0, 0};
+  return Exchange(set, inet_addr("127.0.1.9"), request, sizeof request, match, settings,
+                  reply->data(), reply->size(), received);
+}
+
 TEST(Transport, TakesALargeReplyWhole) {
   std::vector<std::uint8_t> big(4120, 0xab);
   big[0] = 0x94;
   big[1] = 0;
   std::fill(big.begin() + 4, big.begin() + 8, 0);
   OneShotDevice device(big);
-  SocketSet set;
-  ASSERT_EQ(OpenExchangeSet(WaitControl{500}, &set), kOk);
-  ExchangeSettings settings;
-  settings.timeout_ms = 1000;
-  settings.retries = 1;
-  ReplyMatch match;
-  match.key = 0x14;
   std::vector<std::uint8_t> reply(4120);
   ReceivedReply received;
-  const std::uint8_t request[8] = {0x14, 0, 0, 8, 0, 0, 0, 0};
-  ASSERT_EQ(Exchange(set, inet_addr("127.0.1.9"), request, sizeof request, match, settings,
-                     reply.data(), reply.size(), &received),
-            kOk);
+  ASSERT_EQ(ExchangeWith(0x14, &reply, &received), kOk);
   EXPECT_EQ(received.length, 4120u);
   EXPECT_EQ(reply, big);
   EXPECT_EQ(received.sender, inet_addr("127.0.1.9"));
@@ -76,19 +81,9 @@ TEST(Transport, TakesALargeReplyWhole) {
 TEST(Transport, ShortReplyIsZeroFilledBeyondWhatArrived) {
   std::vector<std::uint8_t> shortish = {0x81, 0, 0, 10, 0, 0, 0, 0, 0x11, 0x22};
   OneShotDevice device(shortish);
-  SocketSet set;
-  ASSERT_EQ(OpenExchangeSet(WaitControl{500}, &set), kOk);
-  ExchangeSettings settings;
-  settings.timeout_ms = 1000;
-  settings.retries = 1;
-  ReplyMatch match;
-  match.key = 0x01;
   std::vector<std::uint8_t> reply(24, 0xee);
   ReceivedReply received;
-  const std::uint8_t request[8] = {0x01, 0, 0, 8, 0, 0, 0, 0};
-  ASSERT_EQ(Exchange(set, inet_addr("127.0.1.9"), request, sizeof request, match, settings,
-                     reply.data(), reply.size(), &received),
-            kOk);
+  ASSERT_EQ(ExchangeWith(0x01, &reply, &received), kOk);
   EXPECT_EQ(received.length, 10u);
   std::vector<std::uint8_t> expected = shortish;
   expected.resize(24, 0);
