@@ -59,5 +59,23 @@ TEST_F(ConcurrencyTest, AttachAndDetachFromManyThreads) {
   for (int h = 0; h < kThreads; ++h) EXPECT_FALSE(lvapi::HandleTable::Instance().View(h));
 }
 
+TEST_F(ConcurrencyTest, SearchesWaitForEachOther) {
+  StartDevices(2);
+  dsc_SetSearchOpt(40, 2);
+  int results[2] = {0, 0};
+  std::thread first([&] { results[0] = dsc_EnumSearch(0, SearchLog::Callback); });
+  std::thread second([&] { results[1] = dsc_EnumSearch(0, SearchLog::Callback); });
+  first.join();
+  second.join();
+  EXPECT_EQ(results[0], 1);
+  EXPECT_EQ(results[1], 1);
+  // Run one after the other, each search's socket gets the first port of
+  // the series; overlapping, the second would have taken the next one.
+  auto requests = engine_->Log().Received(0x01);
+  ASSERT_EQ(requests.size(), 4u);
+  for (const auto& request : requests) EXPECT_EQ(request.from_port, 13316);
+  EXPECT_EQ(SearchLog::Get().devices.size(), 4u);
+}
+
 }  // namespace
 }  // namespace lvtest
