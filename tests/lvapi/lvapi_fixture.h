@@ -6,9 +6,11 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "devsim/engine.h"
@@ -61,9 +63,16 @@ class LvapiTest : public ::testing::Test {
   devsim::Engine& StartDevices(int count) {
     devsim::EngineConfig config;
     config.addresses = devsim::AddressSeries(Ip("127.0.1.1"), count);
-    engine_ = std::make_unique<devsim::Engine>(config);
-    std::string error = engine_->Start();
-    EXPECT_EQ(error, "");
+    // The port is this run's (the resource lock), but another program on
+    // the host may hold it for a while: wait for it rather than fail at once.
+    std::string error;
+    for (int attempt = 0; attempt < 300; ++attempt) {
+      engine_ = std::make_unique<devsim::Engine>(config);
+      error = engine_->Start();
+      if (error.find("in use") == std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(error, "") << "UDP port 4800 is held by another program";
     return *engine_;
   }
 
