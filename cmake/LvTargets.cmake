@@ -40,21 +40,25 @@ function(lv_add_gtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  # The test main sets the environment every test needs; TIMEOUT and the
-  # resource lock are single values that pass through discovery intact.
-  set(props TIMEOUT ${T_TIMEOUT})
+  # gtest_discover_tests flattens its PROPERTIES into one list, so list
+  # values (two labels, two variables) would shift every pair after them and
+  # lose the RESOURCE_LOCK. The properties are therefore set by a second
+  # include file that ctest reads after the discovered test list.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${name}_TESTS)
+  set(lock_line "")
   if(T_RESOURCE_LOCK)
-    list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
+    set(lock_line "RESOURCE_LOCK \"${T_RESOURCE_LOCK}\"")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${name}_TESTS PROPERTIES ${props})
-  # Discovery flattens list-valued properties, so labels are set afterwards
-  # by a script CTest runs once the discovered tests are known.
-  set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
-  file(WRITE ${label_script}
-    "foreach(t IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${props_file}
+"foreach(lv_test IN LISTS ${name}_TESTS)
+  set_tests_properties(\"\${lv_test}\" PROPERTIES
+    LABELS \"${T_LABELS}\" TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT \"LV_LOCAL_ADDRS=127.0.0.1;LV_TIME_SCALE=0.02\"
+    ${lock_line})
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()
 
 # lv_add_benchmark(<name> SOURCES ... LIBS ...)
