@@ -23,6 +23,13 @@ struct TimeConstant {
 
 // --- lvapi ---------------------------------------------------------------
 
+// Default wait for one UDP reply of a handle (dsc_LibSetTimeout changes it).
+inline constexpr TimeConstant kLvapiReplyTimeout{"lvapi reply timeout", Ms(1000)};
+// Default wait for the device to write its flash after an upload.
+inline constexpr TimeConstant kLvapiUpgradeTimeout{"lvapi upgrade timeout", Ms(60000)};
+// Default search window: a round ends after this long without a reply.
+inline constexpr TimeConstant kLvapiSearchWindow{"lvapi search window", Ms(1000)};
+
 // --- lvadmin core ----------------------------------------------------------
 
 // --- lvadmin user interface -------------------------------------------------
