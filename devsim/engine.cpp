@@ -1,0 +1,199 @@
+#include "devsim/engine.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "devsim/udp_responder.h"
+#include "platform/os/clock.h"
+
+namespace devsim {
+
+namespace {
+
+constexpr int kPollIdleMs = 100;
+constexpr int kReceiveBuffer = 1 << 20;
+
+LoggedDatagram Logged(LoggedDatagram::Direction direction, std::uint32_t from_addr,
+                      std::uint16_t from_port, std::uint32_t to_addr, std::uint16_t to_port,
+                      const std::uint8_t* data, std::size_t length) {
+  LoggedDatagram entry;
+  entry.direction = direction;
+  entry.from_addr = from_addr;
+  entry.from_port = from_port;
+  entry.to_addr = to_addr;
+  entry.to_port = to_port;
+  entry.bytes.assign(data, data + length);
+  return entry;
+}
+
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), devices_(MakeDevices(config_.addresses)) {
+  for (const Prefix& prefix : config_.extra_sources) filter_.Allow(prefix);
+}
+
+Engine::~Engine() { Stop(); }
+
+std::string Engine::Start() {
+  fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd_ < 0) return std::string("socket: ") + std::strerror(errno);
+  int on = 1;
+  int size = kReceiveBuffer;
+  setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  // The destination of each request tells which device it is for; replies
+  // leave from that device's own address.
+  if (setsockopt(fd_, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) {
+    return std::string("IP_PKTINFO: ") + std::strerror(errno);
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(config_.port);
+  if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    std::string error = "bind to UDP port " + std::to_string(config_.port) + ": " +
+                        std::strerror(errno);
+    close(fd_);
+    fd_ = -1;
+    return error;
+  }
+  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  stop_ = false;
+  thread_ = std::thread([this] { Run(); });
+  return {};
+}
+
+void Engine::Stop() {
+  if (thread_.joinable()) {
+    stop_ = true;
+    std::uint64_t one = 1;
+    if (write(wake_fd_, &one, sizeof one) < 0) { /* the poll times out anyway */ }
+    thread_.join();
+  }
+  if (fd_ >= 0) close(fd_);
+  if (wake_fd_ >= 0) close(wake_fd_);
+  fd_ = wake_fd_ = -1;
+}
+
+void Engine::Run() {
+  while (!stop_) {
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    if (poll(fds, 2, NextWaitMs()) < 0 && errno != EINTR) break;
+    if ((fds[0].revents & POLLIN) != 0) {
+      // Drain what is queued, then look at due replies again.
+      for (int i = 0; i < 64 && !stop_ && HandleDatagram(); ++i) {
+      }
+    }
+    SendDue();
+  }
+}
+
+int Engine::NextWaitMs() const {
+  if (pending_.empty()) return kPollIdleMs;
+  std::uint64_t now = lv::os::TickCount64();
+  std::uint64_t due = pending_.front().due_ms;
+  return due <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(due - now, kPollIdleMs));
+}
+
+bool Engine::HandleDatagram() {
+  std::vector<std::uint8_t>& buffer = buffer_;
+  sockaddr_in from{};
+  iovec iov{buffer.data(), buffer.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+  msghdr message{};
+  message.msg_name = &from;
+  message.msg_namelen = sizeof from;
+  message.msg_iov = &iov;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t got = recvmsg(fd_, &message, MSG_DONTWAIT);
+  if (got < 0) {
+    sent_in_burst_ = 0;
+    return false;
+  }
+  std::uint32_t destination = 0;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+      in_pktinfo info;
+      std::memcpy(&info, CMSG_DATA(c), sizeof info);
+      destination = info.ipi_addr.s_addr;
+    }
+  }
+  const std::uint32_t source = from.sin_addr.s_addr;
+  const std::uint16_t source_port = ntohs(from.sin_port);
+  const auto length = static_cast<std::size_t>(got);
+  if (!filter_.Allows(source)) {
+    log_.Add(Logged(LoggedDatagram::Direction::kRefused, source, source_port, destination,
+                    config_.port, buffer.data(), length));
+    return true;
+  }
+  log_.Add(Logged(LoggedDatagram::Direction::kReceived, source, source_port, destination,
+                  config_.port, buffer.data(), length));
+  for (Reply& reply : Answer(devices_, Request{buffer.data(), length, destination})) {
+    int delay_ms = 0;
+    if (!faults_.Apply(reply.device, &reply.bytes, &delay_ms)) continue;
+    if (delay_ms > 0) {
+      Pending later{lv::os::TickCount64() + static_cast<std::uint64_t>(delay_ms), reply.device,
+                    source, source_port, std::move(reply.bytes)};
+      auto at = std::upper_bound(pending_.begin(), pending_.end(), later.due_ms,
+                                 [](std::uint64_t due, const Pending& p) { return due < p.due_ms; });
+      pending_.insert(at, std::move(later));
+      continue;
+    }
+    Send(reply.device, source, source_port, reply.bytes);
+  }
+  return true;
+}
+
+void Engine::SendDue() {
+  std::uint64_t now = lv::os::TickCount64();
+  while (!pending_.empty() && pending_.front().due_ms <= now) {
+    Pending due = std::move(pending_.front());
+    pending_.erase(pending_.begin());
+    Send(due.device, due.to_addr, due.to_port, due.bytes);
+  }
+}
+
+void Engine::Send(int device, std::uint32_t to_addr, std::uint16_t to_port,
+                  const std::vector<std::uint8_t>& bytes) {
+  // Never towards a requester the filter would not have answered.
+  if (!filter_.Allows(to_addr)) return;
+  const std::uint32_t source = devices_[static_cast<std::size_t>(device)].addr;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = to_addr;
+  to.sin_port = htons(to_port);
+  iovec iov{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  msghdr message{};
+  message.msg_name = &to;
+  message.msg_namelen = sizeof to;
+  message.msg_iov = &iov;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&message);
+  c->cmsg_level = IPPROTO_IP;
+  c->cmsg_type = IP_PKTINFO;
+  c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+  in_pktinfo info{};
+  info.ipi_spec_dst.s_addr = source;
+  std::memcpy(CMSG_DATA(c), &info, sizeof info);
+  if (sendmsg(fd_, &message, MSG_NOSIGNAL) >= 0) {
+    log_.Add(Logged(LoggedDatagram::Direction::kSent, source, config_.port, to_addr, to_port,
+                    bytes.data(), bytes.size()));
+  }
+  if (++sent_in_burst_ >= config_.burst) {
+    sent_in_burst_ = 0;
+    usleep(200);
+  }
+}
+
+}  // namespace devsim

@@ -1,0 +1,77 @@
+// The devsim engine: the device table, the UDP responder on port 4800, the
+// faults and the packet log, run on one thread. The program and the tests
+// use the same engine.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devsim/device_table.h"
+#include "devsim/faults.h"
+#include "devsim/packet_log.h"
+#include "devsim/source_filter.h"
+
+namespace devsim {
+
+struct EngineConfig {
+  // The devices' addresses (network order); see AddressSeries().
+  std::vector<std::uint32_t> addresses;
+  // Requesters beyond 127.0.0.0/8 (a test namespace's subnet only).
+  std::vector<Prefix> extra_sources;
+  std::uint16_t port = 4800;
+  // Replies sent back to back before a short pause, so that a requester's
+  // receive buffer is not flooded by hundreds of replies at once.
+  int burst = 32;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Opens the socket (in the calling thread's network namespace) and starts
+  // the thread. Returns an error text, empty on success.
+  std::string Start();
+  void Stop();
+
+  const std::vector<Device>& Devices() const { return devices_; }
+  Faults& DeviceFaults() { return faults_; }
+  PacketLog& Log() { return log_; }
+
+ private:
+  struct Pending {
+    std::uint64_t due_ms;
+    int device;
+    std::uint32_t to_addr;
+    std::uint16_t to_port;
+    std::vector<std::uint8_t> bytes;
+  };
+
+  void Run();
+  // Receives and answers one datagram; false when none was waiting.
+  bool HandleDatagram();
+  void Send(int device, std::uint32_t to_addr, std::uint16_t to_port,
+            const std::vector<std::uint8_t>& bytes);
+  void SendDue();
+  int NextWaitMs() const;
+
+  EngineConfig config_;
+  std::vector<Device> devices_;
+  SourceFilter filter_;
+  Faults faults_;
+  PacketLog log_;
+  int fd_ = -1;
+  int wake_fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::vector<Pending> pending_;
+  int sent_in_burst_ = 0;
+  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65536);
+};
+
+}  // namespace devsim

@@ -1,0 +1,36 @@
+#include "devsim/faults.h"
+
+namespace devsim {
+
+void Faults::Set(int device, const FaultPlan& plan) {
+  std::lock_guard lock(lock_);
+  plans_[device] = plan;
+}
+
+void Faults::ClearAll() {
+  std::lock_guard lock(lock_);
+  plans_.clear();
+}
+
+bool Faults::Apply(int device, std::vector<std::uint8_t>* reply, int* delay_ms) {
+  std::lock_guard lock(lock_);
+  *delay_ms = 0;
+  auto found = plans_.find(device);
+  if (found == plans_.end()) return true;
+  FaultPlan& plan = found->second;
+  if (plan.drop_next > 0) {
+    --plan.drop_next;
+    return false;
+  }
+  *delay_ms = plan.delay_ms;
+  if (plan.wrong_status != 0 && reply->size() > 1) {
+    (*reply)[1] = static_cast<std::uint8_t>(plan.wrong_status);
+  }
+  if (plan.wrong_key && !reply->empty()) (*reply)[0] &= 0x7f;
+  if (plan.short_length >= 0 && static_cast<std::size_t>(plan.short_length) < reply->size()) {
+    reply->resize(static_cast<std::size_t>(plan.short_length));
+  }
+  return true;
+}
+
+}  // namespace devsim

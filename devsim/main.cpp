@@ -1,0 +1,149 @@
+// devsim: emulated device servers on loopback addresses, for tests and
+// demos of the suite. Runs until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "devsim/engine.h"
+#include "devsim/udp_responder.h"
+
+namespace {
+
+constexpr const char* kHelp = R"(usage: devsim [options]
+
+Emulates device servers that answer the management protocol's search and
+device information query on UDP port 4800. Runs until SIGINT or SIGTERM.
+
+  --count N            number of devices (default 8, at most 65535)
+  --first-address A    address of the first device (default 127.0.1.1)
+  --address A          give one device this address (repeatable; replaces
+                       the series; the address must be local to the host or
+                       to the network namespace devsim runs in)
+  --allow-source P     also answer requesters in prefix P (a.b.c.d/n); only
+                       for the subnet of a test's own network namespace
+  --log                print every datagram received, sent or refused
+  --help               this text
+
+Addresses: device i (counting from 0) gets the i-th host address counting
+up from the first address, skipping last octets 0 and 255: 127.0.1.1 ...
+127.0.1.254, then 127.0.2.1, and so on. Every 127.x.y.z address is local on
+Linux, so no setup is needed. Device i has model i mod 5 of the model table
+(device id 0x80007200; type words 0x7219, 0x7229, 0x7209, 0x7218, 0x7228)
+and MAC 02:4c:56:00:hi:lo with hi:lo = i + 1.
+
+Requests from outside 127.0.0.0/8 (and the --allow-source prefixes) are
+ignored and nothing is ever sent to them. Each reply leaves from the
+device's own address, unicast to the requester.
+)";
+
+struct Options {
+  devsim::EngineConfig config;
+  bool log = false;
+};
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "devsim: %s (try --help)\n", message.c_str());
+  std::exit(2);
+}
+
+std::string Value(int argc, char** argv, int* i) {
+  if (*i + 1 >= argc) Fail(std::string("missing value after ") + argv[*i]);
+  return argv[++*i];
+}
+
+std::uint32_t AddressValue(const std::string& text) {
+  std::uint32_t addr = 0;
+  if (!devsim::ParseAddress(text, &addr)) Fail("not an IPv4 address: " + text);
+  return addr;
+}
+
+Options Parse(int argc, char** argv) {
+  Options options;
+  long count = 8;
+  std::uint32_t first = AddressValue("127.0.1.1");
+  std::vector<std::uint32_t> explicit_addresses;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kHelp, stdout);
+      std::exit(0);
+    } else if (arg == "--count") {
+      std::string text = Value(argc, argv, &i);
+      char* end = nullptr;
+      count = std::strtol(text.c_str(), &end, 10);
+      if (*end != '\0' || count < 0 || count > 65535) Fail("bad --count: " + text);
+    } else if (arg == "--first-address") {
+      first = AddressValue(Value(argc, argv, &i));
+    } else if (arg == "--address") {
+      explicit_addresses.push_back(AddressValue(Value(argc, argv, &i)));
+    } else if (arg == "--allow-source") {
+      devsim::Prefix prefix;
+      std::string text = Value(argc, argv, &i);
+      if (!devsim::ParsePrefix(text, &prefix)) Fail("bad prefix: " + text);
+      options.config.extra_sources.push_back(prefix);
+    } else if (arg == "--log") {
+      options.log = true;
+    } else {
+      Fail("unknown option " + arg);
+    }
+  }
+  options.config.addresses = explicit_addresses.empty()
+                                 ? devsim::AddressSeries(first, static_cast<int>(count))
+                                 : explicit_addresses;
+  return options;
+}
+
+const char* DirectionText(devsim::LoggedDatagram::Direction direction) {
+  switch (direction) {
+    case devsim::LoggedDatagram::Direction::kReceived: return "recv";
+    case devsim::LoggedDatagram::Direction::kSent: return "sent";
+    case devsim::LoggedDatagram::Direction::kRefused: return "refused";
+  }
+  return "?";
+}
+
+void PrintDatagram(const devsim::LoggedDatagram& d) {
+  std::printf("%-7s %s:%u -> %s:%u %zu bytes:", DirectionText(d.direction),
+              devsim::AddressText(d.from_addr).c_str(), d.from_port,
+              devsim::AddressText(d.to_addr).c_str(), d.to_port, d.bytes.size());
+  for (std::size_t i = 0; i < d.bytes.size() && i < 32; ++i) std::printf(" %02x", d.bytes[i]);
+  std::printf("%s\n", d.bytes.size() > 32 ? " ..." : "");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = Parse(argc, argv);
+  // Block the stop signals before the engine's thread exists, then wait
+  // for one of them here.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  devsim::Engine engine(options.config);
+  if (options.log) engine.Log().SetListener(PrintDatagram);
+  std::string error = engine.Start();
+  if (!error.empty()) {
+    std::fprintf(stderr, "devsim: %s\n", error.c_str());
+    return 1;
+  }
+  const auto& devices = engine.Devices();
+  std::printf("devsim: %zu devices", devices.size());
+  if (!devices.empty()) {
+    std::printf(", %s .. %s", devsim::AddressText(devices.front().addr).c_str(),
+                devsim::AddressText(devices.back().addr).c_str());
+  }
+  std::printf(", UDP port %u\n", devsim::kManagementPort);
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stop_signals, &signal);
+  engine.Stop();
+  std::printf("devsim: stopped (%s)\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+  return 0;
+}

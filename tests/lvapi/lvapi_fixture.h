@@ -1,0 +1,92 @@
+// Shared fixture of the library's tests: a fresh library state per test,
+// and devsim's engine in-process on loopback addresses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "devsim/engine.h"
+#include "lvapi/handle_table.h"
+#include "lvapi/library.h"
+#include "lvapi/lvapi.h"
+
+namespace lvtest {
+
+inline std::uint32_t Ip(const char* text) { return inet_addr(text); }
+
+// What the search callback saw, in order. The callback takes no user
+// value, so the record is process-wide.
+struct SearchLog {
+  std::vector<_DS_INFO> devices;
+  std::vector<int> nulls_after;  // devices seen when each end-of-round call came
+  int cancel_at_device = -1;     // return 0 for this device (0-based)
+  int cancel_at_null = -1;       // return 0 for this end-of-round call (0-based)
+
+  static SearchLog& Get() {
+    static SearchLog log;
+    return log;
+  }
+  static int Callback(_DS_INFO* info) {
+    SearchLog& log = Get();
+    if (info == nullptr) {
+      int index = static_cast<int>(log.nulls_after.size());
+      log.nulls_after.push_back(static_cast<int>(log.devices.size()));
+      return index == log.cancel_at_null ? 0 : 1;
+    }
+    int index = static_cast<int>(log.devices.size());
+    log.devices.push_back(*info);
+    return index == log.cancel_at_device ? 0 : 1;
+  }
+};
+
+class LvapiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lvapi::Library::Instance().ResetForTests();
+    lvapi::HandleTable::Instance().ResetForTests();
+    SearchLog::Get() = SearchLog{};
+  }
+  void TearDown() override {
+    if (engine_) engine_->Stop();
+    lvapi::HandleTable::Instance().ResetForTests();
+  }
+
+  // Starts `count` devices on 127.0.1.1 upwards.
+  devsim::Engine& StartDevices(int count) {
+    devsim::EngineConfig config;
+    config.addresses = devsim::AddressSeries(Ip("127.0.1.1"), count);
+    engine_ = std::make_unique<devsim::Engine>(config);
+    std::string error = engine_->Start();
+    EXPECT_EQ(error, "");
+    return *engine_;
+  }
+
+  // A record for device i as the search reports it over loopback.
+  _DS_INFO RecordOf(int i) const {
+    const devsim::Device& device = engine_->Devices()[static_cast<std::size_t>(i)];
+    _DS_INFO info{};
+    std::memcpy(&info.dev_id, device.id_bytes.data(), 4);
+    std::memcpy(&info.dev_type, device.type_bytes.data(), 2);
+    std::memcpy(info.mac, device.mac.data(), 6);
+    info.dev_ip = device.addr;
+    info.reach_ip = device.addr;
+    info.local_ip = Ip("127.0.0.1");
+    return info;
+  }
+
+  int Attach(const _DS_INFO& info, int timeout_ms = 50, int retries = 1) {
+    int handle = -1;
+    EXPECT_EQ(dsc_Attach(&info, &handle), 1);
+    EXPECT_EQ(dsc_LibSetTimeout(handle, timeout_ms, retries), 1);
+    return handle;
+  }
+
+  std::unique_ptr<devsim::Engine> engine_;
+};
+
+}  // namespace lvtest
