@@ -1,0 +1,93 @@
+#include "lvadmin/core/devlist/record_store.h"
+
+#include <algorithm>
+
+#include "lvadmin/core/devices/device_identity.h"
+#include "lvadmin/core/devices/model_table.h"
+
+namespace lv::core {
+
+std::size_t RecordStore::Size() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return records_.size();
+}
+
+DeviceRecord* RecordStore::At(DevicePos pos) const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (pos < 0 || static_cast<std::size_t>(pos) >= records_.size()) return nullptr;
+  return records_[static_cast<std::size_t>(pos)].get();
+}
+
+_DS_INFO RecordStore::InfoAt(DevicePos pos) const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (pos < 0 || static_cast<std::size_t>(pos) >= records_.size()) return _DS_INFO{};
+  return records_[static_cast<std::size_t>(pos)]->settings.info;
+}
+
+bool IsSameDeviceAt(const RecordStore& store, DevicePos pos, const _DS_INFO& info) {
+  _DS_INFO held = store.InfoAt(pos);
+  return store.At(pos) != nullptr && IsSameDevice(info, held);
+}
+
+FindOrAddResult RecordStore::FindOrAddDevice(const _DS_INFO& info) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    _DS_INFO& held = records_[i]->settings.info;
+    if (!IsSameDevice(info, held)) continue;
+    auto pos = static_cast<DevicePos>(i);
+    if (held.reach_ip != info.reach_ip) {
+      // The device moved: the library's handle still names the old address.
+      if (jobs_) jobs_->QueueReleased(pos, kOpDetach, 0);
+      UpdateDeviceInfo(held, info);
+      if (jobs_) {
+        jobs_->QueueReleased(pos, kOpAttach, static_cast<std::int32_t>(info.reach_ip));
+        jobs_->QueueReleased(pos, kOpRegisterProgress, 0);
+      }
+    } else {
+      UpdateDeviceInfo(held, info);
+    }
+    return {pos, false};
+  }
+  return {Append(info), true};
+}
+
+DevicePos RecordStore::Append(const _DS_INFO& info) {
+  auto record = std::make_unique<DeviceRecord>();
+  DeviceSettings& s = record->settings;
+  s.info = info;
+  s.port_count = std::min(ModelPortCount(info.dev_id, info.dev_type), kMaxPorts);
+  s.upgrade_timeout_ms = ModelUpgradeTimeout(info.dev_id, info.dev_type);
+  s.web_kernel_extra_ms = ModelWebKernelExtra(info.dev_id, info.dev_type);
+  if (MacIsZero(info)) record->SetState(kNoMac);
+  auto pos = static_cast<DevicePos>(records_.size());
+  DeviceRecord* raw = record.get();
+  records_.push_back(std::move(record));
+  if (jobs_) {
+    raw->runtime.worker = jobs_->CreateWorker(pos);
+    jobs_->QueueReleased(pos, kOpAttach, 0);
+    jobs_->QueueReleased(pos, kOpRegisterProgress, 0);
+  }
+  return pos;
+}
+
+void RecordStore::UpdateInfo(DevicePos pos, const _DS_INFO& info) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (pos < 0 || static_cast<std::size_t>(pos) >= records_.size()) return;
+  UpdateDeviceInfo(records_[static_cast<std::size_t>(pos)]->settings.info, info);
+}
+
+void RecordStore::DetachAll(const std::function<void(std::int32_t)>& detach) {
+  std::deque<std::unique_ptr<DeviceRecord>> records;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    records.swap(records_);
+  }
+  for (auto& record : records) {
+    std::int32_t handle = record->runtime.handle.load();
+    if (record->HasState(kAttached) && handle >= 0) detach(handle);
+    record->runtime.handle = -1;
+    record->ClearState(kAttached);
+  }
+}
+
+}  // namespace lv::core

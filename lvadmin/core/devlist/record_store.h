@@ -1,0 +1,70 @@
+// The records of every device seen during the run, at stable addresses.
+//
+// Positions never change and records never move, so a pointer from At()
+// stays valid until Clear(). Creating records is serialised, so two threads
+// never make two records for one device. A record's identity (its
+// _DS_INFO) is written only under the store lock; read it with InfoAt()
+// while a search may run.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "lvadmin/core/devices/device_record.h"
+#include "lvadmin/core/devlist/device_jobs.h"
+
+namespace lv::core {
+
+struct FindOrAddResult {
+  DevicePos pos;
+  bool made_new;
+};
+
+class RecordStore {
+ public:
+  explicit RecordStore(DeviceJobSink* jobs) : jobs_(jobs) {}
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
+  std::size_t Size() const;
+  // The record at pos, or null for a position never made.
+  DeviceRecord* At(DevicePos pos) const;
+  // A copy of the record's identity; zeroed for an unknown position.
+  _DS_INFO InfoAt(DevicePos pos) const;
+
+  // The first record the identity rule matches, updated from info (a moved
+  // device is detached, re-attached at its new address and its progress
+  // callback registered again), or a new record with its worker, queued to
+  // attach.
+  FindOrAddResult FindOrAddDevice(const _DS_INFO& info);
+  // Copies info over a record's identity (a zero MAC keeps the known one).
+  void UpdateInfo(DevicePos pos, const _DS_INFO& info);
+  // The first position in `positions` whose record matches info, or -1.
+  template <typename Positions>
+  DevicePos FindIn(const Positions& positions, const _DS_INFO& info) const;
+
+  // Calls detach(handle) for every attached record, then frees every record.
+  void DetachAll(const std::function<void(std::int32_t)>& detach);
+
+ private:
+  DevicePos Append(const _DS_INFO& info);
+
+  DeviceJobSink* jobs_;
+  mutable std::mutex mutex_;
+  std::deque<std::unique_ptr<DeviceRecord>> records_;
+};
+
+bool IsSameDeviceAt(const RecordStore& store, DevicePos pos, const _DS_INFO& info);
+
+template <typename Positions>
+DevicePos RecordStore::FindIn(const Positions& positions, const _DS_INFO& info) const {
+  for (DevicePos pos : positions) {
+    if (pos >= 0 && IsSameDeviceAt(*this, pos, info)) return pos;
+  }
+  return -1;
+}
+
+}  // namespace lv::core

@@ -1,0 +1,44 @@
+#include "lvadmin/core/shared/address_text.h"
+
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace lv::core {
+
+std::string IpText(std::uint32_t address, bool zero_as_none) {
+  if (address == 0 || (zero_as_none && address == kAllOnes)) return {};
+  std::uint8_t octets[4];
+  std::memcpy(octets, &address, 4);
+  char text[16];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", octets[0], octets[1], octets[2], octets[3]);
+  return text;
+}
+
+std::uint32_t IpFromText(std::string_view text, bool zero_as_none) {
+  std::string copy(text);
+  in_addr parsed{};
+  std::uint32_t address = inet_aton(copy.c_str(), &parsed) != 0 ? parsed.s_addr : kAllOnes;
+  if (zero_as_none && address == 0) return kAllOnes;
+  return address;
+}
+
+bool IsValidHostIp(std::uint32_t address) {
+  std::uint8_t octets[4];
+  std::memcpy(octets, &address, 4);
+  return octets[3] != 0 && octets[3] != 255;
+}
+
+bool InRange(std::uint32_t value, std::uint32_t low, std::uint32_t high) {
+  return low <= value && value <= high;
+}
+
+std::string MacText(const std::uint8_t mac[6]) {
+  char text[18];
+  std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3],
+                mac[4], mac[5]);
+  return text;
+}
+
+}  // namespace lv::core

@@ -1,0 +1,24 @@
+// Text forms of IPv4 addresses and MACs. Addresses are in network order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lv::core {
+
+inline constexpr std::uint32_t kAllOnes = 0xFFFFFFFFu;
+
+// Dotted form; 0 gives the empty text, and with zero_as_none also
+// 255.255.255.255.
+std::string IpText(std::uint32_t address, bool zero_as_none);
+// The classic dotted-address conversion (unparsable or empty: all ones);
+// with zero_as_none a result of 0 becomes 255.255.255.255.
+std::uint32_t IpFromText(std::string_view text, bool zero_as_none);
+// False when the last octet is 0 or 255.
+bool IsValidHostIp(std::uint32_t address);
+bool InRange(std::uint32_t value, std::uint32_t low, std::uint32_t high);
+// "%02X:%02X:%02X:%02X:%02X:%02X".
+std::string MacText(const std::uint8_t mac[6]);
+
+}  // namespace lv::core

@@ -1,0 +1,192 @@
+#include "lvadmin/core/texts/message_texts.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "lvadmin/core/texts/message_codec.h"
+#include "lvadmin/core/texts/string_table.h"
+#include "platform/store/atomic_file.h"
+
+namespace lv::core {
+namespace {
+
+constexpr std::string_view kSourceName = "lvparam.dll";
+constexpr std::string_view kMemoryIniName = "msgfile";
+
+std::string Key(int id) { return std::to_string(id); }
+
+// Decimal or 0x/0X hexadecimal, optional sign, within 32 bits.
+bool ParseInt32(std::string_view text, std::int32_t& value) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  std::int64_t magnitude = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
+  std::int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value < INT32_MIN || signed_value > INT32_MAX) return false;
+  value = static_cast<std::int32_t>(signed_value);
+  return true;
+}
+
+}  // namespace
+
+std::int32_t DefaultColumnWidth(int id) {
+  std::int32_t width = 100;
+  if (!ParseInt32(BuiltinText(id + kColumnWidthTextOffset), width)) return 100;
+  return width;
+}
+
+MessageTexts::MessageTexts(std::string folder) : folder_(std::move(folder)) {
+  ini_.SetFileName(MemoryIniPath());
+}
+
+std::string MessageTexts::SourcePath() const { return folder_ + "/" + std::string(kSourceName); }
+std::string MessageTexts::MemoryIniPath() const {
+  return folder_ + "/" + std::string(kMemoryIniName);
+}
+
+LoadTextsOutcome MessageTexts::LoadTexts(const TextsStartSwitches& switches) {
+  // A stale file of the ini's name must never feed texts in.
+  std::remove(MemoryIniPath().c_str());
+  ini_.Clear();
+  ini_.SetFileName(MemoryIniPath());
+
+  std::string stored;
+  lv::store::ReadResult read = lv::store::ReadWholeFile(SourcePath(), stored);
+  if (read == lv::store::ReadResult::kOk) {
+    ini_.SetText(DecodeMessageFile(stored));
+    return {};
+  }
+  if (read == lv::store::ReadResult::kMissing &&
+      (switches.write_template || switches.builtin_only)) {
+    return {};
+  }
+  return {false, std::string(BuiltinText(230)) + SourcePath()};
+}
+
+bool MessageTexts::SaveTexts(std::string* error_text) const {
+  if (lv::store::WriteFileAtomically(SourcePath(), EncodeMessageFile(ini_.Text()), 0644)) {
+    return true;
+  }
+  if (error_text != nullptr) {
+    *error_text = std::string(BuiltinText(232)) + " " + SourcePath() + ": " + std::strerror(errno);
+  }
+  return false;
+}
+
+void MessageTexts::FreeTexts() { ini_.Clear(); }
+
+std::string MessageTexts::ReadSectionText(std::string_view section, std::string_view key,
+                                          std::string_view default_text) const {
+  if (!ini_.ValueExists(section, key)) return std::string(default_text);
+  return UnescapeLineBreaks(ini_.ReadString(section, key, default_text));
+}
+
+std::string MessageTexts::NumberedText(int section_id, int id) const {
+  return ReadSectionText(BuiltinText(section_id), Key(id), BuiltinText(id));
+}
+
+std::string MessageTexts::GetProgramText(int id) const { return NumberedText(kSectionProgram, id); }
+std::string MessageTexts::GetColumnStringText(int id) const {
+  return NumberedText(kSectionColumnString, id);
+}
+std::string MessageTexts::GetDialogMessageText(int id) const {
+  return NumberedText(kSectionDialogMessage, id);
+}
+std::string MessageTexts::GetErrorMessageText(int id) const {
+  return NumberedText(kSectionErrorMessage, id);
+}
+std::string MessageTexts::GetTagStringText(int id) const {
+  return NumberedText(kSectionTagString, id);
+}
+std::string MessageTexts::GetMiscMessageText(int id) const {
+  return NumberedText(kSectionMiscMessage, id);
+}
+std::string MessageTexts::GetLogMessageText(int id) const {
+  return NumberedText(kSectionLogMessage, id);
+}
+
+std::int32_t MessageTexts::GetColumnWidth(int id) const {
+  std::int32_t width = DefaultColumnWidth(id);
+  std::string_view section = BuiltinText(kSectionColumnWidth);
+  if (!ini_.ValueExists(section, Key(id))) return width;
+  std::int32_t stored = 0;
+  return ParseInt32(ini_.ReadString(section, Key(id), ""), stored) ? stored : width;
+}
+
+std::string MessageTexts::GetActionText(std::string_view key, std::string_view default_text) const {
+  return ReadSectionText(BuiltinText(kSectionAction), key, default_text);
+}
+std::string MessageTexts::GetMenuText(std::string_view key, std::string_view default_text) const {
+  return ReadSectionText(BuiltinText(kSectionMenu), key, default_text);
+}
+
+bool MessageTexts::HasTextSection(std::string_view section) const {
+  return !ini_.Keys(section).empty();
+}
+
+void MessageTexts::WriteSectionText(std::string_view section, std::string_view key,
+                                    std::string_view value) {
+  ini_.WriteString(section, key, EscapeLineBreaks(value));
+}
+
+void MessageTexts::WriteNumbered(int section_id, int id, std::string_view text) {
+  WriteSectionText(BuiltinText(section_id), Key(id), text);
+}
+
+void MessageTexts::WriteProgramText(int id) { WriteNumbered(kSectionProgram, id, GetProgramText(id)); }
+void MessageTexts::WriteColumnStringText(int id) {
+  WriteNumbered(kSectionColumnString, id, GetColumnStringText(id));
+}
+void MessageTexts::WriteDialogMessageText(int id) {
+  WriteNumbered(kSectionDialogMessage, id, GetDialogMessageText(id));
+}
+void MessageTexts::WriteErrorMessageText(int id) {
+  WriteNumbered(kSectionErrorMessage, id, GetErrorMessageText(id));
+}
+void MessageTexts::WriteTagStringText(int id) {
+  WriteNumbered(kSectionTagString, id, GetTagStringText(id));
+}
+void MessageTexts::WriteMiscMessageText(int id) {
+  WriteNumbered(kSectionMiscMessage, id, GetMiscMessageText(id));
+}
+void MessageTexts::WriteLogMessageText(int id) {
+  WriteNumbered(kSectionLogMessage, id, GetLogMessageText(id));
+}
+void MessageTexts::WriteColumnWidth(int id) {
+  WriteNumbered(kSectionColumnWidth, id, std::to_string(DefaultColumnWidth(id)));
+}
+void MessageTexts::WriteActionText(std::string_view key, std::string_view value) {
+  WriteSectionText(BuiltinText(kSectionAction), key, value);
+}
+void MessageTexts::WriteMenuText(std::string_view key, std::string_view value) {
+  WriteSectionText(BuiltinText(kSectionMenu), key, value);
+}
+
+void MessageTexts::WriteNumberedTemplate() {
+  for (int id = 401; id <= 405; ++id) WriteProgramText(id);
+  for (int id = 10; id <= 42; ++id) WriteColumnStringText(id);
+  for (int id = 10; id <= 42; ++id) WriteColumnWidth(id);
+  for (int id = 601; id <= 602; ++id) WriteDialogMessageText(id);
+  for (int id = 200; id <= 232; ++id) WriteErrorMessageText(id);
+  for (int id = 51; id <= 90; ++id) WriteTagStringText(id);
+  for (int id = 101; id <= 116; ++id) WriteMiscMessageText(id);
+  for (int id = 1001; id <= 1018; ++id) WriteLogMessageText(id);
+}
+
+MessageTexts& ProcessTexts() {
+  static MessageTexts texts;
+  return texts;
+}
+
+}  // namespace lv::core
