@@ -160,7 +160,7 @@ TEST_F(CfgFileTest, ExportReplacesAnOldFileWhole) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(CfgFileTest, ExportFailureIsReportedAndKeepsNoPartialFile) {
+TEST_F(CfgFileTest, ExportFailureIsReportedWithItsReason) {
   std::error_code error = ExportConfig(SampleDevice(2), Path("missing/out.txt"));
   EXPECT_TRUE(error);
   EXPECT_EQ(error.value(), ENOENT);
