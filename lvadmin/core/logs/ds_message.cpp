@@ -1,6 +1,5 @@
 #include "lvadmin/core/logs/ds_message.h"
 
-#include <algorithm>
 
 namespace lv::core {
 
@@ -34,35 +33,13 @@ void TDsMessage::AddDeviceMessage(int number, const _DS_INFO& device, std::uint3
 void TDsMessage::Add(DsMessageEntry entry) {
   if (!enabled_.load()) return;
   entry.time = LogClock::now();
-  std::lock_guard<std::mutex> guard(lock_);
-  entry.sequence = counter_++;
-  queue_.push_back(entry);
-}
-
-std::size_t TDsMessage::QueueLength() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return queue_.size();
-}
-
-std::uint32_t TDsMessage::Counter() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return counter_;
+  queue_.Push(entry);
 }
 
 void TDsMessage::ShowNewEntries() {
-  std::vector<DsMessageEntry> fresh;
-  std::uint32_t counter = 0;
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    // Only the latest 100 can stay shown: older new entries are skipped.
-    std::size_t first = queue_.size() > kLogKeptEntries ? queue_.size() - kLogKeptEntries : 0;
-    for (std::size_t i = first; i < queue_.size(); ++i) {
-      if (queue_[i].sequence >= next_to_show_) fresh.push_back(queue_[i]);
-    }
-    next_to_show_ = counter_;
-    while (queue_.size() > kLogKeptEntries) queue_.pop_front();
-    counter = counter_;
-  }
+  // Only the latest 100 can stay shown: older new entries are skipped.
+  std::vector<DsMessageEntry> fresh = queue_.TakeNew(kLogKeptEntries);
+  queue_.TrimTaken(kLogKeptEntries);
   std::vector<LogRow> rows;
   rows.reserve(fresh.size());
   for (const DsMessageEntry& entry : fresh) {
@@ -70,16 +47,12 @@ void TDsMessage::ShowNewEntries() {
                     FormatLogEntry(entry, texts_)});
   }
   shown_.Append(std::move(rows));
-  shown_.SetCaption(texts_.GetTagStringText(kTagMessageLog) + " - " + std::to_string(counter));
+  shown_.SetCaption(texts_.GetTagStringText(kTagMessageLog) + " - " +
+                    std::to_string(queue_.Counter()));
 }
 
 void TDsMessage::Clear() {
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    queue_.clear();
-    counter_ = 0;
-    next_to_show_ = 0;
-  }
+  queue_.Clear();
   shown_.Clear();
 }
 

@@ -14,10 +14,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 
 #include "lvadmin/core/logs/log_entry_format.h"
 #include "lvadmin/core/logs/log_file.h"
+#include "lvadmin/core/logs/sequenced_queue.h"
 #include "lvadmin/core/logs/shown_rows.h"
 
 namespace lv::core {
@@ -39,8 +39,8 @@ class TDsMessage {
                         std::uint32_t arg3 = 0);
   bool Enabled() const { return enabled_.load(); }
   // Entries waiting or kept, and the sequence number of the next entry.
-  std::size_t QueueLength() const;
-  std::uint32_t Counter() const;
+  std::size_t QueueLength() const { return queue_.Size(); }
+  std::uint32_t Counter() const { return queue_.Counter(); }
 
   // --- GUI thread -----------------------------------------------------------
   void SetEnabled(bool enabled) { enabled_.store(enabled); }
@@ -60,12 +60,7 @@ class TDsMessage {
   const MessageTexts& texts_;
   DateTimeText time_text_;
   std::atomic<bool> enabled_{false};
-
-  mutable std::mutex lock_;
-  std::deque<DsMessageEntry> queue_;  // guarded by lock_
-  std::uint32_t counter_ = 0;         // guarded by lock_
-  std::uint32_t next_to_show_ = 0;    // guarded by lock_
-
+  SequencedQueue<DsMessageEntry> queue_;
   ShownRows shown_;  // GUI thread
 };
 

@@ -29,7 +29,8 @@ void TMonMessage::AddAliveEvent(const _DS_INFO& device, int kind, int event, int
     return;
   }
   if (!SwitchOn(kind)) return;
-  std::string text = ModelName(device.dev_id, device.dev_type) + " (" + IpText(device.reach_ip, true) + ")";
+  std::string text =
+      ModelName(device.dev_id, device.dev_type) + " (" + IpText(device.reach_ip, true) + ")";
   if (port) text += " " + texts_.GetTagStringText(kTagPort) + std::to_string(port_index + 1);
   text += texts_.GetMiscMessageText(alive ? kMiscAliveAgain : kMiscLostConnection);
   AddEvent(std::move(text), kind);
@@ -37,20 +38,7 @@ void TMonMessage::AddAliveEvent(const _DS_INFO& device, int kind, int event, int
 
 void TMonMessage::AddEvent(std::string text, int kind) {
   if (!enabled_.load()) return;
-  MonMessageEntry entry{0, kind, LogClock::now(), std::move(text)};
-  std::lock_guard<std::mutex> guard(lock_);
-  entry.sequence = counter_++;
-  queue_.push_back(std::move(entry));
-}
-
-std::size_t TMonMessage::QueueLength() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return queue_.size();
-}
-
-std::uint32_t TMonMessage::Counter() const {
-  std::lock_guard<std::mutex> guard(lock_);
-  return counter_;
+  queue_.Push(MonMessageEntry{0, kind, LogClock::now(), std::move(text)});
 }
 
 void TMonMessage::AttachView(LogView* view, AlertBoxView* alert_box) {
@@ -58,15 +46,6 @@ void TMonMessage::AttachView(LogView* view, AlertBoxView* alert_box) {
   alert_box_ = alert_box;
   enabled_.store(true);
   if (alert_box_ != nullptr) alert_box_->Hide();
-}
-
-std::vector<MonMessageEntry> TMonMessage::TakeNew() {
-  std::lock_guard<std::mutex> guard(lock_);
-  std::vector<MonMessageEntry> fresh;
-  for (const MonMessageEntry& entry : queue_) {
-    if (entry.sequence >= next_to_show_) fresh.push_back(entry);
-  }
-  return fresh;
 }
 
 bool TMonMessage::Echo(const std::string& line) {
@@ -80,22 +59,10 @@ bool TMonMessage::Echo(const std::string& line) {
   return true;
 }
 
-// Drops the oldest handled events beyond the latest 100.
-void TMonMessage::Trim() {
-  std::lock_guard<std::mutex> guard(lock_);
-  while (queue_.size() > kLogKeptEntries && queue_.front().sequence < next_to_show_) {
-    queue_.pop_front();
-  }
-}
-
 void TMonMessage::FlushToView() {
   std::vector<LogRow> rows;
-  for (const MonMessageEntry& entry : TakeNew()) {
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      // A Clear from this thread cannot intervene; the cursor only moves on.
-      next_to_show_ = entry.sequence + 1;
-    }
+  for (const MonMessageEntry& entry : queue_.PeekNew()) {
+    queue_.MarkTakenBefore(entry.sequence + 1);
     // An event whose switch was turned off after it was queued is neither
     // listed nor echoed.
     if (!SwitchOn(entry.kind)) continue;
@@ -107,17 +74,12 @@ void TMonMessage::FlushToView() {
     }
   }
   shown_.Append(std::move(rows));
-  Trim();
+  queue_.TrimTaken(kLogKeptEntries);
   shown_.SetCaption(texts_.GetTagStringText(kTagMonitorLog) + " - " + std::to_string(Counter()));
 }
 
 void TMonMessage::Clear() {
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    queue_.clear();
-    counter_ = 0;
-    next_to_show_ = 0;
-  }
+  queue_.Clear();
   shown_.Clear();
 }
 

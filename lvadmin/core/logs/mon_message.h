@@ -13,10 +13,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <string>
 
 #include "lvadmin/core/logs/log_file.h"
+#include "lvadmin/core/logs/sequenced_queue.h"
 #include "lvadmin/core/logs/shown_rows.h"
 #include "lvadmin/core/settings/program_settings.h"
 #include "lvadmin/core/texts/message_texts.h"
@@ -54,8 +54,8 @@ class TMonMessage {
   // Adds an event when the log is enabled; drops it silently otherwise.
   void AddEvent(std::string text, int kind);
   bool Enabled() const { return enabled_.load(); }
-  std::size_t QueueLength() const;
-  std::uint32_t Counter() const;
+  std::size_t QueueLength() const { return queue_.Size(); }
+  std::uint32_t Counter() const { return queue_.Counter(); }
 
   // --- GUI thread -----------------------------------------------------------
   // Sets the view and the alert box (may be null), enables the log and
@@ -74,18 +74,12 @@ class TMonMessage {
   bool SwitchOn(int kind) const;
   // Echoes one event into the alert box; true when the box had to be shown.
   bool Echo(const std::string& line);
-  std::vector<MonMessageEntry> TakeNew();
-  void Trim();
 
   const ProgramSettings& switches_;
   const MessageTexts& texts_;
   DateTimeText time_text_;
   std::atomic<bool> enabled_{false};
-
-  mutable std::mutex lock_;
-  std::deque<MonMessageEntry> queue_;  // guarded by lock_
-  std::uint32_t counter_ = 0;          // guarded by lock_
-  std::uint32_t next_to_show_ = 0;     // guarded by lock_
+  SequencedQueue<MonMessageEntry> queue_;
 
   ShownRows shown_;                    // GUI thread
   AlertBoxView* alert_box_ = nullptr;  // GUI thread
