@@ -32,6 +32,9 @@ inline constexpr TimeConstant kLvapiSearchWindow{"lvapi search window", Ms(1000)
 
 // --- lvadmin core ----------------------------------------------------------
 
+// Poll period of a monitor whose stored period is out of range.
+inline constexpr TimeConstant kMonitorPeriodFallback{"monitor period fallback", Ms(3000)};
+
 // --- lvadmin user interface -------------------------------------------------
 
 // --- COM port mapping --------------------------------------------------------

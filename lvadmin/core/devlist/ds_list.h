@@ -39,6 +39,7 @@ struct PortMonitorRow {
   std::int32_t port;  // from 0
   std::uint8_t removed = 0;
   std::uint8_t shown = 1;
+  std::uint8_t checked = 1;  // the row's check mark: the port is polled (the view mirrors it)
 };
 
 class TDsList {
