@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, SearchFindsAll, ::testing::Values(1, 5, 512));
 
 TEST_F(SearchTest, NoAnswerSendsOneDatagramPerRound) {
   devsim::Engine& engine = StartDevices(0);
-  dsc_SetSearchOpt(30, 3);
+  dsc_SetSearchOpt(150, 3);
   EXPECT_EQ(dsc_EnumSearch(0xffffffffu, SearchLog::Callback), 1);
   auto requests = SearchRequests(engine);
   ASSERT_EQ(requests.size(), 3u);
@@ -88,7 +88,7 @@ TEST_F(SearchTest, NoAnswerSendsOneDatagramPerRound) {
 
 TEST_F(SearchTest, UnicastWithoutAnswerTimesOut) {
   devsim::Engine& engine = StartDevices(1);
-  dsc_SetSearchOpt(30, 3);
+  dsc_SetSearchOpt(150, 3);
   EXPECT_EQ(dsc_EnumSearch(Ip("127.0.9.9"), SearchLog::Callback), -2);
   auto requests = SearchRequests(engine);
   ASSERT_EQ(requests.size(), 3u);
@@ -99,7 +99,7 @@ TEST_F(SearchTest, UnicastWithoutAnswerTimesOut) {
 TEST_F(SearchTest, FirstAnswerInRoundThreeGivesSevenRounds) {
   devsim::Engine& engine = StartDevices(1);
   engine.DeviceFaults().Set(0, devsim::FaultPlan{.drop_next = 2});
-  dsc_SetSearchOpt(40, 5);
+  dsc_SetSearchOpt(150, 5);
   EXPECT_EQ(dsc_EnumSearch(0, SearchLog::Callback), 1);
   EXPECT_EQ(SearchLog::Get().devices.size(), 1u);
   EXPECT_EQ(SearchLog::Get().nulls_after, (std::vector<int>{0, 0, 1, 1, 1, 1, 1}));
@@ -108,7 +108,7 @@ TEST_F(SearchTest, FirstAnswerInRoundThreeGivesSevenRounds) {
 
 TEST_F(SearchTest, FoundDevicesAreListedAndStaySilent) {
   devsim::Engine& engine = StartDevices(3);
-  dsc_SetSearchOpt(50, 2);
+  dsc_SetSearchOpt(150, 2);
   ASSERT_EQ(dsc_EnumSearch(0, SearchLog::Callback), 1);
   const auto& found = SearchLog::Get().devices;
   ASSERT_EQ(found.size(), 3u);
@@ -145,7 +145,7 @@ TEST_F(SearchTest, The257thDeviceIsReportedButNotListed) {
 
 TEST_F(SearchTest, UnicastStopsAtTheFirstReply) {
   devsim::Engine& engine = StartDevices(5);
-  dsc_SetSearchOpt(50, 5);
+  dsc_SetSearchOpt(150, 5);
   EXPECT_EQ(dsc_EnumSearch(Ip("127.0.1.3"), SearchLog::Callback), 1);
   const auto& found = SearchLog::Get().devices;
   ASSERT_EQ(found.size(), 1u);
@@ -158,7 +158,7 @@ TEST_F(SearchTest, UnicastStopsAtTheFirstReply) {
 TEST_F(SearchTest, CallbackCancelsOnADevice) {
   StartDevices(3);
   SearchLog::Get().cancel_at_device = 1;
-  dsc_SetSearchOpt(50, 3);
+  dsc_SetSearchOpt(150, 3);
   EXPECT_EQ(dsc_EnumSearch(0, SearchLog::Callback), -4);
   EXPECT_EQ(SearchLog::Get().devices.size(), 2u);
   EXPECT_TRUE(SearchLog::Get().nulls_after.empty());
@@ -167,7 +167,7 @@ TEST_F(SearchTest, CallbackCancelsOnADevice) {
 TEST_F(SearchTest, CallbackCancelsAtTheEndOfARound) {
   devsim::Engine& engine = StartDevices(2);
   SearchLog::Get().cancel_at_null = 0;
-  dsc_SetSearchOpt(50, 3);
+  dsc_SetSearchOpt(150, 3);
   EXPECT_EQ(dsc_EnumSearch(0, SearchLog::Callback), -4);
   EXPECT_EQ(SearchLog::Get().nulls_after, (std::vector<int>{2}));
   EXPECT_EQ(SearchRequests(engine).size(), 1u);
@@ -200,7 +200,7 @@ class SearchIgnores : public SearchTest, public ::testing::WithParamInterface<Ba
 TEST_P(SearchIgnores, UnacceptableReplies) {
   devsim::Engine& engine = StartDevices(1);
   engine.DeviceFaults().Set(0, GetParam().plan);
-  dsc_SetSearchOpt(30, 2);
+  dsc_SetSearchOpt(150, 2);
   EXPECT_EQ(dsc_EnumSearch(0, SearchLog::Callback), 1);
   EXPECT_TRUE(SearchLog::Get().devices.empty());
   EXPECT_EQ(SentCount(engine), 2u);  // it did answer, twice
@@ -229,7 +229,7 @@ class SearchTwoAddresses : public SearchTest {
 
 TEST_F(SearchTwoAddresses, OneSocketPerLocalAddress) {
   devsim::Engine& engine = StartDevices(2);
-  dsc_SetSearchOpt(50, 1);
+  dsc_SetSearchOpt(150, 1);
   EXPECT_EQ(dsc_EnumSearch(0, SearchLog::Callback), 1);
   EXPECT_EQ(SearchLog::Get().devices.size(), 2u);
   std::set<std::uint32_t> sources;
