@@ -1,6 +1,7 @@
 // Making and removing port devices.
 #include <strings.h>
 
+#include <cctype>
 #include <vector>
 
 #include "lvdrv/adm/adm.h"
@@ -124,7 +125,10 @@ void ConfigRemoveStaleDeviceMap() {
     char name[256];
     DWORD size = sizeof name;
     if (RegEnumValueA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    if (strncasecmp(name, kMapValuePrefix, 5) == 0) stale.emplace_back(name);
+    // Ours are LVdrv followed by the COM number.
+    if (strncasecmp(name, kMapValuePrefix, 5) == 0 && size > 5 && std::isdigit(static_cast<unsigned char>(name[5]))) {
+      stale.emplace_back(name);
+    }
   }
   {
     lv::store::Transaction transaction;

@@ -74,6 +74,8 @@ void Session::Open(std::uint32_t id, std::string name) {
     irp = kernel::Irp::Make(kernel::IrpMajor::kCreate);
     std::lock_guard lock(mutex_);
     create_irp_ = irp;
+    // The connection ended before the open got this far.
+    if (closing_) irp->Cancel();
   }
   if (irp) {
     kernel::IoCallDriver(*device, irp);
@@ -172,6 +174,7 @@ void Session::CloseHandle() {
   kernel::IrpPtr opening;
   {
     std::lock_guard lock(mutex_);
+    closing_ = true;
     opening = create_irp_;
   }
   if (opening) opening->Cancel();

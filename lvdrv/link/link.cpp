@@ -261,17 +261,26 @@ long LinkReadData(PortExtension& port, std::uint8_t* buffer, std::size_t length)
 
 void LinkCmdReceive(PortExtension& port, const std::uint8_t* bytes, std::size_t length) {
   port.traffic.store(true);
+  std::lock_guard lock(port.hooks_mutex);
   if (port.command_receiver) port.command_receiver(bytes, length);
 }
 
+namespace {
+void WakeKeepalive(PortExtension& port) {
+  if (port.globals->session_recovery == 0) return;
+  std::lock_guard lock(port.hooks_mutex);
+  if (port.wake_keepalive) port.wake_keepalive();
+}
+}  // namespace
+
 void LinkCmdDisconnect(PortExtension& port) {
   port.command.flags.fetch_and(~link::kLinkConnected);
-  if (port.globals->session_recovery != 0 && port.wake_keepalive) port.wake_keepalive();
+  WakeKeepalive(port);
 }
 
 void LinkDataDisconnect(PortExtension& port) {
   port.data.flags.fetch_and(~link::kLinkConnected);
-  if (port.globals->session_recovery != 0 && port.wake_keepalive) port.wake_keepalive();
+  WakeKeepalive(port);
 }
 
 void LinkInterrupt(PortExtension& port) { Signal(port.abort_fd); }

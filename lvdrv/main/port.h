@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "lvdrv/kernel/device.h"
@@ -63,6 +64,8 @@ struct PortExtension {
   std::atomic<bool> traffic{false};
   // Hooks of the command protocol and the keep-alive thread, installed when
   // they exist: bytes of the command connection, and a lost connection.
+  // Guarded by hooks_mutex, since the reactor thread calls them.
+  std::mutex hooks_mutex;
   std::function<void(const std::uint8_t*, std::size_t)> command_receiver;
   std::function<void()> wake_keepalive;
 

@@ -247,7 +247,10 @@ TEST_F(TransportTest, ALostCommandConnectionIsSeenByTheReactor) {
   ASSERT_NE(INVALID_HANDLE_VALUE, handle);
   lvdrv::PortExtension* port = Port(11);
   std::atomic<int> wakes{0};
-  port->wake_keepalive = [&] { wakes.fetch_add(1); };
+  {
+    std::lock_guard lock(port->hooks_mutex);
+    port->wake_keepalive = [&] { wakes.fetch_add(1); };
+  }
   server.Drop(966, true);
   server.Drop(950, false);
   auto start = Clock::now();
@@ -257,7 +260,10 @@ TEST_F(TransportTest, ALostCommandConnectionIsSeenByTheReactor) {
   EXPECT_FALSE(port->command.Connected());
   EXPECT_FALSE(port->data.Connected());
   EXPECT_EQ(2, wakes.load());  // SessionRecovery 1 by default
-  port->wake_keepalive = nullptr;
+  {
+    std::lock_guard lock(port->hooks_mutex);
+    port->wake_keepalive = nullptr;
+  }
   EXPECT_EQ(TRUE, CloseHandle(handle));
 }
 
