@@ -42,6 +42,7 @@ void Session::ReadLoop() {
       std::lock_guard lock(mutex_);
       if (state_ != State::kNew) break;  // one open per connection
       state_ = State::kOpening;
+      create_id_ = frame.id;
       if (opener_.joinable()) break;
       opener_ = std::thread([this, id = frame.id, name = std::string(frame.body.begin(), frame.body.end())] {
         Open(id, name);
@@ -159,6 +160,7 @@ void Session::Cancel(std::uint32_t id) {
     std::lock_guard lock(mutex_);
     auto it = live_.find(id);
     if (it != live_.end()) irp = it->second;
+    if (id == create_id_ && create_irp_) irp = create_irp_;
   }
   if (irp) irp->Cancel();
 }

@@ -50,6 +50,7 @@ class Session : public std::enable_shared_from_this<Session> {
   kernel::DevicePtr device_;
   std::map<std::uint32_t, kernel::IrpPtr> live_;
   kernel::IrpPtr create_irp_;
+  std::uint32_t create_id_ = 0;
   bool closing_ = false;  // the connection is ending: an open still to start is cancelled
   std::mutex send_mutex_;
   bool send_closed_ = false;

@@ -34,9 +34,6 @@ struct TimeConstant {
 
 // Connect timeout of each connection while a port reconnects.
 inline constexpr TimeConstant kDrvReconnectConnectTimeout{"lvdrv reconnect connect timeout", Ms(3000)};
-// Longest wait of a control-device request for the control thread in
-// lvdrvd's shutdown, and of the daemon for one client's close at SIGTERM.
-inline constexpr TimeConstant kDrvShutdownClientWait{"lvdrvd client close wait at shutdown", Ms(5000)};
 
 // --- devsim ------------------------------------------------------------------
 

@@ -194,6 +194,26 @@ TEST_F(TransportTest, OpenTimeOut48MeansNoLimitAndClosingTheHandleInterruptsTheC
   EXPECT_LT(Clock::now() - start, milliseconds(1500));
 }
 
+TEST_F(TransportTest, CancellingAnOpenInterruptsItsConnect) {
+  const DWORD address = Loopback(23, 2);
+  ChannelServer server({address, true, {}, false});
+  START_SERVER(server);
+  StartDriver();  // no Parameters: OpenTimeOut 0, no limit
+  ASSERT_EQ(STATUS_SUCCESS, AddPort(address, 1, 14));
+  int fd = SendOpenFrame(ComName(14));
+  std::this_thread::sleep_for(milliseconds(200));
+  auto start = Clock::now();
+  auto cancel = lv::devio::EncodeFrame({lv::devio::FrameKind::kCancel, 1, {}});
+  ASSERT_TRUE(lv::devio::WriteAll(fd, cancel.data(), cancel.size()));
+  lv::devio::Frame reply;
+  ASSERT_TRUE(lv::devio::ReadFrame(fd, reply));
+  EXPECT_LT(Clock::now() - start, milliseconds(1500));
+  EXPECT_EQ(1u, reply.id);
+  EXPECT_EQ(static_cast<std::uint32_t>(STATUS_CANCELLED), lv::devio::GetU32(reply.body.data()));
+  ::close(fd);
+  EXPECT_EQ(STATUS_SUCCESS, RemovePort(14));
+}
+
 TEST_F(TransportTest, UnloadInterruptsAConnectWithoutLimit) {
   const DWORD address = Loopback(24, 1);
   ChannelServer server({address, true, {}, false});
