@@ -65,6 +65,17 @@ class TransportTest : public DriverFixture {
 
   HANDLE Open(DWORD com, NTSTATUS& status) { return lv::devio::RawOpen(ComName(com), status); }
 
+  // Starts the driver, adds port 1 of the device at `address` as COMn and
+  // opens it; the handle, or INVALID_HANDLE_VALUE after a failure.
+  HANDLE StartAndOpen(DWORD address, DWORD com) {
+    StartDriver();
+    EXPECT_EQ(STATUS_SUCCESS, AddPort(address, 1, com));
+    NTSTATUS status = STATUS_SUCCESS;
+    HANDLE handle = Open(com, status);
+    EXPECT_NE(INVALID_HANDLE_VALUE, handle) << std::hex << status;
+    return handle;
+  }
+
   std::string skipped_;
 };
 
@@ -241,10 +252,7 @@ TEST_F(TransportTest, ADisconnectWhileReconnectingIsAbortive) {
   const DWORD address = Loopback(25, 1);
   ChannelServer server({address, false, {}, false});
   START_SERVER(server);
-  StartDriver();
-  ASSERT_EQ(STATUS_SUCCESS, AddPort(address, 1, 10));
-  NTSTATUS status = STATUS_SUCCESS;
-  HANDLE handle = Open(10, status);
+  HANDLE handle = StartAndOpen(address, 10);
   ASSERT_NE(INVALID_HANDLE_VALUE, handle);
   lvdrv::PortExtension* port = Port(10);
   port->flags.fetch_or(lvdrv::kPortReconnecting);
@@ -260,10 +268,7 @@ TEST_F(TransportTest, ALostCommandConnectionIsSeenByTheReactor) {
   const DWORD address = Loopback(26, 1);
   ChannelServer server({address, false, {}, false});
   START_SERVER(server);
-  StartDriver();
-  ASSERT_EQ(STATUS_SUCCESS, AddPort(address, 1, 11));
-  NTSTATUS status = STATUS_SUCCESS;
-  HANDLE handle = Open(11, status);
+  HANDLE handle = StartAndOpen(address, 11);
   ASSERT_NE(INVALID_HANDLE_VALUE, handle);
   lvdrv::PortExtension* port = Port(11);
   std::atomic<int> wakes{0};
@@ -291,10 +296,7 @@ TEST_F(TransportTest, CloseInterruptsASendToAStalledDevice) {
   const DWORD address = Loopback(27, 1);
   ChannelServer server({address, false, {}, true});
   START_SERVER(server);
-  StartDriver();
-  ASSERT_EQ(STATUS_SUCCESS, AddPort(address, 1, 12));
-  NTSTATUS status = STATUS_SUCCESS;
-  HANDLE handle = Open(12, status);
+  HANDLE handle = StartAndOpen(address, 12);
   ASSERT_NE(INVALID_HANDLE_VALUE, handle);
   lvdrv::PortExtension* port = Port(12);
   std::vector<std::uint8_t> block(32 * 1024 * 1024, 0x55);
