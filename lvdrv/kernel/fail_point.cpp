@@ -5,8 +5,8 @@
 namespace lvdrv::kernel {
 namespace {
 // -1: unarmed; n >= 0: that many calls pass before one fails.
-static_assert(static_cast<int>(FailPoint::kCount) == 5);
-std::atomic<int> g_points[5] = {-1, -1, -1, -1, -1};
+static_assert(static_cast<int>(FailPoint::kCount) == 6);
+std::atomic<int> g_points[6] = {-1, -1, -1, -1, -1, -1};
 }  // namespace
 
 void ArmFailPoint(FailPoint point, int skip) { g_points[static_cast<int>(point)].store(skip); }

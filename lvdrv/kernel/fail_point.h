@@ -4,7 +4,7 @@
 
 namespace lvdrv::kernel {
 
-enum class FailPoint { kPoolAllocate, kCreateDevice, kCreateLink, kDeviceMap, kCreateThread, kCount };
+enum class FailPoint { kPoolAllocate, kCreateDevice, kCreateLink, kDeviceMap, kCreateThread, kTransport, kCount };
 
 // Arms the point: the call after `skip` successful ones fails, once.
 void ArmFailPoint(FailPoint point, int skip = 0);

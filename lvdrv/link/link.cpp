@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 
+#include "lvdrv/kernel/fail_point.h"
 #include "lvdrv/main/driver.h"
 #include "platform/time/time_constants.h"
 
@@ -179,7 +180,7 @@ std::optional<std::chrono::milliseconds> ConnectTimeout(const PortExtension& por
 }  // namespace
 
 bool LinkInit(DriverGlobals& globals) {
-  bool started = globals.tcp.Start();
+  bool started = !kernel::FailPointHit(kernel::FailPoint::kTransport) && globals.tcp.Start();
   globals.tcp_valid.store(started);
   return started;
 }

@@ -9,9 +9,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "lvdrv/adm/adm.h"
+#include "lvdrv/config/config.h"
+#include "lvdrv/kernel/error_log.h"
+#include "platform/registry/registry.h"
 #include "platform/win32/devio_wire.h"
 #include "tests/lvdrv/driver_fixture.h"
 
@@ -89,6 +94,13 @@ TEST(LvdrvdProgramTest, ServesUntilSigtermAndThenUnloads) {
   server.port_flag[0] = 1;
   server.comno[0] = 4;
   WriteServer(1, server);
+  // A value of ours left by a crashed daemon, and one that is not ours.
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, lvdrv::kSerialCommKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &key, nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "LVdrv99", 0, REG_SZ, reinterpret_cast<const BYTE*>("COM99"), 6));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "Serial0", 0, REG_SZ, reinterpret_cast<const BYTE*>("COM1"), 5));
+  RegCloseKey(key);
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -101,7 +113,7 @@ TEST(LvdrvdProgramTest, ServesUntilSigtermAndThenUnloads) {
     if (handle == INVALID_HANDLE_VALUE) std::this_thread::sleep_for(milliseconds(10));
   }
   ASSERT_NE(INVALID_HANDLE_VALUE, handle);
-  EXPECT_EQ("COM4", SerialComm()["LVdrv4"]);
+  EXPECT_EQ((std::map<std::string, std::string>{{"LVdrv4", "COM4"}, {"Serial0", "COM1"}}), SerialComm());
   auto request = AdmRequest(Loopback(0, 1), 2, 6);
   DWORD returned = 0;
   EXPECT_EQ(TRUE, DeviceIoControl(handle, lvdrv::IOCTL_LVDRV_ADD_PORT, request.data(), 24, nullptr, 0, &returned,
@@ -117,9 +129,16 @@ TEST(LvdrvdProgramTest, ServesUntilSigtermAndThenUnloads) {
                                    nullptr));
   EXPECT_EQ(static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED), GetLastError());
   CloseHandle(handle);
-  EXPECT_TRUE(SerialComm().empty());
+  EXPECT_EQ((std::map<std::string, std::string>{{"Serial0", "COM1"}}), SerialComm());
   struct stat info {};
   EXPECT_NE(0, ::stat(lv::devio::SocketPath().c_str(), &info));
+  // The system error log of the run.
+  std::ifstream events(lvdrv::kernel::ErrorLog::DefaultPath());
+  std::stringstream text;
+  text << events.rdbuf();
+  EXPECT_NE(std::string::npos, text.str().find(" 0x6007000C COM4\n"));
+  EXPECT_NE(std::string::npos, text.str().find(" 0x60070010 Ver 1.0\n"));
+  EXPECT_NE(std::string::npos, text.str().find(" 0x6007000C COM6\n"));
 }
 
 }  // namespace

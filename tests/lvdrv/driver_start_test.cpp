@@ -164,6 +164,29 @@ TEST_F(DriverStartTest, HostNameComesFromTheStoreWhenPresent) {
   EXPECT_EQ("TESTHOST", globals().host_name);
 }
 
+TEST_F(DriverStartTest, WithoutTheTransportTheDriverDoesNotLoad) {
+  lvdrv::kernel::ArmFailPoint(lvdrv::kernel::FailPoint::kTransport);
+  lvdrv::kernel::DriverObject driver;
+  driver.error_log = &log_;
+  EXPECT_EQ(STATUS_INSUFFICIENT_RESOURCES, lvdrv::DriverEntry(driver, lvdrv::kServiceRegistryPath));
+  EXPECT_EQ(1u, LogCount(lvdrv::kEventNoTransport));
+  EXPECT_EQ(0u, LogCount(lvdrv::kEventStarted, "Ver 1.0"));
+  EXPECT_EQ(nullptr, driver.context);
+  EXPECT_EQ(0u, driver.objects.DeviceCount());
+}
+
+TEST_F(DriverStartTest, WithoutTheControlDeviceThePortsAreStillMade) {
+  WriteParameters(1, 1);
+  WriteServer(1, Server({{0, 2}}));
+  lvdrv::kernel::ArmFailPoint(lvdrv::kernel::FailPoint::kCreateDevice);  // the first device made
+  StartDriver();
+  EXPECT_TRUE(HasCom(2));
+  EXPECT_FALSE(driver_->objects.HasLink("\\DosDevices\\LVdrvAdm"));
+  NTSTATUS status = STATUS_SUCCESS;
+  EXPECT_EQ(INVALID_HANDLE_VALUE, lv::devio::RawOpen("\\\\.\\Lvdrvadm", status));
+  EXPECT_EQ(STATUS_OBJECT_NAME_NOT_FOUND, status);
+}
+
 TEST_F(DriverStartTest, UnloadRemovesEveryDevice) {
   WriteParameters(1, 3, 1, 7);
   WriteServer(1, Server({{0, 1}, {1, 2}, {2, 3}}));
