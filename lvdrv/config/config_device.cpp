@@ -112,6 +112,8 @@ void ConfigCloseDevice(DriverGlobals& globals, PortExtension& port, const kernel
   port.ctrl_thread.exit.store(true);
   LinkInterrupt(port);
   ThreadClose(port.ctrl_thread);
+  // Unload of a port still open: its connections go with it.
+  if ((port.flags.load() & kPortSessionOpen) != 0) TeskClose(port);
   auto& objects = globals.driver_object->objects;
   objects.DeleteSymbolicLink(port.config.link_name);
   objects.DeleteDevice(device);

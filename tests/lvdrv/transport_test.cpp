@@ -248,6 +248,26 @@ TEST_F(TransportTest, UnloadInterruptsAConnectWithoutLimit) {
   EXPECT_FALSE(NT_SUCCESS(status));
 }
 
+TEST_F(TransportTest, UnloadEndsTheSessionOfAnOpenPort) {
+  const DWORD address = Loopback(24, 2);
+  ChannelServer server({address, false, {}, false});
+  START_SERVER(server);
+  StartDriver();
+  ASSERT_EQ(STATUS_SUCCESS, AddPort(address, 5, 15));
+  // Opened in the process, the way the I/O manager does it.
+  lvdrv::kernel::DevicePtr device;
+  ASSERT_EQ(STATUS_SUCCESS, driver_->objects.OpenHandle("\\\\.\\com15", device));
+  auto create = lvdrv::kernel::Irp::Make(lvdrv::kernel::IrpMajor::kCreate);
+  lvdrv::kernel::IoCallDriver(*device, create);
+  ASSERT_EQ(STATUS_SUCCESS, create->status());
+  ASSERT_TRUE(server.WaitFor(Is(ChannelEventKind::kAccepted, 954), milliseconds(2000)));
+  endpoint_->Stop();
+  lvdrv::MainUnload(*driver_);
+  EXPECT_TRUE(server.WaitFor(Is(ChannelEventKind::kClosed, 970), milliseconds(2000)));
+  EXPECT_TRUE(server.WaitFor(Is(ChannelEventKind::kClosed, 954), milliseconds(2000)));
+  EXPECT_EQ(0u, driver_->objects.DeviceCount());
+}
+
 TEST_F(TransportTest, ADisconnectWhileReconnectingIsAbortive) {
   const DWORD address = Loopback(25, 1);
   ChannelServer server({address, false, {}, false});
