@@ -11,6 +11,7 @@
 #include "lvdrv/config/config.h"
 #include "lvdrv/daemon/endpoint.h"
 #include "lvdrv/kernel/error_log.h"
+#include "lvdrv/main/event_codes.h"
 #include "lvdrv/main/main.h"
 #include "platform/os/store_paths.h"
 
@@ -30,7 +31,7 @@ int main() {
   // Values of ours in the volatile device map outlived a crash.
   lvdrv::ConfigRemoveStaleDeviceMap();
 
-  lvdrv::kernel::ErrorLog log(lvdrv::kernel::ErrorLog::DefaultPath());
+  lvdrv::kernel::ErrorLog log(lvdrv::kernel::ErrorLog::DefaultPath(), lvdrv::EventMessage);
   lvdrv::kernel::DriverObject driver;
   driver.error_log = &log;
   NTSTATUS status = lvdrv::DriverEntry(driver, lvdrv::kServiceRegistryPath);

@@ -32,7 +32,8 @@ std::size_t ErrorLog::Count(std::uint32_t code, std::string_view insertion) cons
   return count;
 }
 
-// One line per entry: UTC time, the code in hex, the insertion string.
+// One line per entry: UTC time, the code in hex, the insertion string and,
+// after a colon, the entry's message.
 void ErrorLog::AppendToFile(const ErrorLogEntry& entry) {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -42,6 +43,7 @@ void ErrorLog::AppendToFile(const ErrorLogEntry& entry) {
                 utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<unsigned>(entry.code));
   std::string line = head;
   if (!entry.insertion.empty()) line += " " + entry.insertion;
+  if (text_ != nullptr) line += ": " + text_(entry.code, entry.insertion);
   line += "\n";
   int fd = ::open(file_path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;  // the in-memory copy remains; a log must never stop the driver

@@ -21,8 +21,12 @@ class ErrorLog {
  public:
   static constexpr std::size_t kKept = 4096;
 
+  // The text a reader of the file sees for an entry.
+  using MessageText = std::string (*)(std::uint32_t code, const std::string& insertion);
+
   // An empty path keeps the entries in memory only.
-  explicit ErrorLog(std::string file_path = {}) : file_path_(std::move(file_path)) {}
+  explicit ErrorLog(std::string file_path = {}, MessageText text = nullptr)
+      : file_path_(std::move(file_path)), text_(text) {}
 
   void Write(std::uint32_t code, std::string_view insertion = {});
   std::vector<ErrorLogEntry> Entries() const;
@@ -36,6 +40,7 @@ class ErrorLog {
   void AppendToFile(const ErrorLogEntry& entry);
 
   const std::string file_path_;
+  const MessageText text_;
   mutable std::mutex mutex_;
   std::deque<ErrorLogEntry> entries_;
 };

@@ -25,9 +25,9 @@ struct KavixSlot {
   PortExtension* extension = nullptr;
 };
 
-// The control device's extension.
+// The control device's extension. Its request list and that list's lock
+// are the control thread's block; the slots have the driver's one lock.
 struct ControlExtension {
-  kernel::SpinLock lock;
   ThreadBlock ctrl_thread;  // AdmCtrl
   kernel::DriverObject* driver = nullptr;
   kernel::DeviceObject* device = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace lvdrv {
 
@@ -24,5 +25,8 @@ constexpr std::uint32_t PortAddedEvent(bool classical, bool fifo_disabled, bool 
   };
   return codes[recovery ? 1 : 0][classical ? 1 : 0][fifo_disabled ? 1 : 0];
 }
+
+// The message of an entry, for the log file.
+std::string EventMessage(std::uint32_t code, const std::string& insertion);
 
 }  // namespace lvdrv

@@ -136,9 +136,9 @@ TEST(LvdrvdProgramTest, ServesUntilSigtermAndThenUnloads) {
   std::ifstream events(lvdrv::kernel::ErrorLog::DefaultPath());
   std::stringstream text;
   text << events.rdbuf();
-  EXPECT_NE(std::string::npos, text.str().find(" 0x6007000C COM4\n"));
-  EXPECT_NE(std::string::npos, text.str().find(" 0x60070010 Ver 1.0\n"));
-  EXPECT_NE(std::string::npos, text.str().find(" 0x6007000C COM6\n"));
+  EXPECT_NE(std::string::npos, text.str().find(" 0x6007000C COM4: COM4 added (Hi-Performance, FIFO enabled, session recovery on)\n"));
+  EXPECT_NE(std::string::npos, text.str().find(" 0x60070010 Ver 1.0: the driver started\n"));
+  EXPECT_NE(std::string::npos, text.str().find(" 0x6007000C COM6: "));
 }
 
 }  // namespace
