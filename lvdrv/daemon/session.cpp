@@ -102,7 +102,6 @@ void Session::Submit(const Frame& frame) {
     device = device_;
   }
   const auto& body = frame.body;
-  const std::uint32_t max_output = lv::devio::kMaxBody - 8;
   kernel::IrpPtr irp;
   switch (frame.kind) {
     case FrameKind::kRead:
@@ -136,7 +135,7 @@ void Session::Submit(const Frame& frame) {
     default:
       return reject(STATUS_INVALID_DEVICE_REQUEST);
   }
-  if (irp->output_length > max_output) return reject(STATUS_INVALID_PARAMETER);
+  if (irp->output_length > lv::devio::kMaxOutput) return reject(STATUS_INVALID_PARAMETER);
   {
     std::lock_guard lock(mutex_);
     live_[frame.id] = irp;

@@ -288,7 +288,7 @@ BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD in_size, LPVOID
     t_last_error = ERROR_INVALID_PARAMETER;
     return FALSE;
   }
-  return Issue(device, FrameKind::kIoctl, U32Body({code, out == nullptr ? 0 : out_size}, in, in_size), out, out_size,
+  return Issue(device, FrameKind::kIoctl, U32Body({code, out == nullptr ? 0 : std::min<DWORD>(out_size, kMaxOutput)}, in, in_size), out, out_size,
                returned, overlapped);
 }
 
@@ -297,7 +297,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED
     t_last_error = ERROR_INVALID_PARAMETER;
     return FALSE;
   }
-  return Issue(file, FrameKind::kRead, U32Body({std::min<DWORD>(size, kMaxBody)}), buffer, size, read, overlapped);
+  return Issue(file, FrameKind::kRead, U32Body({std::min<DWORD>(size, kMaxOutput)}), buffer, size, read, overlapped);
 }
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped) {

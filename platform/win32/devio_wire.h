@@ -18,6 +18,8 @@ namespace lv::devio {
 
 inline constexpr std::size_t kHeaderSize = 9;
 inline constexpr std::uint32_t kMaxBody = 64 * 1024;
+// The most output one completion carries (its body less status and count).
+inline constexpr std::uint32_t kMaxOutput = kMaxBody - 8;
 inline constexpr const char* kSocketName = "lvdrvd.sock";
 
 enum class FrameKind : std::uint8_t {
