@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -127,6 +128,16 @@ TEST_F(ChannelServerTest, OnlyLoopbackAddressesAndUnusedPortsAreServed) {
   ChannelServer second({Address(4), false, {}, false});
   EXPECT_FALSE(second.Start(error));
   EXPECT_NE(std::string::npos, error.find("950"));
+}
+
+TEST(ChannelServerLimitTest, TheDescriptorLimitIsRaisedForManyDevices) {
+  rlimit limit{};
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &limit));
+  const rlim_t needed = 512 * 34 + 256;
+  if (limit.rlim_max < needed) GTEST_SKIP() << "the hard descriptor limit is " << limit.rlim_max;
+  EXPECT_TRUE(ChannelServer::RaiseFileLimit(512));
+  ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &limit));
+  EXPECT_GE(limit.rlim_cur, needed);
 }
 
 }  // namespace
