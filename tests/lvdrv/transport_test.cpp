@@ -108,9 +108,8 @@ TEST_P(ConnectPortsTest, OpenConnectsCommandAndDataChannelsAndCloseEndsThemGrace
   HANDLE handle = Open(3, status);
   ASSERT_NE(INVALID_HANDLE_VALUE, handle) << std::hex << status;
   ASSERT_TRUE(server.WaitFor(Is(ChannelEventKind::kAccepted, c.data), milliseconds(2000)));
-  auto events = server.Events();
-  ASSERT_EQ(2u, events.size());
-  EXPECT_TRUE(Is(ChannelEventKind::kAccepted, c.command)(events[0]) || Is(ChannelEventKind::kAccepted, c.command)(events[1]));
+  ASSERT_TRUE(server.WaitFor(Is(ChannelEventKind::kAccepted, c.command), milliseconds(2000)));
+  EXPECT_EQ(2u, server.Events().size());  // no other channel was touched
 
   // While open: exclusive, not removable; file information as a port serves it.
   HANDLE second = Open(3, status);
@@ -274,6 +273,8 @@ TEST_F(TransportTest, ADisconnectWhileReconnectingIsAbortive) {
   START_SERVER(server);
   HANDLE handle = StartAndOpen(address, 10);
   ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+  ASSERT_TRUE(server.WaitFor(Is(ChannelEventKind::kAccepted, 966), milliseconds(2000)));
+  ASSERT_TRUE(server.WaitFor(Is(ChannelEventKind::kAccepted, 950), milliseconds(2000)));
   lvdrv::PortExtension* port = Port(10);
   port->flags.fetch_or(lvdrv::kPortReconnecting);
   lvdrv::LinkDisconnect(*port);
@@ -290,6 +291,9 @@ TEST_F(TransportTest, ALostCommandConnectionIsSeenByTheReactor) {
   START_SERVER(server);
   HANDLE handle = StartAndOpen(address, 11);
   ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+  // The device has taken both sessions before it drops them.
+  ASSERT_TRUE(server.WaitFor(Is(ChannelEventKind::kAccepted, 966), milliseconds(2000)));
+  ASSERT_TRUE(server.WaitFor(Is(ChannelEventKind::kAccepted, 950), milliseconds(2000)));
   lvdrv::PortExtension* port = Port(11);
   std::atomic<int> wakes{0};
   {
