@@ -1,6 +1,6 @@
 // devsim's driver channels, driven by plain sockets.
 //
-// Each test listens on its own 127.0.40.x address, so no lock is needed.
+// Each test listens on its own 127.s.40.x address, so no lock is needed.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -25,7 +25,12 @@ using devsim::channels::ChannelServer;
 using std::chrono::milliseconds;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t Address(int last) { return 0x7F002800u | static_cast<std::uint32_t>(last); }
+// 127.s.40.last, s from the process id, so that two runs of these tests
+// side by side listen on different addresses.
+std::uint32_t Address(int last) {
+  auto octet = static_cast<std::uint32_t>(100 + ::getpid() % 150);
+  return 0x7F002800u | octet << 16 | static_cast<std::uint32_t>(last);
+}
 
 int Connect(std::uint32_t address, std::uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -1,5 +1,7 @@
 #include "tests/lvdrv/driver_fixture.h"
 
+#include <unistd.h>
+
 #include "lvdrv/adm/adm.h"
 #include "lvdrv/config/config.h"
 #include "lvdrv/kernel/fail_point.h"
@@ -7,6 +9,8 @@
 #include "platform/registry/registry.h"
 
 namespace lvdrvtest {
+
+int ProcessOctet() { return 100 + static_cast<int>(::getpid() % 150); }
 
 std::string ParametersKey() { return "System\\CurrentControlSet\\Services\\lvdrv\\Parameters"; }
 

@@ -21,8 +21,15 @@ namespace lvdrvtest {
 
 using Bytes16 = std::array<std::uint8_t, 16>;
 
-// 127.0.a.b as the driver's 32-bit address.
-constexpr DWORD Loopback(int a, int b) { return 0x7F000000u | static_cast<DWORD>(a) << 8 | static_cast<DWORD>(b); }
+// A loopback octet of this process (100..249, from its id), so that two
+// runs of the same test (say the ASan and the TSan build side by side)
+// listen on different addresses.
+int ProcessOctet();
+
+// 127.s.a.b as the driver's 32-bit address, s being the process's octet.
+inline DWORD Loopback(int a, int b) {
+  return 0x7F000000u | static_cast<DWORD>(ProcessOctet()) << 16 | static_cast<DWORD>(a) << 8 | static_cast<DWORD>(b);
+}
 
 struct ServerKey {
   DWORD ip = Loopback(0, 1);

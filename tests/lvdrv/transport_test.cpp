@@ -1,7 +1,8 @@
 // Opening ports: the TCP transport against devsim's driver channels.
 //
-// Each test has its own device address 127.0.N.x, so tests running side by
-// side never meet on the channel ports and need no lock.
+// Each test has its own device address 127.s.N.x (s from the process id),
+// so tests running side by side never meet on the channel ports and need
+// no lock.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
