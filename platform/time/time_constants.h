@@ -40,6 +40,10 @@ inline constexpr TimeConstant kMonitorPeriodFallback{"monitor period fallback", 
 // --- COM port mapping --------------------------------------------------------
 
 // --- lvdrv -------------------------------------------------------------------
+// (The registry's OpenTimeOut, in seconds, is scaled the same way.)
+
+// Connect timeout of each connection while a port reconnects.
+inline constexpr TimeConstant kDrvReconnectConnectTimeout{"lvdrv reconnect connect timeout", Ms(3000)};
 
 // --- devsim ------------------------------------------------------------------
 

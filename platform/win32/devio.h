@@ -27,10 +27,13 @@ inline constexpr DWORD OPEN_EXISTING = 3;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 inline constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000u;
 
+inline constexpr LONG ERROR_INVALID_FUNCTION = 1;
+inline constexpr LONG ERROR_BAD_COMMAND = 22;
 inline constexpr LONG ERROR_SHARING_VIOLATION = 32;
 inline constexpr LONG ERROR_OPERATION_ABORTED = 995;
 inline constexpr LONG ERROR_IO_INCOMPLETE = 996;
 inline constexpr LONG ERROR_DEVICE_NOT_CONNECTED = 1167;
+inline constexpr LONG ERROR_NO_SYSTEM_RESOURCES = 1450;
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode, void* security, DWORD creation,
                    DWORD flags, HANDLE template_file);

@@ -1,0 +1,98 @@
+// The driver channels of one emulated device server: the command ports
+// 966..981 and the data ports 950..965 on the device's own loopback
+// address.
+//
+// Each port takes one session at a time; a new connection replaces the
+// old one. Every connect, command frame ([cmd][n][n bytes]), data chunk
+// and close is logged for tests. In black-hole mode the ports listen but
+// never accept and their accept queues are kept full, so that a driver's
+// connect gets no answer and runs into its timeout.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace devsim::channels {
+
+inline constexpr std::uint16_t kFirstDataPort = 950;
+inline constexpr std::uint16_t kFirstCommandPort = 966;
+inline constexpr int kSerialPorts = 16;
+
+struct ChannelOptions {
+  std::uint32_t address = 0x7F000001;  // host order; must lie in 127.0.0.0/8
+  bool black_hole = false;
+  // Ports not listened on at all: connects to them are refused.
+  std::vector<std::uint16_t> closed_ports;
+  // Data sessions are accepted but never read, so senders stall.
+  bool stall_data = false;
+};
+
+// kClosed: the peer ended with a FIN (or Drop); kReset: with a reset.
+enum class ChannelEventKind { kAccepted, kCommandFrame, kData, kClosed, kReset, kReplaced };
+
+struct ChannelEvent {
+  ChannelEventKind kind;
+  std::uint16_t port;  // the TCP port of the channel
+  std::vector<std::uint8_t> bytes;
+};
+
+class ChannelServer {
+ public:
+  explicit ChannelServer(ChannelOptions options) : options_(options) {}
+  ~ChannelServer() { Stop(); }
+  ChannelServer(const ChannelServer&) = delete;
+  ChannelServer& operator=(const ChannelServer&) = delete;
+
+  // Binds all 32 ports; false with a message (a port in use, no right to
+  // bind below 1024, an address outside loopback).
+  bool Start(std::string& error);
+  void Stop();
+
+  std::vector<ChannelEvent> Events() const;
+  // Waits until an event matches; false when the limit passed.
+  bool WaitFor(const std::function<bool(const ChannelEvent&)>& match, std::chrono::milliseconds limit) const;
+  // Sends bytes on the port's current session; false without one.
+  bool Send(std::uint16_t port, const std::vector<std::uint8_t>& bytes);
+  // Ends the port's current session: a reset (abortive) or a FIN.
+  void Drop(std::uint16_t port, bool abortive);
+
+  // Lifts the process's descriptor limit to what `devices` servers need
+  // (32 listeners and their sessions each); false when it stays lower.
+  static bool RaiseFileLimit(std::size_t devices);
+
+ private:
+  struct Listener {
+    int fd = -1;
+    std::uint16_t port = 0;
+    int session = -1;
+    std::vector<std::uint8_t> pending;  // a command frame not yet whole
+    std::vector<int> fillers;           // black hole: connects that fill the queue
+  };
+
+  void Run();
+  void Accept(Listener& listener);
+  void Receive(Listener& listener);
+  void CloseSession(Listener& listener, ChannelEventKind why);
+  void Log(ChannelEventKind kind, std::uint16_t port, std::vector<std::uint8_t> bytes = {});
+  void FillAcceptQueue(Listener& listener);
+  Listener* Find(std::uint16_t port);
+
+  ChannelOptions options_;
+  std::vector<Listener> listeners_;
+  int wake_fd_ = -1;
+  bool stop_ = false;
+  std::thread thread_;
+  mutable std::mutex mutex_;  // guards events_, stop_ and the sessions
+  mutable std::condition_variable changed_;
+  std::vector<ChannelEvent> events_;
+};
+
+}  // namespace devsim::channels

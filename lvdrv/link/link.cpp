@@ -1,0 +1,291 @@
+#include "lvdrv/link/link.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+#include "lvdrv/kernel/fail_point.h"
+#include "lvdrv/main/driver.h"
+#include "platform/time/time_constants.h"
+
+namespace lvdrv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using link::LinkConnection;
+
+void Signal(int fd) {
+  std::uint64_t one = 1;
+  ssize_t written = ::write(fd, &one, sizeof one);
+  (void)written;
+}
+
+void Drain(int fd) {
+  std::uint64_t value = 0;
+  while (::read(fd, &value, sizeof value) > 0) {
+  }
+}
+
+int NewSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
+
+// Waits for `events` on the socket. False on a wake-up, an abort or the
+// deadline. Called with the connection's io_mutex held.
+bool WaitSocket(LinkConnection& connection, int abort_fd, short events, std::optional<Clock::time_point> deadline) {
+  for (;;) {
+    int wait_ms = -1;
+    if (deadline) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      wait_ms = static_cast<int>(left);
+    }
+    pollfd fds[3] = {{connection.fd, events, 0}, {connection.wake_fd, POLLIN, 0}, {abort_fd, POLLIN, 0}};
+    int ready = ::poll(fds, 3, wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    if (fds[1].revents != 0 || fds[2].revents != 0) return false;
+    if (fds[0].revents != 0) return true;
+  }
+}
+
+// Closes the socket: abortive (reset) or graceful (FIN after the unread
+// bytes are taken, so that close does not turn into a reset).
+void CloseSocket(LinkConnection& connection, bool abortive) {
+  if (connection.fd < 0) return;
+  if (abortive) {
+    linger hard{1, 0};
+    ::setsockopt(connection.fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  } else {
+    ::shutdown(connection.fd, SHUT_WR);
+    std::uint8_t sink[1024];
+    while (::recv(connection.fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    }
+  }
+  ::close(connection.fd);
+  connection.fd = -1;
+}
+
+void DisconnectOne(DriverGlobals& globals, LinkConnection& connection, bool abortive) {
+  Signal(connection.wake_fd);  // a waiting sender lets go of the lock
+  std::lock_guard lock(connection.io_mutex);
+  if (auto id = connection.reactor_id.exchange(0); id != 0) globals.tcp.Remove(id);
+  CloseSocket(connection, abortive);
+  connection.flags.fetch_and(~link::kLinkConnected);
+  Drain(connection.wake_fd);
+}
+
+// The event handler of one connection; `command` tells which.
+void OnSocketEvent(PortExtension& port, LinkConnection& connection, bool command, std::uint32_t events) {
+  bool lost = (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)) != 0 && !command;
+  if (command && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) {
+    std::uint8_t buffer[1280];
+    for (;;) {
+      ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got > 0) {
+        LinkCmdReceive(port, buffer, static_cast<std::size_t>(got));
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      lost = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+      break;
+    }
+  }
+  if (!lost) return;
+  // From the reactor thread Remove returns at once; a racing disconnect may
+  // have taken the id already.
+  if (auto id = connection.reactor_id.exchange(0); id != 0) port.globals->tcp.Remove(id);
+  if (command) {
+    LinkCmdDisconnect(port);
+  } else {
+    LinkDataDisconnect(port);
+  }
+}
+
+bool ConnectOne(PortExtension& port, LinkConnection& connection, bool command, std::uint16_t remote_port,
+                std::optional<std::chrono::milliseconds> timeout) {
+  std::lock_guard lock(connection.io_mutex);
+  // Every connect takes a fresh socket: a TCP socket connects only once.
+  if (connection.fd >= 0) ::close(connection.fd);
+  connection.fd = NewSocket();
+  if (connection.fd < 0) return false;
+  connection.remote_address = port.config.server_address;
+  connection.remote_port = remote_port;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(remote_port);
+  address.sin_addr.s_addr = htonl(port.config.server_address);
+  std::optional<Clock::time_point> deadline;
+  if (timeout) deadline = Clock::now() + *timeout;
+  if (::connect(connection.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (errno != EINPROGRESS || !WaitSocket(connection, port.abort_fd, POLLOUT, deadline)) {
+      CloseSocket(connection, true);
+      return false;
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::getsockopt(connection.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+      CloseSocket(connection, true);
+      return false;
+    }
+  }
+  connection.flags.fetch_or(link::kLinkConnected);
+  std::uint32_t events = command ? (EPOLLIN | EPOLLRDHUP) : EPOLLRDHUP;
+  connection.reactor_id = port.globals->tcp.Add(connection.fd, events, [&port, &connection, command](std::uint32_t ev) {
+    OnSocketEvent(port, connection, command, ev);
+  });
+  if (connection.reactor_id.load() == 0) {
+    connection.flags.fetch_and(~link::kLinkConnected);
+    CloseSocket(connection, true);
+    return false;
+  }
+  return true;
+}
+
+// Sends all bytes unless the connection drops, the port aborts or the
+// deadline passes.
+bool SendAll(PortExtension& port, LinkConnection& connection, const std::uint8_t* bytes, std::size_t length,
+             std::optional<Clock::time_point> deadline, std::size_t& sent) {
+  sent = 0;
+  std::lock_guard lock(connection.io_mutex);
+  while (sent < length) {
+    if (connection.fd < 0 || !connection.Connected()) return false;
+    ssize_t n = ::send(connection.fd, bytes + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+        WaitSocket(connection, port.abort_fd, POLLOUT, deadline)) {
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::chrono::milliseconds> ConnectTimeout(const PortExtension& port) {
+  if ((port.flags.load() & kPortReconnecting) != 0) return lv::timing::Scaled(lv::timing::kDrvReconnectConnectTimeout);
+  DWORD seconds = port.globals->open_timeout;
+  if (seconds >= 1 && seconds <= 47) return lv::timing::Scaled(std::chrono::milliseconds(seconds * 1000));
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool LinkInit(DriverGlobals& globals) {
+  bool started = !kernel::FailPointHit(kernel::FailPoint::kTransport) && globals.tcp.Start();
+  globals.tcp_valid.store(started);
+  return started;
+}
+
+void LinkRelease(DriverGlobals& globals) {
+  globals.tcp.Stop();
+  globals.tcp_valid.store(false);
+}
+
+bool LinkOpen(PortExtension& port) {
+  for (LinkConnection* connection : {&port.command, &port.data}) {
+    std::lock_guard lock(connection->io_mutex);
+    if (connection->fd < 0) connection->fd = NewSocket();
+    if (connection->fd < 0 || connection->wake_fd < 0) return false;
+    connection->flags.fetch_or(link::kLinkOpened);
+  }
+  return port.abort_fd >= 0;
+}
+
+void LinkClose(PortExtension& port) {
+  for (LinkConnection* connection : {&port.command, &port.data}) {
+    std::lock_guard lock(connection->io_mutex);
+    CloseSocket(*connection, true);
+    connection->flags.store(0);
+  }
+}
+
+bool LinkSetEvent(PortExtension& port) {
+  port.data.flags.fetch_or(link::kLinkDisconnectHandler);
+  port.command.flags.fetch_or(link::kLinkDisconnectHandler | link::kLinkReceiveHandler);
+  return true;
+}
+
+bool LinkConnect(PortExtension& port) {
+  auto timeout = ConnectTimeout(port);
+  auto p = static_cast<std::uint16_t>(port.config.port);
+  if (!ConnectOne(port, port.command, true, static_cast<std::uint16_t>(kCommandPortBase + p), timeout)) return false;
+  return ConnectOne(port, port.data, false, static_cast<std::uint16_t>(kDataPortBase + p), timeout);
+}
+
+void LinkDisconnect(PortExtension& port) {
+  bool abortive = (port.flags.load() & kPortReconnecting) != 0;
+  DisconnectOne(*port.globals, port.command, abortive);
+  DisconnectOne(*port.globals, port.data, abortive);
+}
+
+bool LinkWriteCmdTcpWithTimeout(PortExtension& port, const std::uint8_t* bytes, std::size_t length,
+                                DWORD timeout_10ms) {
+  std::optional<Clock::time_point> deadline;
+  if (timeout_10ms != 0) deadline = Clock::now() + std::chrono::milliseconds(timeout_10ms * 10ull);
+  std::size_t sent = 0;
+  return SendAll(port, port.command, bytes, length, deadline, sent);
+}
+
+bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent) {
+  bool done = SendAll(port, port.data, bytes, length, std::nullopt, sent);
+  if (sent > 0) port.traffic.store(true);
+  return done;
+}
+
+long LinkReadData(PortExtension& port, std::uint8_t* buffer, std::size_t length) {
+  LinkConnection& connection = port.data;
+  std::lock_guard lock(connection.io_mutex);
+  for (;;) {
+    if (connection.fd < 0) return -1;
+    ssize_t got = ::recv(connection.fd, buffer, length, MSG_DONTWAIT);
+    if (got > 0) {
+      port.traffic.store(true);
+      return got;
+    }
+    if (got == 0) return 0;
+    if (errno == EINTR) continue;
+    if ((errno != EAGAIN && errno != EWOULDBLOCK) ||
+        !WaitSocket(connection, port.abort_fd, POLLIN, std::nullopt)) {
+      return -1;
+    }
+  }
+}
+
+void LinkCmdReceive(PortExtension& port, const std::uint8_t* bytes, std::size_t length) {
+  port.traffic.store(true);
+  std::lock_guard lock(port.hooks_mutex);
+  if (port.command_receiver) port.command_receiver(bytes, length);
+}
+
+namespace {
+void WakeKeepalive(PortExtension& port) {
+  if (port.globals->session_recovery == 0) return;
+  std::lock_guard lock(port.hooks_mutex);
+  if (port.wake_keepalive) port.wake_keepalive();
+}
+}  // namespace
+
+void LinkCmdDisconnect(PortExtension& port) {
+  port.command.flags.fetch_and(~link::kLinkConnected);
+  WakeKeepalive(port);
+}
+
+void LinkDataDisconnect(PortExtension& port) {
+  port.data.flags.fetch_and(~link::kLinkConnected);
+  WakeKeepalive(port);
+}
+
+void LinkInterrupt(PortExtension& port) { Signal(port.abort_fd); }
+
+void LinkClearInterrupt(PortExtension& port) { Drain(port.abort_fd); }
+
+}  // namespace lvdrv

@@ -1,0 +1,54 @@
+// The TCP transport of a port: a command connection to 965 + p and a data
+// connection to 949 + p on the device server, over non-blocking sockets.
+//
+// Connects and sends wait on the socket and on two wake-ups: the
+// connection's own (a disconnect) and the port's abort (close, unload), so
+// a stalled or silent peer never holds a close or an unload.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/win32/types.h"
+
+namespace lvdrv {
+
+struct DriverGlobals;
+struct PortExtension;
+
+inline constexpr std::uint16_t kCommandPortBase = 965;
+inline constexpr std::uint16_t kDataPortBase = 949;
+
+bool LinkInit(DriverGlobals& globals);
+void LinkRelease(DriverGlobals& globals);
+
+bool LinkOpen(PortExtension& port);
+void LinkClose(PortExtension& port);
+bool LinkSetEvent(PortExtension& port);
+// Command connection first, then data; false as soon as one fails (the
+// caller disconnects both).
+bool LinkConnect(PortExtension& port);
+// Abortive while the port reconnects, graceful otherwise; command first.
+void LinkDisconnect(PortExtension& port);
+
+// Sends on the command connection; timeout in 10 ms units, 0 for none.
+bool LinkWriteCmdTcpWithTimeout(PortExtension& port, const std::uint8_t* bytes, std::size_t length,
+                                DWORD timeout_10ms);
+// Sends on the data connection until all is sent, the connection drops or
+// the port is aborted; `sent` tells how far it got.
+bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent);
+// Receives up to `length` bytes of the data connection: the count, 0 when
+// the peer closed, -1 on failure or abort.
+long LinkReadData(PortExtension& port, std::uint8_t* buffer, std::size_t length);
+
+// Event handlers, run on the reactor thread.
+void LinkCmdReceive(PortExtension& port, const std::uint8_t* bytes, std::size_t length);
+void LinkCmdDisconnect(PortExtension& port);
+void LinkDataDisconnect(PortExtension& port);
+
+// Close and unload: every connect and send of the port gives up now.
+void LinkInterrupt(PortExtension& port);
+// A new open starts without the abort of an earlier close.
+void LinkClearInterrupt(PortExtension& port);
+
+}  // namespace lvdrv

@@ -1,0 +1,95 @@
+// Dispatch of the non-serial requests: create, close, cleanup, file
+// information and shutdown. Reads, writes, flushes and serial I/O controls
+// of a port belong to the serial request engine; until it serves them they
+// are refused with STATUS_INVALID_DEVICE_REQUEST.
+#include "lvdrv/adm/adm.h"
+#include "lvdrv/link/link.h"
+#include "lvdrv/main/driver.h"
+#include "lvdrv/main/main.h"
+
+namespace lvdrv {
+namespace {
+
+bool IsControl(const kernel::DeviceObject& device) { return Globals(device).control_device.get() == &device; }
+
+NTSTATUS Finish(const kernel::IrpPtr& irp, NTSTATUS status, std::size_t information = 0) {
+  irp->Complete(status, information);
+  return status;
+}
+
+}  // namespace
+
+NTSTATUS MainOpen(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
+  if (IsControl(device)) return Finish(irp, STATUS_SUCCESS);
+  DriverGlobals& globals = Globals(device);
+  auto* port = device.Extension<PortExtension>();
+  if (!AdmDevCanOpen(globals, port)) return Finish(irp, STATUS_INSUFFICIENT_RESOURCES);
+  // A cancelled open (the caller went away) gives up its connects at once.
+  bool parked = irp->SetCancelRoutine([port](const kernel::IrpPtr&) { LinkInterrupt(*port); });
+  bool queued = parked && port->ctrl_thread.Queue({kCtrlOpen, irp});
+  if (queued) port->ctrl_thread.done.Wait();
+  irp->ClearCancelRoutine();
+  if (queued && (port->flags.load() & kPortSessionOpen) != 0) return Finish(irp, STATUS_SUCCESS);
+  // A failed open leaves the port closed and removable.
+  AdmDevMarkClose(globals, port);
+  return Finish(irp, irp->IsCancelled() ? STATUS_CANCELLED : STATUS_INSUFFICIENT_RESOURCES);
+}
+
+NTSTATUS MainClose(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
+  if (IsControl(device)) return Finish(irp, STATUS_SUCCESS);
+  auto* port = device.Extension<PortExtension>();
+  port->flags.fetch_or(kPortClosing);
+  if (port->ctrl_thread.Queue({kCtrlClose, nullptr})) port->ctrl_thread.done.Wait();
+  port->flags.fetch_and(~kPortClosing);
+  AdmDevMarkClose(Globals(device), port);
+  return Finish(irp, STATUS_SUCCESS);
+}
+
+NTSTATUS MainRead(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
+  return Finish(irp, IsControl(device) ? STATUS_SUCCESS : STATUS_INVALID_DEVICE_REQUEST);
+}
+
+NTSTATUS MainWrite(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
+  return Finish(irp, IsControl(device) ? STATUS_SUCCESS : STATUS_INVALID_DEVICE_REQUEST);
+}
+
+NTSTATUS MainFlush(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
+  return Finish(irp, IsControl(device) ? STATUS_SUCCESS : STATUS_INVALID_DEVICE_REQUEST);
+}
+
+NTSTATUS MainCleanup(kernel::DeviceObject&, const kernel::IrpPtr& irp) {
+  // No request of a port is parked yet; the serial engine cancels its own.
+  return Finish(irp, STATUS_SUCCESS);
+}
+
+NTSTATUS MainIoctl(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
+  if (IsControl(device)) return AdmIoctl(device, irp);
+  return Finish(irp, STATUS_INVALID_DEVICE_REQUEST);
+}
+
+NTSTATUS MainQueryInfo(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
+  if (IsControl(device)) return Finish(irp, STATUS_INVALID_PARAMETER);
+  std::size_t size = 0;
+  if (irp->code() == FileStandardInformation) size = 24;
+  if (irp->code() == FilePositionInformation) size = 8;
+  if (size == 0) return Finish(irp, STATUS_INVALID_PARAMETER);
+  if (irp->output_length < size) return Finish(irp, STATUS_BUFFER_TOO_SMALL);
+  irp->output.assign(size, 0);
+  return Finish(irp, STATUS_SUCCESS, size);
+}
+
+NTSTATUS MainSetInfo(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
+  if (IsControl(device)) return Finish(irp, STATUS_INVALID_PARAMETER);
+  bool accepted = irp->code() == FileEndOfFileInformation || irp->code() == FileAllocationInformation;
+  return Finish(irp, accepted ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER);
+}
+
+NTSTATUS MainShutdown(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
+  if (!IsControl(device)) {
+    auto* port = device.Extension<PortExtension>();
+    if ((port->flags.load() & kPortSessionOpen) != 0) LinkDisconnect(*port);
+  }
+  return Finish(irp, STATUS_SUCCESS);
+}
+
+}  // namespace lvdrv

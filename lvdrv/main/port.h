@@ -1,0 +1,77 @@
+// The port configuration record and the port device's extension.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "lvdrv/kernel/device.h"
+#include "lvdrv/link/link_connection.h"
+#include "lvdrv/thread/thread_block.h"
+
+namespace lvdrv {
+
+struct DriverGlobals;
+
+// Record flags; the session bits live on while the port does.
+inline constexpr DWORD kConfigDeviceCreated = 0x1;
+inline constexpr DWORD kConfigLinkCreated = 0x2;
+inline constexpr DWORD kPortClosing = 0x01000000;
+inline constexpr DWORD kPortReconnecting = 0x02000000;
+inline constexpr DWORD kPortSessionOpen = 0x10000000;
+
+// The names' buffers hold 80 bytes of wide characters, terminator included.
+inline constexpr std::size_t kNameBufferChars = 80 / 2 - 1;
+
+struct PortConfig {
+  DWORD flags = 0;
+  DWORD server_address = 0;  // first octet most significant
+  DWORD port = 0;            // 1..16
+  DWORD com_number = 0;      // 1..255, 0 for COM256
+  BYTE transmission_mode = 0;
+  BYTE fifo = 0;
+  DWORD apid = 0;
+  DWORD hwid = 0;
+  kernel::DeviceObject* device = nullptr;
+  std::string device_name;  // \Device\LVdrvN
+  std::string link_name;    // \DosDevices\COMN
+  std::string com_name;     // COMN, the insertion string of the port's events
+};
+
+// The COM number as names carry it (COM256 is kept as 0).
+inline DWORD ComNameNumber(DWORD com_number) { return com_number == 0 ? 256 : com_number; }
+
+// Requests to the open/close thread.
+inline constexpr int kCtrlOpen = 0;
+inline constexpr int kCtrlClose = 2;
+
+struct PortExtension {
+  PortExtension();
+  ~PortExtension();
+
+  PortConfig config;
+  DriverGlobals* globals = nullptr;
+  std::atomic<DWORD> flags{0};  // the record's flags while the port lives
+
+  link::LinkConnection data;
+  link::LinkConnection command;
+  // Signalled by close and unload: connects and sends give up at once.
+  int abort_fd = -1;
+  // Set by every receive on either connection and every data send.
+  std::atomic<bool> traffic{false};
+  // Hooks of the command protocol and the keep-alive thread, installed when
+  // they exist: bytes of the command connection, and a lost connection.
+  // Guarded by hooks_mutex, since the reactor thread calls them.
+  std::mutex hooks_mutex;
+  std::function<void(const std::uint8_t*, std::size_t)> command_receiver;
+  std::function<void()> wake_keepalive;
+
+  // The open/close thread; the serial engine adds the other four.
+  ThreadBlock ctrl_thread;
+  std::string map_value;     // the SERIALCOMM value this port wrote, or empty
+};
+
+}  // namespace lvdrv

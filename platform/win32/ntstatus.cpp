@@ -1,0 +1,38 @@
+#include "platform/win32/ntstatus.h"
+
+#include "platform/win32/devio.h"
+
+DWORD NtStatusToWin32Error(NTSTATUS status) {
+  switch (status) {
+    case STATUS_SUCCESS:
+    case STATUS_TIMEOUT:
+      return ERROR_SUCCESS;
+    case STATUS_PENDING:
+      return ERROR_IO_PENDING;
+    case STATUS_BUFFER_OVERFLOW:
+      return ERROR_MORE_DATA;
+    case STATUS_NOT_IMPLEMENTED:
+    case STATUS_INVALID_DEVICE_REQUEST:
+      return ERROR_INVALID_FUNCTION;
+    case STATUS_INVALID_PARAMETER:
+      return ERROR_INVALID_PARAMETER;
+    case STATUS_ACCESS_DENIED:
+      return ERROR_ACCESS_DENIED;
+    case STATUS_BUFFER_TOO_SMALL:
+      return ERROR_INSUFFICIENT_BUFFER;
+    case STATUS_OBJECT_NAME_NOT_FOUND:
+      return ERROR_FILE_NOT_FOUND;
+    case STATUS_SHARING_VIOLATION:
+      return ERROR_SHARING_VIOLATION;
+    case STATUS_INSUFFICIENT_RESOURCES:
+      return ERROR_NO_SYSTEM_RESOURCES;
+    case STATUS_CANCELLED:
+      return ERROR_OPERATION_ABORTED;
+    case STATUS_DEVICE_NOT_CONNECTED:
+      return ERROR_DEVICE_NOT_CONNECTED;
+    case STATUS_INVALID_DEVICE_STATE:
+      return ERROR_BAD_COMMAND;
+    default:
+      return ERROR_GEN_FAILURE;
+  }
+}

@@ -1,0 +1,75 @@
+// A driver started in the test process, served by an in-process lvdrvd
+// endpoint on the test's private run folder, with registry helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lvdrv/daemon/endpoint.h"
+#include "lvdrv/kernel/device.h"
+#include "lvdrv/kernel/error_log.h"
+#include "lvdrv/main/driver.h"
+#include "platform/win32/devio_raw.h"
+
+namespace lvdrvtest {
+
+using Bytes16 = std::array<std::uint8_t, 16>;
+
+// A loopback octet of this process (100..249, from its id), so that two
+// runs of the same test (say the ASan and the TSan build side by side)
+// listen on different addresses.
+int ProcessOctet();
+
+// 127.s.a.b as the driver's 32-bit address, s being the process's octet.
+inline DWORD Loopback(int a, int b) {
+  return 0x7F000000u | static_cast<DWORD>(ProcessOctet()) << 16 | static_cast<DWORD>(a) << 8 | static_cast<DWORD>(b);
+}
+
+struct ServerKey {
+  DWORD ip = Loopback(0, 1);
+  Bytes16 port_flag{};
+  Bytes16 comno{};
+  Bytes16 mode{};
+  Bytes16 fifo{};
+};
+
+// Registry writers for the driver's Parameters key.
+void WriteDword(const std::string& key, const char* name, DWORD value);
+void WriteBinary(const std::string& key, const char* name, const std::vector<std::uint8_t>& data);
+void WriteParameters(DWORD servers, DWORD ports, DWORD session_recovery = 1, DWORD open_timeout = 0);
+void WriteServer(int index, const ServerKey& server);
+std::string ParametersKey();
+std::map<std::string, std::string> SerialComm();
+
+// The 24 bytes of an add or remove request.
+std::vector<std::uint8_t> AdmRequest(DWORD address, DWORD port, DWORD com, BYTE mode = 0, BYTE fifo = 0);
+
+class DriverFixture : public ::testing::Test {
+ protected:
+  void TearDown() override;
+
+  // DriverEntry from the registry as it stands, then the endpoint.
+  void StartDriver();
+  void StopDriver();
+
+  // Opens \\.\Lvdrvadm, sends one request, closes; the request's status.
+  NTSTATUS Control(DWORD code, const std::vector<std::uint8_t>& input);
+  NTSTATUS AddPort(DWORD address, DWORD port, DWORD com, BYTE mode = 0, BYTE fifo = 0);
+  NTSTATUS RemovePort(DWORD com);
+
+  lvdrv::DriverGlobals& globals() { return *static_cast<lvdrv::DriverGlobals*>(driver_->context); }
+  lvdrv::PortExtension* Port(DWORD com);
+  std::size_t LogCount(std::uint32_t code, const std::string& insertion = {}) { return log_.Count(code, insertion); }
+
+  lvdrv::kernel::ErrorLog log_;
+  std::unique_ptr<lvdrv::kernel::DriverObject> driver_;
+  std::unique_ptr<lvdrv::daemon::Endpoint> endpoint_;
+};
+
+}  // namespace lvdrvtest
