@@ -99,9 +99,10 @@ void OnSocketEvent(PortExtension& port, LinkConnection& connection, bool command
     }
   }
   if (!lost) return;
-  // From the reactor thread Remove returns at once; a racing disconnect may
-  // have taken the id already.
-  if (auto id = connection.reactor_id.exchange(0); id != 0) port.globals->tcp.Remove(id);
+  // From the reactor thread Remove returns at once. The id stays: a
+  // disconnect removes it again, which waits until this call has ended
+  // before it closes the socket.
+  if (auto id = connection.reactor_id.load(); id != 0) port.globals->tcp.Remove(id);
   if (command) {
     LinkCmdDisconnect(port);
   } else {
