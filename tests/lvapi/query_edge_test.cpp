@@ -33,7 +33,25 @@ class QueryEdgeTest : public LvapiTest {
       }
     });
   }
-  std::size_t Traffic() { return engine_->Log().Snapshot().size(); }
+  // Datagrams of queries that reached devsim. Searches are left out: other
+  // programs' searches on this host's loopback may reach it too.
+  std::size_t Traffic() {
+    std::size_t count = 0;
+    for (const auto& d : engine_->Log().Snapshot()) {
+      if (!d.bytes.empty() && (d.bytes[0] & 0x7f) != 0x01) ++count;
+    }
+    return count;
+  }
+  // The replies devsim sent to queries of `key`.
+  std::vector<devsim::LoggedDatagram> SentReplies(std::uint8_t key) {
+    std::vector<devsim::LoggedDatagram> sent;
+    for (const auto& d : engine_->Log().Snapshot()) {
+      if (d.direction == devsim::LoggedDatagram::Direction::kSent && d.bytes[0] == (key | 0x80)) {
+        sent.push_back(d);
+      }
+    }
+    return sent;
+  }
 };
 
 // --- argument checks -----------------------------------------------------------
@@ -362,9 +380,7 @@ TEST_F(QueryEdgeTest, DeviceAnswersOnlyItsOwnIdentity) {
     EXPECT_EQ(dsc_GetName(handle, name), -2) << change.name;
   }
   EXPECT_EQ(engine_->Log().Received(0x10).size(), 3u);
-  for (const auto& d : engine_->Log().Snapshot()) {
-    EXPECT_NE(d.direction, devsim::LoggedDatagram::Direction::kSent);
-  }
+  EXPECT_TRUE(SentReplies(0x10).empty());
 }
 
 TEST_F(QueryEdgeTest, UnknownPortOrInterfaceIsRefused) {
@@ -373,11 +389,11 @@ TEST_F(QueryEdgeTest, UnknownPortOrInterfaceIsRefused) {
   uint32_t ip = 0;
   EXPECT_EQ(dsc_GetOpMode(handle, 2, &mode), -2);  // one port only
   EXPECT_EQ(dsc_GetIP(handle, 3, &ip), -2);        // one interface only
-  for (const auto& d : engine_->Log().Snapshot()) {
-    if (d.direction == devsim::LoggedDatagram::Direction::kSent) {
-      EXPECT_EQ(d.bytes[1], 0xfb);
-    }
-  }
+  auto refusals = SentReplies(0x41);
+  auto more = SentReplies(0x21);
+  refusals.insert(refusals.end(), more.begin(), more.end());
+  ASSERT_EQ(refusals.size(), 2u);
+  for (const auto& d : refusals) EXPECT_EQ(d.bytes[1], 0xfb);
 }
 
 }  // namespace

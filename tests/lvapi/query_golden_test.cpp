@@ -331,7 +331,10 @@ TEST_P(QueryGolden, RequestReplyAndOutputBytes) {
   EXPECT_EQ(requests[0].bytes, c.request);
   std::vector<Bytes> replies;
   for (const auto& d : engine_->Log().Snapshot()) {
-    if (d.direction == devsim::LoggedDatagram::Direction::kSent) replies.push_back(d.bytes);
+    // Searches of other programs on this host's loopback may be answered too.
+    if (d.direction == devsim::LoggedDatagram::Direction::kSent && d.bytes[0] == (c.key | 0x80)) {
+      replies.push_back(d.bytes);
+    }
   }
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0], c.reply);
