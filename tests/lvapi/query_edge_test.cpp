@@ -3,7 +3,9 @@
 // digital I/O channels and the device's identity check.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <functional>
 
 #include "devsim/model/device_settings.h"
@@ -42,16 +44,7 @@ class QueryEdgeTest : public LvapiTest {
     }
     return count;
   }
-  // The replies devsim sent to queries of `key`.
-  std::vector<devsim::LoggedDatagram> SentReplies(std::uint8_t key) {
-    std::vector<devsim::LoggedDatagram> sent;
-    for (const auto& d : engine_->Log().Snapshot()) {
-      if (d.direction == devsim::LoggedDatagram::Direction::kSent && d.bytes[0] == (key | 0x80)) {
-        sent.push_back(d);
-      }
-    }
-    return sent;
-  }
+
 };
 
 // --- argument checks -----------------------------------------------------------
@@ -300,9 +293,9 @@ TEST_F(QueryEdgeTest, FailedQueriesWriteNoOutput) {
 TEST_F(QueryEdgeTest, PagedTableFailingOnItsSecondPageWritesNothing) {
   int32_t handle = Device0(30, 1);
   Connections(100, 64);
-  int replies = 0;
-  engine_->DeviceFaults().SetRewrite(0, [&replies](Bytes* reply) {
-    if (++replies > 1) (*reply)[1] = 0xfd;  // refused: the library waits in vain
+  auto replies = std::make_shared<std::atomic<int>>(0);
+  engine_->DeviceFaults().SetRewrite(0, [replies](Bytes* reply) {
+    if (++*replies > 1) (*reply)[1] = 0xfd;  // refused: the library waits in vain
   });
   int32_t count = -1;
   Bytes entries(100 * 16, kUntouched);
@@ -389,8 +382,8 @@ TEST_F(QueryEdgeTest, UnknownPortOrInterfaceIsRefused) {
   uint32_t ip = 0;
   EXPECT_EQ(dsc_GetOpMode(handle, 2, &mode), -2);  // one port only
   EXPECT_EQ(dsc_GetIP(handle, 3, &ip), -2);        // one interface only
-  auto refusals = SentReplies(0x41);
-  auto more = SentReplies(0x21);
+  auto refusals = SentReplies(0x41, 1);
+  auto more = SentReplies(0x21, 1);
   refusals.insert(refusals.end(), more.begin(), more.end());
   ASSERT_EQ(refusals.size(), 2u);
   for (const auto& d : refusals) EXPECT_EQ(d.bytes[1], 0xfb);

@@ -329,15 +329,9 @@ TEST_P(QueryGolden, RequestReplyAndOutputBytes) {
   auto requests = engine_->Log().Received(c.key);
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].bytes, c.request);
-  std::vector<Bytes> replies;
-  for (const auto& d : engine_->Log().Snapshot()) {
-    // Searches of other programs on this host's loopback may be answered too.
-    if (d.direction == devsim::LoggedDatagram::Direction::kSent && d.bytes[0] == (c.key | 0x80)) {
-      replies.push_back(d.bytes);
-    }
-  }
+  auto replies = SentReplies(c.key, 1);
   ASSERT_EQ(replies.size(), 1u);
-  EXPECT_EQ(replies[0], c.reply);
+  EXPECT_EQ(replies[0].bytes, c.reply);
   EXPECT_EQ(output, c.output);
 }
 
