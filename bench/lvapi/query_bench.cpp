@@ -101,12 +101,3 @@ void GetNameSequential(benchmark::State& state) {
 BENCHMARK(GetNameSequential)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Never outside loopback, whatever the caller's environment says.
-  setenv("LV_LOCAL_ADDRS", "127.0.0.1", 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
