@@ -87,17 +87,20 @@ void GetNameSequential(benchmark::State& state) {
         break;
       }
     }
-    library = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    bare = BareRoundTrips(engine.Devices()[0]);
-    if (bare < 0) state.SkipWithError("bare round trip lost a reply");
+    library += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Measured right after, in turn: both see the same load of the host.
+    double round_trips = BareRoundTrips(engine.Devices()[0]);
+    if (round_trips < 0) state.SkipWithError("bare round trip lost a reply");
+    bare += round_trips;
   }
   dsc_Detach(handle);
   engine.Stop();
-  state.counters["call_us"] = library / kCalls * 1e6;
-  state.counters["bare_rtt_us"] = bare / kCalls * 1e6;
+  const double calls = static_cast<double>(kCalls) * static_cast<double>(state.iterations());
+  state.counters["call_us"] = library / calls * 1e6;
+  state.counters["bare_rtt_us"] = bare / calls * 1e6;
   state.counters["ratio"] = library / bare;
 }
 
-BENCHMARK(GetNameSequential)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GetNameSequential)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
