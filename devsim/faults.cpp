@@ -7,14 +7,23 @@ void Faults::Set(int device, const FaultPlan& plan) {
   plans_[device] = plan;
 }
 
+void Faults::SetRewrite(int device, Rewrite rewrite) {
+  std::lock_guard lock(lock_);
+  rewrites_[device] = std::move(rewrite);
+}
+
 void Faults::ClearAll() {
   std::lock_guard lock(lock_);
   plans_.clear();
+  rewrites_.clear();
 }
 
 bool Faults::Apply(int device, std::vector<std::uint8_t>* reply, int* delay_ms) {
   std::lock_guard lock(lock_);
   *delay_ms = 0;
+  if (auto rewrite = rewrites_.find(device); rewrite != rewrites_.end() && rewrite->second) {
+    rewrite->second(reply);
+  }
   auto found = plans_.find(device);
   if (found == plans_.end()) return true;
   FaultPlan& plan = found->second;

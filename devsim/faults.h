@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -17,9 +18,13 @@ struct FaultPlan {
   int short_length = -1;     // >= 0: replies cut to this many bytes
 };
 
+// A test's own change of a device's reply bytes, made before the plan.
+using Rewrite = std::function<void(std::vector<std::uint8_t>*)>;
+
 class Faults {
  public:
   void Set(int device, const FaultPlan& plan);
+  void SetRewrite(int device, Rewrite rewrite);
   void ClearAll();
 
   // Applies the device's plan to one reply. Returns false when the request
@@ -29,6 +34,7 @@ class Faults {
  private:
   std::mutex lock_;
   std::map<int, FaultPlan> plans_;
+  std::map<int, Rewrite> rewrites_;
 };
 
 }  // namespace devsim

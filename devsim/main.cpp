@@ -13,8 +13,12 @@ namespace {
 
 constexpr const char* kHelp = R"(usage: devsim [options]
 
-Emulates device servers that answer the management protocol's search and
-device information query on UDP port 4800. Runs until SIGINT or SIGTERM.
+Emulates device servers that answer the management protocol's search,
+device information query and every settings and status query on UDP port
+4800, each from its own settings (factory defaults: the model's name with
+its number, one interface at its address, one serial port, the management
+ports listening). A query is answered only when the request carries the
+device's own id, type word and MAC. Runs until SIGINT or SIGTERM.
 
   --count N            number of devices (default 8, at most 65535)
   --first-address A    address of the first device (default 127.0.1.1)
