@@ -47,9 +47,11 @@ bool SerialPort::WaitForCommand(std::uint8_t command, std::chrono::milliseconds 
 }
 
 // Queues a frame for the command channel through the faults; false
-// without a command session.
+// without a command session. Once a fault has chosen to end the session,
+// nothing more goes out on it.
 bool SerialPort::EmitLocked(std::uint8_t command, Bytes frame) {
   if (!connected_) return false;
+  if (end_ != SessionEnd::kNone) return true;
   FaultedOutput out = faults_.Apply(command, std::move(frame), std::chrono::steady_clock::now());
   if (out.end != SessionEnd::kNone) end_ = out.end;
   for (auto& chunk : out.chunks) outgoing_.push_back(std::move(chunk));
