@@ -109,12 +109,15 @@ bool ChannelServer::Listen(Listener& listener, std::string& error) {
   return true;
 }
 
-void ChannelServer::Refuse(std::uint16_t port, bool refuse) {
-  {
-    std::lock_guard lock(mutex_);
-    if (Listener* listener = Find(port)) listener->refused = refuse;
-  }
+bool ChannelServer::Refuse(std::uint16_t port, bool refuse) {
+  std::unique_lock lock(mutex_);
+  Listener* listener = Find(port);
+  if (listener == nullptr || !thread_.joinable()) return false;
+  listener->refused = refuse;
+  listener->refusal_pending = true;
   Wake();
+  changed_.wait_for(lock, std::chrono::seconds(5), [&] { return !listener->refusal_pending; });
+  return !listener->refusal_pending && (listener->fd < 0) == refuse;
 }
 
 // Runs on the server's thread, so that no listener closes under its poll.
@@ -122,6 +125,10 @@ void ChannelServer::Refuse(std::uint16_t port, bool refuse) {
 // if any, goes on.
 void ChannelServer::ApplyRefusals() {
   for (auto& listener : listeners_) {
+    if (listener.refusal_pending) {
+      listener.refusal_pending = false;
+      changed_.notify_all();
+    }
     if (listener.refused && listener.fd >= 0) {
       ::close(listener.fd);
       listener.fd = -1;

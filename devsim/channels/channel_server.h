@@ -78,9 +78,10 @@ class ChannelServer {
 
   // Serial port p (1..16); null without the `serial` option.
   SerialPort* Serial(int p);
-  // Refuses connects to a port from now on (its listener closes), or
-  // listens again.
-  void Refuse(std::uint16_t port, bool refuse);
+  // Refuses connects to a port (its listener closes; a session already
+  // there goes on), or listens again. Returns once the server's thread has
+  // done it: false when the port is unknown or could not listen again.
+  bool Refuse(std::uint16_t port, bool refuse);
 
   // Lifts the process's descriptor limit to what `devices` servers need
   // (32 listeners and their sessions each); false when it stays lower.
@@ -94,6 +95,7 @@ class ChannelServer {
     std::vector<std::uint8_t> pending;  // a command frame not yet whole
     std::vector<int> fillers;           // black hole: connects that fill the queue
     bool refused = false;               // wanted state, applied by the server's thread
+    bool refusal_pending = false;       // `refused` changed and is not applied yet
     SerialPort* serial = nullptr;
   };
 
