@@ -253,14 +253,19 @@ void ChannelServer::SendToDriver(Listener& listener) {
 void ChannelServer::EndPortSessions(int p, bool abortive) {
   for (std::uint16_t port : {static_cast<std::uint16_t>(kFirstCommandPort + p - 1),
                              static_cast<std::uint16_t>(kFirstDataPort + p - 1)}) {
-    Listener* listener = Find(port);
-    if (listener == nullptr || listener->session < 0) continue;
-    if (abortive) {
-      linger hard{1, 0};
-      ::setsockopt(listener->session, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    }
-    CloseSession(*listener, ChannelEventKind::kClosed);
+    EndSession(port, abortive);
   }
+}
+
+// Ends a port's session from our side: a reset (abortive) or a FIN.
+void ChannelServer::EndSession(std::uint16_t port, bool abortive) {
+  Listener* listener = Find(port);
+  if (listener == nullptr || listener->session < 0) return;
+  if (abortive) {
+    linger hard{1, 0};
+    ::setsockopt(listener->session, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  }
+  CloseSession(*listener, ChannelEventKind::kClosed);
 }
 
 void ChannelServer::Accept(Listener& listener) {
@@ -346,13 +351,7 @@ bool ChannelServer::Send(std::uint16_t port, const std::vector<std::uint8_t>& by
 
 void ChannelServer::Drop(std::uint16_t port, bool abortive) {
   std::lock_guard lock(mutex_);
-  Listener* listener = Find(port);
-  if (listener == nullptr || listener->session < 0) return;
-  if (abortive) {
-    linger hard{1, 0};
-    ::setsockopt(listener->session, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-  }
-  CloseSession(*listener, ChannelEventKind::kClosed);
+  EndSession(port, abortive);
 }
 
 }  // namespace devsim::channels

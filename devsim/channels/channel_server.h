@@ -112,6 +112,7 @@ class ChannelServer {
   void ServeSerial(Listener& listener);
   void SendToDriver(Listener& listener);
   void EndPortSessions(int p, bool abortive);
+  void EndSession(std::uint16_t port, bool abortive);
   void Wake();
 
   ChannelOptions options_;

@@ -14,31 +14,15 @@
 #include <thread>
 
 #include "devsim/channels/channel_server.h"
+#include "tests/devsim_channels/channel_test_support.h"
 
 namespace {
 
 using namespace devsim::channels;
 using std::chrono::milliseconds;
 
-std::uint32_t Address(int last) {
-  auto octet = static_cast<std::uint32_t>(100 + ::getpid() % 150);
-  return 0x7F002900u | octet << 16 | static_cast<std::uint32_t>(last);
-}
-
-int Connect(std::uint32_t address, std::uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(address);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
-}
+std::uint32_t Address(int last) { return channeltest::Address(41, last); }
+using channeltest::Connect;
 
 // Reads `count` bytes, or what came before `limit` passed or the peer ended.
 Bytes Read(int fd, std::size_t count, milliseconds limit = milliseconds(3000)) {
