@@ -19,10 +19,11 @@ namespace {
 constexpr std::uint8_t kSmallBaudModel = 0x72;
 constexpr std::int32_t kSmallBaudLimit = 18;
 
+// Port at 4, the value byte at 5 (the rest of `length` zero).
 std::int32_t PortByte(std::int32_t h, std::uint8_t command, std::int32_t port,
-                      std::int32_t value) {
+                      std::int32_t value, std::size_t length = 6) {
   return SettingExport(h, ValidPort(port), [&] {
-    return SessionRequest(command, 6)
+    return SessionRequest(command, length)
         .Byte(4, static_cast<std::uint8_t>(port))
         .Byte(5, static_cast<std::uint8_t>(value));
   });
@@ -88,11 +89,7 @@ int32_t dsc_SetSerialPortName(int32_t h, int32_t port, const char* name) {
 }
 
 int32_t dsc_SetOPMode(int32_t h, int32_t port, int32_t mode) {
-  return SettingExport(h, ValidPort(port), [&] {
-    return SessionRequest(0x41, 8)
-        .Byte(4, static_cast<std::uint8_t>(port))
-        .Byte(5, static_cast<std::uint8_t>(mode));
-  });
+  return PortByte(h, 0x41, port, mode, 8);
 }
 
 int32_t dsc_SetDataPacking(int32_t h, int32_t port, const void* packing8) {
