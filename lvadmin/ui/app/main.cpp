@@ -53,8 +53,16 @@ int Run(int argc, char** argv) {
     boxes.SetParent(&main_form);
     lv::ui::LocalizeQtForm(main_form);
     main_form.show();
-    if (switches.search_on_start) {
-      QTimer::singleShot(300, &main_form, [&main_form] { main_form.Commands().BroadcastSearch(); });
+    if (switches.search_on_start || !switches.shot_path.empty()) {
+      QTimer::singleShot(300, &main_form, [&main_form, &switches] {
+        if (switches.search_on_start) main_form.Commands().BroadcastSearch();
+        if (switches.shot_path.empty()) return;
+        // Let the message timer drain the log before the picture.
+        QTimer::singleShot(600, &main_form, [&main_form, &switches] {
+          main_form.grab().save(QString::fromStdString(switches.shot_path));
+          main_form.close();
+        });
+      });
     }
     exit_code = QApplication::exec();
     if (!core.IsShutDown()) main_form.close();

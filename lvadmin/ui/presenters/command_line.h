@@ -17,6 +17,9 @@ struct StartSwitches {
   // Test-only: "--lv-search-on-start" starts a broadcast search once the
   // main window is shown (used by the screenshot run, never by users).
   bool search_on_start = false;
+  // Test-only: "--lv-shot=PATH" saves a picture of the main window to PATH
+  // after the start-up search and ends the program.
+  std::string shot_path;
 };
 
 // args: the arguments after the program name.
