@@ -50,8 +50,15 @@ class MainFormTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "test_ui_main_form";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    app_ = new QApplication(argc, argv);
   }
+  // The application goes before the process's exit handlers run, or Qt's
+  // own globals would be gone when it is destroyed.
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
+  static inline QApplication* app_ = nullptr;
   void AddManaged(const char* ip, std::uint8_t mac) {
     const _DS_INFO info = test::Device(ip, mac);
     core.List().ClearFoundList();
