@@ -45,7 +45,6 @@ class Tdsthread : public RecordWorker {
   void Execute();
   void Complete(_CMDOBJ& job, std::int32_t result);
   void TrackAlive(DeviceRecord& record, std::int32_t result, std::uint32_t code);
-  void WaitAfterRestart();
 
   DevicePos pos_;
   std::shared_ptr<const WorkerEnv> env_;
