@@ -147,7 +147,15 @@ bool Engine::HandleDatagram() {
   }
   log_.Add(Logged(LoggedDatagram::Direction::kReceived, source, source_port, destination,
                   config_.port, buffer.data(), length));
-  for (Reply& reply : Answer(devices_, Request{buffer.data(), length, destination})) {
+  std::vector<Reply> replies;
+  {
+    std::lock_guard lock(settings_lock_);
+    replies = Answer(devices_, Request{buffer.data(), length, destination},
+                     [this](int device) -> const model::DeviceSettings& {
+                       return SettingsLocked(device);
+                     });
+  }
+  for (Reply& reply : replies) {
     int delay_ms = 0;
     if (!faults_.Apply(reply.device, &reply.bytes, &delay_ms)) continue;
     if (delay_ms > 0) {
@@ -161,6 +169,27 @@ bool Engine::HandleDatagram() {
     Send(reply.device, source, source_port, reply.bytes);
   }
   return true;
+}
+
+model::DeviceSettings& Engine::SettingsLocked(int device) {
+  auto found = settings_.find(device);
+  if (found != settings_.end()) return found->second;
+  const Device& d = devices_.at(static_cast<std::size_t>(device));
+  return settings_
+      .emplace(device, model::DefaultSettings(kModels[static_cast<std::size_t>(d.model)].name,
+                                              device, d.addr))
+      .first->second;
+}
+
+model::DeviceSettings Engine::Settings(int device) {
+  std::lock_guard lock(settings_lock_);
+  return SettingsLocked(device);
+}
+
+void Engine::ModifySettings(int device,
+                            const std::function<void(model::DeviceSettings&)>& change) {
+  std::lock_guard lock(settings_lock_);
+  change(SettingsLocked(device));
 }
 
 void Engine::SendDue() {

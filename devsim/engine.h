@@ -4,6 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -11,6 +14,7 @@
 
 #include "devsim/device_table.h"
 #include "devsim/faults.h"
+#include "devsim/model/device_settings.h"
 #include "devsim/packet_log.h"
 #include "devsim/source_filter.h"
 
@@ -41,6 +45,12 @@ class Engine {
 
   const std::vector<Device>& Devices() const { return devices_; }
   Faults& DeviceFaults() { return faults_; }
+
+  // A copy of device i's settings (its factory settings until changed).
+  model::DeviceSettings Settings(int device);
+  // Changes device i's settings; the engine's thread sees the whole change
+  // or none of it.
+  void ModifySettings(int device, const std::function<void(model::DeviceSettings&)>& change);
   PacketLog& Log() { return log_; }
 
  private:
@@ -58,12 +68,18 @@ class Engine {
   void Send(int device, std::uint32_t to_addr, std::uint16_t to_port,
             const std::vector<std::uint8_t>& bytes);
   void SendDue();
+  // Device i's settings, made from the factory settings on first use.
+  // Callers hold settings_lock_.
+  model::DeviceSettings& SettingsLocked(int device);
   int NextWaitMs() const;
 
   EngineConfig config_;
   std::vector<Device> devices_;
   SourceFilter filter_;
   Faults faults_;
+  std::mutex settings_lock_;
+  // Made on first use: most devices of a large table are never queried.
+  std::map<int, model::DeviceSettings> settings_;
   PacketLog log_;
   int fd_ = -1;
   int wake_fd_ = -1;

@@ -1,5 +1,7 @@
 #include "devsim/faults.h"
 
+#include "platform/os/clock.h"
+
 namespace devsim {
 
 void Faults::Set(int device, const FaultPlan& plan) {
@@ -7,14 +9,33 @@ void Faults::Set(int device, const FaultPlan& plan) {
   plans_[device] = plan;
 }
 
+void Faults::SetRewrite(int device, Rewrite rewrite) {
+  std::lock_guard lock(lock_);
+  rewrites_[device] = std::move(rewrite);
+}
+
 void Faults::ClearAll() {
   std::lock_guard lock(lock_);
   plans_.clear();
+  rewrites_.clear();
+  offline_until_.clear();
+}
+
+void Faults::SetOfflineUntil(int device, std::uint64_t until_ms) {
+  std::lock_guard lock(lock_);
+  offline_until_[device] = until_ms;
 }
 
 bool Faults::Apply(int device, std::vector<std::uint8_t>* reply, int* delay_ms) {
   std::lock_guard lock(lock_);
   *delay_ms = 0;
+  if (auto offline = offline_until_.find(device);
+      offline != offline_until_.end() && lv::os::TickCount64() < offline->second) {
+    return false;
+  }
+  if (auto rewrite = rewrites_.find(device); rewrite != rewrites_.end() && rewrite->second) {
+    rewrite->second(reply);
+  }
   auto found = plans_.find(device);
   if (found == plans_.end()) return true;
   FaultPlan& plan = found->second;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -17,10 +18,16 @@ struct FaultPlan {
   int short_length = -1;     // >= 0: replies cut to this many bytes
 };
 
+// A test's own change of a device's reply bytes, made before the plan.
+using Rewrite = std::function<void(std::vector<std::uint8_t>*)>;
+
 class Faults {
  public:
   void Set(int device, const FaultPlan& plan);
+  void SetRewrite(int device, Rewrite rewrite);
   void ClearAll();
+  // The device answers nothing until the tick `until_ms` (a restart).
+  void SetOfflineUntil(int device, std::uint64_t until_ms);
 
   // Applies the device's plan to one reply. Returns false when the request
   // is dropped; otherwise *delay_ms says when the (changed) reply leaves.
@@ -29,6 +36,8 @@ class Faults {
  private:
   std::mutex lock_;
   std::map<int, FaultPlan> plans_;
+  std::map<int, Rewrite> rewrites_;
+  std::map<int, std::uint64_t> offline_until_;
 };
 
 }  // namespace devsim

@@ -44,6 +44,18 @@ typedef struct _DS_INFO {
 
 #define DSC_FLAG_UNICAST 0x0001
 
+#pragma pack(push, 1)
+/* The user program's information (56 bytes, packed). */
+typedef struct _APINFO {
+  char name[40];       /* at most 39 characters, zero-terminated */
+  uint32_t a;
+  uint16_t b;
+  uint8_t c[4];
+  uint8_t unused[2];   /* never written */
+  uint32_t d;
+} _APINFO;
+#pragma pack(pop)
+
 /* Progress callback: (code, phase, percent, user). Returning 0 cancels. */
 typedef int (*DSC_PROGRESS_PROC)(int32_t code, int32_t phase, int32_t percent, int32_t user);
 /* Search callback: each new device, and NULL at the end of every round.
@@ -64,6 +76,140 @@ LVAPI_EXPORT int32_t dsc_Attach(const _DS_INFO* info, int32_t* handle);
 LVAPI_EXPORT int32_t dsc_Detach(int32_t h);
 LVAPI_EXPORT int32_t dsc_GetDSINFO(int32_t h, _DS_INFO* info);
 LVAPI_EXPORT int32_t dsc_UpdateDSINFO(int32_t h, const _DS_INFO* info);
+
+/* Queries by UDP; no session needed. Outputs are written only on success
+ * (dsc_GetIfConfig writes a count of 0 on failure). Values are copied as
+ * the device sends them; addresses stay in network order. */
+LVAPI_EXPORT int32_t dsc_Locate(int32_t h, int32_t value);
+
+/* Device-wide. Texts: at most 39 characters in a 40-byte buffer. */
+LVAPI_EXPORT int32_t dsc_GetName(int32_t h, char* name);
+LVAPI_EXPORT int32_t dsc_GetFsInfo(int32_t h, void* info48);
+LVAPI_EXPORT int32_t dsc_GetWatchdog(int32_t h, int32_t* on); /* 0 or 1 */
+LVAPI_EXPORT int32_t dsc_GetDebug(int32_t h, int32_t* value);
+LVAPI_EXPORT int32_t dsc_GetAPInfo(int32_t h, _APINFO* info);
+LVAPI_EXPORT int32_t dsc_GetKernelInfo(int32_t h, void* info16);
+LVAPI_EXPORT int32_t dsc_GetAPStatus(int32_t h, int32_t* value);
+LVAPI_EXPORT int32_t dsc_GetEnvironmentMode(int32_t h, int32_t* value);
+LVAPI_EXPORT int32_t dsc_GetConsole(int32_t h, int32_t* value);
+LVAPI_EXPORT int32_t dsc_GetTime(int32_t h, void* time16);
+LVAPI_EXPORT int32_t dsc_GetTimeServer(int32_t h, char* name);
+LVAPI_EXPORT int32_t dsc_GetTimeZone(int32_t h, int32_t* first, int32_t* second);
+/* SNMP record (164 bytes): byte 0, then texts at 4, 44, 84 and 124. */
+LVAPI_EXPORT int32_t dsc_GetSNMP(int32_t h, void* snmp164);
+LVAPI_EXPORT int32_t dsc_GetMailAlert(int32_t h, void* mail364);
+LVAPI_EXPORT int32_t dsc_GetAlert(int32_t h, uint16_t* a, uint16_t* b, uint16_t* c);
+
+/* Connection tables: up to max (1..256) entries of 16 bytes; *count gets
+ * the number received. dsc_GetNetstat_ex reads the table page by page. */
+LVAPI_EXPORT int32_t dsc_GetNetstat(int32_t h, int32_t max, int32_t* count, void* entries);
+LVAPI_EXPORT int32_t dsc_GetNetstat_ex(int32_t h, int32_t max, int32_t* count, void* entries);
+
+/* Network: interface 0..64, or 255 for the device's own choice. */
+LVAPI_EXPORT int32_t dsc_GetIP(int32_t h, int32_t iface, uint32_t* ip);
+LVAPI_EXPORT int32_t dsc_GetNetmask(int32_t h, int32_t iface, uint32_t* mask);
+LVAPI_EXPORT int32_t dsc_GetGateway(int32_t h, int32_t iface, uint32_t* gateway);
+LVAPI_EXPORT int32_t dsc_GetIPConfig(int32_t h, int32_t iface, int32_t* mode);
+/* IP-location setting (44 bytes): target text (40), two 16-bit values. */
+LVAPI_EXPORT int32_t dsc_GetIPLocation(int32_t h, int32_t iface, void* location44);
+LVAPI_EXPORT int32_t dsc_GetDNS(int32_t h, int32_t iface, uint32_t* first, uint32_t* second);
+/* Interface table: up to max (1..64) entries of 16 bytes; *count gets 0
+ * when the query fails. */
+LVAPI_EXPORT int32_t dsc_GetIfConfig(int32_t h, int32_t max, int32_t* count, void* entries);
+
+/* Serial ports: port 1..16 fills one entry, port 0 one entry per port the
+ * device reports, at most 16. */
+LVAPI_EXPORT int32_t dsc_GetSerialIOCtl(int32_t h, int32_t port, int32_t selector, void* out8);
+LVAPI_EXPORT int32_t dsc_GetSerialFIFO(int32_t h, int32_t port, int32_t selector, uint8_t* out);
+LVAPI_EXPORT int32_t dsc_GetSerialInterface(int32_t h, int32_t port, int32_t selector,
+                                            uint8_t* out);
+LVAPI_EXPORT int32_t dsc_GetSerialLineStatus(int32_t h, int32_t port, uint8_t* out);
+LVAPI_EXPORT int32_t dsc_GetSerialDataCount(int32_t h, int32_t port, void* out16);
+LVAPI_EXPORT int32_t dsc_GetSerialPortName(int32_t h, int32_t port, char* names16);
+LVAPI_EXPORT int32_t dsc_GetOpMode(int32_t h, int32_t port, int32_t* modes);
+LVAPI_EXPORT int32_t dsc_GetDataPacking(int32_t h, int32_t port, void* out8);
+LVAPI_EXPORT int32_t dsc_GetInactivityTime(int32_t h, int32_t port, uint16_t* out);
+LVAPI_EXPORT int32_t dsc_GetTCPAliveTime(int32_t h, int32_t port, uint16_t* out);
+LVAPI_EXPORT int32_t dsc_GetDriverMode(int32_t h, int32_t port, uint8_t* out);
+LVAPI_EXPORT int32_t dsc_GetTCPServerMode(int32_t h, int32_t port, void* out8);
+/* One port only (1..16): 172 bytes. */
+LVAPI_EXPORT int32_t dsc_GetTCPClientMode(int32_t h, int32_t port, void* out172);
+LVAPI_EXPORT int32_t dsc_GetUDPMode(int32_t h, int32_t port, void* out52);
+/* Accessible IPs: *mode gets the filter mode; entries of 12 bytes, index 0
+ * for all, n for entry n. */
+LVAPI_EXPORT int32_t dsc_GetIPFilter(int32_t h, int32_t index, int32_t* mode, void* entries12);
+/* Always reads every port's 32-bit alert word, whatever the port. */
+LVAPI_EXPORT int32_t dsc_GetPortAlert(int32_t h, int32_t port, uint32_t* alerts);
+
+/* Digital I/O: channels first .. first + count - 1 of 0..3. Element k gets
+ * the channel's bit (1 << (first + k)) when set, else 0. */
+LVAPI_EXPORT int32_t dsc_GetMaxDIO(int32_t h, int32_t* channels); /* no exchange */
+LVAPI_EXPORT int32_t dsc_GetDIOMode(int32_t h, int32_t first, int32_t count, int32_t* modes);
+LVAPI_EXPORT int32_t dsc_GetDIOState(int32_t h, int32_t first, int32_t count, int32_t* states);
+
+/* The session (TCP). dsc_Login opens it with a password of at most 15
+ * characters, closing an earlier session of the handle first; dsc_Logout
+ * closes it without a command. Every export below needs it (-12 without).
+ * A command not answered within (retries + 1) x timeout gives -2 and
+ * keeps the session. */
+LVAPI_EXPORT int32_t dsc_Login(int32_t h, const char* password);
+LVAPI_EXPORT int32_t dsc_Logout(int32_t h);
+LVAPI_EXPORT int32_t dsc_SaveAndRestart(int32_t h);
+/* At most 15 characters; a private key at most 14. Sent masked. */
+LVAPI_EXPORT int32_t dsc_SetPassword(int32_t h, const char* password);
+LVAPI_EXPORT int32_t dsc_SetPrivateKey(int32_t h, const char* key);
+
+/* Device-wide settings. Records as the matching queries return them. */
+LVAPI_EXPORT int32_t dsc_SetName(int32_t h, const char* name); /* < 40 characters */
+LVAPI_EXPORT int32_t dsc_SetWatchdog(int32_t h, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetDebug(int32_t h, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetConsole(int32_t h, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetTime(int32_t h, const void* time16);
+LVAPI_EXPORT int32_t dsc_SetTimeServer(int32_t h, const char* name);
+LVAPI_EXPORT int32_t dsc_SetTimeZone(int32_t h, int32_t first, int32_t second);
+LVAPI_EXPORT int32_t dsc_SetSNMP(int32_t h, const void* snmp164);
+LVAPI_EXPORT int32_t dsc_SetMailAlert(int32_t h, const void* mail364);
+LVAPI_EXPORT int32_t dsc_SetAlert(int32_t h, const uint16_t* alert3);
+/* Mail account: user and password of at most 15 characters each; the
+ * password travels masked both ways. The read fills two 16-byte buffers. */
+LVAPI_EXPORT int32_t dsc_SetMailAcount(int32_t h, const char* user, const char* password);
+LVAPI_EXPORT int32_t dsc_RetriveMailAcount(int32_t h, char* user16, char* password16);
+LVAPI_EXPORT int32_t dsc_ClearLog(int32_t h);
+LVAPI_EXPORT int32_t dsc_RunOrStopUserAp(int32_t h, int32_t value);
+
+/* Network settings: interface 0..64 or 255 (dsc_SetDNS: 1..64 or 255).
+ * dsc_SetIP refuses a last octet of 0 or 255. */
+LVAPI_EXPORT int32_t dsc_SetIP(int32_t h, int32_t iface, uint32_t ip);
+LVAPI_EXPORT int32_t dsc_SetNetmask(int32_t h, int32_t iface, uint32_t mask);
+LVAPI_EXPORT int32_t dsc_SetGateway(int32_t h, int32_t iface, uint32_t gateway);
+LVAPI_EXPORT int32_t dsc_SetIPConfig(int32_t h, int32_t iface, int32_t mode);
+LVAPI_EXPORT int32_t dsc_SetIPLocation(int32_t h, int32_t iface, const void* location44);
+LVAPI_EXPORT int32_t dsc_SetDNS(int32_t h, int32_t iface, uint32_t first, uint32_t second);
+/* Sixteen 12-byte entries, written one by one, then the mode. */
+LVAPI_EXPORT int32_t dsc_SetIPFilter(int32_t h, int32_t mode, const void* entries12x16);
+
+/* Serial-port settings: port 0 (every port) or 1..16. The line settings
+ * take a baud index (below 18 on models 0x72xx). */
+LVAPI_EXPORT int32_t dsc_SetSerialIOCtl(int32_t h, int32_t port, int32_t baud_index,
+                                        int32_t line, int32_t flow);
+LVAPI_EXPORT int32_t dsc_SetSerialFIFO(int32_t h, int32_t port, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetSerialInterface(int32_t h, int32_t port, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetSerialPortName(int32_t h, int32_t port, const char* name);
+LVAPI_EXPORT int32_t dsc_SetOPMode(int32_t h, int32_t port, int32_t mode);
+LVAPI_EXPORT int32_t dsc_SetDataPacking(int32_t h, int32_t port, const void* packing8);
+LVAPI_EXPORT int32_t dsc_SetInactivityTime(int32_t h, int32_t port, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetTCPAlive(int32_t h, int32_t port, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetDriverMode(int32_t h, int32_t port, const uint8_t* mode);
+LVAPI_EXPORT int32_t dsc_SetTCPSvrMode(int32_t h, int32_t port, const void* server8);
+LVAPI_EXPORT int32_t dsc_SetTCPCliMode(int32_t h, int32_t port, const void* client172);
+LVAPI_EXPORT int32_t dsc_SetUDPMode(int32_t h, int32_t port, const void* udp52);
+LVAPI_EXPORT int32_t dsc_SetPortAlert(int32_t h, int32_t port, const void* alert4);
+
+/* Digital I/O over the session: element k non-zero sets channel first + k. */
+LVAPI_EXPORT int32_t dsc_SetDIOMode(int32_t h, int32_t first, int32_t count,
+                                    const int32_t* modes);
+LVAPI_EXPORT int32_t dsc_SetDIOState(int32_t h, int32_t first, int32_t count,
+                                     const int32_t* states);
 
 #ifdef __cplusplus
 }

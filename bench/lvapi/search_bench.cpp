@@ -73,12 +73,3 @@ BENCHMARK(SearchDevices)->Arg(511)->Arg(512)->Iterations(3)->Unit(benchmark::kMi
     ->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Never outside loopback, whatever the caller's environment says.
-  setenv("LV_LOCAL_ADDRS", "127.0.0.1", 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -34,6 +34,11 @@ inline constexpr TimeConstant kLvapiSearchWindow{"lvapi search window", Ms(1000)
 
 // Poll period of a monitor whose stored period is out of range.
 inline constexpr TimeConstant kMonitorPeriodFallback{"monitor period fallback", Ms(3000)};
+// A device's next job waits this long after a save-and-restart or an upgrade.
+inline constexpr TimeConstant kRestartSettle{"restart settle", Ms(3501)};
+// Program end: bound of the job queue's drain, then of the workers' stop.
+inline constexpr TimeConstant kQueueDrainBound{"job queue drain bound", Ms(5001)};
+inline constexpr TimeConstant kWorkerStopBound{"worker stop bound", Ms(5001)};
 
 // --- lvadmin user interface -------------------------------------------------
 

@@ -119,14 +119,14 @@ TEST_F(DeviceInfoTest, LateReplyOfAnotherDeviceIsNotTaken) {
   StartDevices(2);
   // Device 0 answers long after its exchange gave up; device 1 answers
   // after that, so device 0's reply reaches device 1's exchange first.
-  engine_->DeviceFaults().Set(0, FaultPlan{.delay_ms = 60});
-  engine_->DeviceFaults().Set(1, FaultPlan{.delay_ms = 60});
+  engine_->DeviceFaults().Set(0, FaultPlan{.delay_ms = 150});
+  engine_->DeviceFaults().Set(1, FaultPlan{.delay_ms = 150});
   _DS_INFO first = RecordOf(0);
-  int h0 = Attach(first, 30, 1);
+  int h0 = Attach(first, 50, 1);
   EXPECT_EQ(dsc_GetDSINFO(h0, &first), -2);
   _DS_INFO second{};
   second.reach_ip = Ip("127.0.1.2");
-  int h1 = Attach(second, 200, 1);
+  int h1 = Attach(second, 1000, 1);
   ASSERT_EQ(dsc_GetDSINFO(h1, &second), 1);
   _DS_INFO expected = RecordOf(1);
   expected.local_ip = 0;

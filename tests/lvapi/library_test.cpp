@@ -142,6 +142,12 @@ TEST_F(FailedStartTest, ExportsThatNeedTheStartUpGiveSocketError) {
   int handle = Attach(info);
   EXPECT_EQ(dsc_EnumSearch(0, SearchLog::Callback), -3);
   EXPECT_EQ(dsc_GetDSINFO(handle, &info), -3);
+  char name[40];
+  EXPECT_EQ(dsc_GetName(handle, name), -3);
+  int32_t count = -1;
+  std::uint8_t entries[16 * 4];
+  EXPECT_EQ(dsc_GetNetstat_ex(handle, 4, &count, entries), -3);
+  EXPECT_EQ(count, -1);
   EXPECT_TRUE(SearchLog::Get().nulls_after.empty());
 }
 

@@ -96,6 +96,27 @@ class LvapiTest : public ::testing::Test {
     return handle;
   }
 
+  // The replies devsim sent to queries of `key`, once at least `expected`
+  // of them are in its log (it logs a reply after sending it, so the
+  // library may hold a reply before the log does), or after a second.
+  std::vector<devsim::LoggedDatagram> SentReplies(std::uint8_t key, std::size_t expected = 0) {
+    std::vector<devsim::LoggedDatagram> sent;
+    for (int waited_ms = 0; waited_ms <= 1000; waited_ms += 5) {
+      sent.clear();
+      // Searches of other programs on this host's loopback may be answered
+      // too: only replies of this key count.
+      for (const auto& d : engine_->Log().Snapshot()) {
+        if (d.direction == devsim::LoggedDatagram::Direction::kSent && !d.bytes.empty() &&
+            d.bytes[0] == (key | 0x80)) {
+          sent.push_back(d);
+        }
+      }
+      if (sent.size() >= expected) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return sent;
+  }
+
   std::unique_ptr<devsim::Engine> engine_;
 };
 

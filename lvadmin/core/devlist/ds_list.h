@@ -42,6 +42,10 @@ struct PortMonitorRow {
   std::uint8_t checked = 1;  // the row's check mark: the port is polled (the view mirrors it)
 };
 
+// Starts the Server Monitor's or the Port Monitor's figures of a record.
+void StartServerMonitoring(DeviceRecord& record);
+void StartPortMonitoring(DeviceRecord& record);
+
 class TDsList {
  public:
   // jobs receives the workers and internal jobs of the records; null until

@@ -70,7 +70,9 @@ DeviceRecord* TDsList::PortMonitoredDevice(std::size_t i) const {
   return i < port_monitor_.size() ? records_.At(port_monitor_[i]) : nullptr;
 }
 
-void TDsList::StartMonitor(DeviceRecord& record) {
+void TDsList::StartMonitor(DeviceRecord& record) { StartServerMonitoring(record); }
+
+void StartServerMonitoring(DeviceRecord& record) {
   record.runtime.server_monitored = 1;
   std::uint32_t now = lv::os::TickCount();
   std::lock_guard<std::mutex> guard(record.runtime.lock);
@@ -80,7 +82,9 @@ void TDsList::StartMonitor(DeviceRecord& record) {
   m.server_samples = 0;
 }
 
-void TDsList::StartPortMonitor(DeviceRecord& record) {
+void TDsList::StartPortMonitor(DeviceRecord& record) { StartPortMonitoring(record); }
+
+void StartPortMonitoring(DeviceRecord& record) {
   record.runtime.port_monitored = 1;
   std::uint32_t now = lv::os::TickCount();
   std::lock_guard<std::mutex> guard(record.runtime.lock);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "lvadmin/core/devices/device_record.h"
 #include "lvadmin/core/devlist/device_jobs.h"
@@ -46,14 +47,28 @@ class RecordStore {
   template <typename Positions>
   DevicePos FindIn(const Positions& positions, const _DS_INFO& info) const;
 
+  // The lock that guards every record's identity (shared with the workers,
+  // which may outlive the store at program end).
+  std::shared_ptr<std::mutex> IdentityLock() const { return mutex_; }
+  // Takes a record out of the store (its position then holds nothing).
+  std::unique_ptr<DeviceRecord> Release(DevicePos pos);
+
   // Calls detach(handle) for every attached record, then frees every record.
   void DetachAll(const std::function<void(std::int32_t)>& detach);
 
  private:
-  DevicePos Append(const _DS_INFO& info);
+  // A job-sink call made once the store lock is released, so the job queue
+  // may read identities under its own lock.
+  struct SinkCall {
+    DevicePos pos;
+    std::uint32_t code;
+    std::int32_t arg1;
+  };
+  DevicePos Append(const _DS_INFO& info, std::vector<SinkCall>& calls, bool& new_record);
+  void Deliver(const std::vector<SinkCall>& calls);
 
   DeviceJobSink* jobs_;
-  mutable std::mutex mutex_;
+  std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
   std::deque<std::unique_ptr<DeviceRecord>> records_;
 };
 

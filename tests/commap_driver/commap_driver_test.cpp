@@ -1,0 +1,136 @@
+// The administrator's mapping and the driver, joined: what Apply sends
+// reaches the control device and makes or removes COM devices, and what the
+// mapping writes to the store is what the driver builds its ports from.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "lvadmin/commap/com_map_types.h"
+#include "lvadmin/commap/com_store.h"
+#include "lvadmin/commap/core_model_lookup.h"
+#include "lvadmin/commap/driver_control_win32.h"
+#include "lvadmin/commap/mapping_diff.h"
+#include "tests/lvdrv/driver_fixture.h"
+
+namespace {
+
+using lv::commap::ComEntries;
+using lvdrvtest::Loopback;
+
+// An LV-7210S (one serial port) at the given driver address.
+std::unique_ptr<_SVRCOMINFO> Server(DWORD address, int com_number, bool enabled = true) {
+  auto entry = std::make_unique<_SVRCOMINFO>();
+  entry->info.dev_id = 0x80007200;
+  entry->info.dev_type = 0x7219;
+  // The mapping keeps the reach address in network order, first octet first.
+  const BYTE octets[4] = {static_cast<BYTE>(address >> 24), static_cast<BYTE>(address >> 16),
+                          static_cast<BYTE>(address >> 8), static_cast<BYTE>(address)};
+  std::memcpy(&entry->info.reach_ip, octets, 4);
+  std::memcpy(&entry->info.dev_ip, octets, 4);
+  entry->port_count = 1;
+  for (auto& port : entry->ports) port.baud_index = 12, port.data_bits = 3;
+  entry->ports[0].com_index = static_cast<uint16_t>(com_number - 1);
+  entry->ports[0].enabled = enabled ? 1 : 0;
+  return entry;
+}
+
+// Whether some SERIALCOMM value names the COM port (the driver's values are
+// named after its devices; their data is the port's name).
+bool InSerialMap(const std::string& com) {
+  for (const auto& [name, data] : lvdrvtest::SerialComm()) {
+    if (data == com) return true;
+  }
+  return false;
+}
+
+ComEntries One(std::unique_ptr<_SVRCOMINFO> entry) {
+  ComEntries entries;
+  entries.push_back(std::move(entry));
+  return entries;
+}
+
+class CommapDriverTest : public lvdrvtest::DriverFixture {
+ protected:
+  void SetUp() override {
+    lvdrvtest::WriteParameters(0, 0);
+    StartDriver();
+  }
+  lv::commap::DiffResult Apply(const ComEntries& committed, const ComEntries& working) {
+    return lv::commap::DiffComMapping(committed, working, {nullptr, &driver_control_});
+  }
+  lv::commap::Win32DriverControl driver_control_;
+};
+
+TEST_F(CommapDriverTest, ApplyAddsMovesAndRemovesComDevices) {
+  const DWORD address = Loopback(3, 1);
+  ComEntries none;
+  ComEntries com5 = One(Server(address, 5));
+  auto added = Apply(none, com5);
+  EXPECT_TRUE(added.changed);
+  EXPECT_TRUE(added.failures.empty());
+  EXPECT_NE(Port(5), nullptr);
+  EXPECT_TRUE(InSerialMap("COM5"));
+
+  ComEntries com6 = One(Server(address, 6));
+  auto moved = Apply(com5, com6);
+  EXPECT_TRUE(moved.failures.empty());
+  EXPECT_EQ(Port(5), nullptr);
+  EXPECT_NE(Port(6), nullptr);
+
+  ComEntries disabled = One(Server(address, 6, false));
+  auto removed = Apply(com6, disabled);
+  EXPECT_TRUE(removed.failures.empty());
+  EXPECT_EQ(Port(6), nullptr);
+  EXPECT_TRUE(lvdrvtest::SerialComm().empty());
+}
+
+TEST_F(CommapDriverTest, ARequestTheDriverRefusesIsReportedByName) {
+  const DWORD address = Loopback(3, 2);
+  ComEntries none;
+  ComEntries com7 = One(Server(address, 7));
+  ASSERT_TRUE(Apply(none, com7).failures.empty());
+  // Adding the same COM number again (the committed copy is stale) is refused.
+  auto again = Apply(none, com7);
+  ASSERT_EQ(again.failures.size(), 1u);
+  EXPECT_TRUE(again.failures[0].add);
+  EXPECT_EQ(again.failures[0].com, 7u);
+  EXPECT_EQ(again.failures[0].result, lv::commap::ControlResult::kDriverRefused);
+}
+
+TEST_F(CommapDriverTest, WithoutTheDriverTheControlDeviceIsMissing) {
+  StopDriver();
+  ComEntries none;
+  auto result = Apply(none, One(Server(Loopback(3, 3), 8)));
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_EQ(result.failures[0].result, lv::commap::ControlResult::kNoControlDevice);
+}
+
+TEST_F(CommapDriverTest, TheDriverBuildsItsPortsFromTheStoreTheMappingWrites) {
+  StopDriver();
+  ComEntries table;
+  table.push_back(Server(Loopback(4, 1), 3));
+  table.push_back(Server(Loopback(4, 2), 256));      // stored as COMNO 0
+  table.push_back(Server(Loopback(4, 3), 9, false));  // written, but no device
+  std::vector<_SVRCOMINFO> rows;
+  for (const auto& entry : table) rows.push_back(*entry);
+  ASSERT_TRUE(lv::commap::WriteComMapping(rows, {}).ok());
+
+  StartDriver();
+  EXPECT_NE(Port(3), nullptr);
+  EXPECT_NE(Port(256), nullptr);
+  EXPECT_EQ(Port(9), nullptr);
+  EXPECT_TRUE(InSerialMap("COM3"));
+  EXPECT_TRUE(InSerialMap("COM256"));
+  EXPECT_EQ(lvdrvtest::SerialComm().size(), 2u);
+
+  // And the administrator reads back what it wrote.
+  std::vector<_SVRCOMINFO> read(512);
+  lv::commap::CoreModelLookup models;
+  ASSERT_EQ(lv::commap::ReadComMapping(read, models), 3);
+  EXPECT_EQ(read[1].ports[0].com_index, 255);
+  EXPECT_EQ(read[2].ports[0].enabled, 0);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// The job queue and the workers against a scripted library, and the
+// operation lists as a table of cases.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "lvadmin/core/devlist/ds_list.h"
+#include "lvadmin/core/jobs/device_jobs_system.h"
+#include "lvadmin/core/jobs/op_codes.h"
+#include "lvadmin/core/jobs/operation_lists.h"
+#include "lvadmin/core/logs/ds_message.h"
+#include "lvadmin/core/logs/mon_message.h"
+
+namespace lv::core {
+namespace {
+
+// A library whose calls succeed unless scripted; a call may be made to
+// block until released.
+class ScriptedLibrary : public DeviceLibrary {
+ public:
+  std::int32_t Attach(const _DS_INFO*, std::int32_t* handle) override {
+    *handle = 7;
+    return Note("dsc_Attach");
+  }
+  std::int32_t SaveAndRestart(std::int32_t) override {
+    while (block.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Note("dsc_SaveAndRestart");
+  }
+  std::atomic<bool> block{false};
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return calls_;
+  }
+
+ protected:
+  std::int32_t Unbound(const char* function) override { return Note(function); }
+
+ private:
+  std::int32_t Note(const char* function) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    calls_.emplace_back(function);
+    return 1;
+  }
+  std::mutex mutex_;
+  std::vector<std::string> calls_;
+};
+
+_DS_INFO Device(std::uint32_t reach, std::uint8_t mac_last) {
+  _DS_INFO info{};
+  info.dev_id = 0x80007200;
+  info.reach_ip = info.dev_ip = reach;
+  info.mac[5] = mac_last;
+  return info;
+}
+
+bool WaitDone(const JobPtr& job) {
+  for (int i = 0; i < 2000 && !job->Done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return job->Done();
+}
+
+class JobsTest : public ::testing::Test {
+ protected:
+  JobsTest() { jobs_.Bind(list_.Records(), list_.WorkRecord()); }
+  ~JobsTest() override {
+    library_->block = false;
+    jobs_.ShutdownWorkers();
+  }
+  std::shared_ptr<ScriptedLibrary> library_ = std::make_shared<ScriptedLibrary>();
+  TDsMessage messages_;
+  TMonMessage events_;
+  DeviceJobs jobs_{library_, &messages_, &events_};
+  TDsList list_{&jobs_};
+};
+
+TEST_F(JobsTest, JobsOfOneDeviceRunInOrderOneHandOverPerRound) {
+  DevicePos pos = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  JobPtr first = jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false);
+  JobPtr second = jobs_.EnqueueJob(pos, op::kGetConsole, 0, 0, false);
+  ASSERT_TRUE(WaitDone(first));
+  ASSERT_TRUE(WaitDone(second));
+  EXPECT_LT(first->sequence, second->sequence);
+  auto calls = library_->Calls();
+  auto name = std::find(calls.begin(), calls.end(), "dsc_GetName");
+  auto console = std::find(calls.begin(), calls.end(), "dsc_GetConsole");
+  EXPECT_LT(name - calls.begin(), console - calls.begin());
+}
+
+TEST_F(JobsTest, ReleasedJobsMergeWhileQueuedButNeverIntoACancelledOne) {
+  DevicePos pos = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  jobs_.Queue().Terminate();  // keep everything queued
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  JobPtr a = jobs_.EnqueueJob(pos, op::kGetName, 0, 0, true);
+  EXPECT_EQ(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, true), a);
+  EXPECT_NE(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false), a);
+  jobs_.CancelDeviceJobs(pos);
+  EXPECT_NE(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, true), a);
+}
+
+TEST_F(JobsTest, CancelWhileQueuedEndsWithMinus4AndLeavesTheRecordAlone) {
+  DevicePos pos = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  DeviceRecord& record = *list_.Records().At(pos);
+  JobPtr attach = jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false);
+  ASSERT_TRUE(WaitDone(attach));
+  std::int32_t last = record.runtime.last_result.load();
+  library_->block = true;
+  JobPtr restart = jobs_.EnqueueJob(pos, op::kSaveAndRestart, 0, 0, false);
+  JobPtr later = jobs_.EnqueueJob(pos, op::kSetName, 0, 0, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  jobs_.CancelDeviceJobs(pos);
+  library_->block = false;
+  ASSERT_TRUE(WaitDone(later));
+  EXPECT_EQ(later->Result(), op::kCancelled);
+  ASSERT_TRUE(WaitDone(restart));
+  (void)last;
+  EXPECT_EQ(record.runtime.last_result.load(), restart->Result());
+}
+
+TEST_F(JobsTest, SameAddressDifferentMacIsHeldBackUntilTheRunningJobIsDone) {
+  DevicePos a = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  DevicePos b = list_.FindOrAddDevice(Device(0x0100007f, 2)).pos;
+  JobPtr warm = jobs_.EnqueueJob(a, op::kGetName, 0, 0, false);
+  ASSERT_TRUE(WaitDone(warm));
+  library_->block = true;
+  JobPtr running = jobs_.EnqueueJob(a, op::kSaveAndRestart, 0, 0, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  JobPtr held = jobs_.EnqueueJob(b, op::kGetName, 0, 0, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_FALSE(held->Done());
+  EXPECT_EQ(jobs_.Queue().QueuedCount(), 1u);
+  library_->block = false;
+  ASSERT_TRUE(WaitDone(held));
+}
+
+TEST_F(JobsTest, ShutdownAbandonsAWorkerThatNeverReturnsAndKeepsItsRecord) {
+  DevicePos pos = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  library_->block = true;
+  jobs_.EnqueueJob(pos, op::kSaveAndRestart, 0, 0, true);
+  for (int i = 0; i < 300; ++i) jobs_.EnqueueJob(pos, op::kGetName, 0, i, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ShutdownOutcome outcome = jobs_.ShutdownWorkers();
+  EXPECT_EQ(outcome.abandoned, 1u);
+  list_.DetachAll([](std::int32_t) {});
+  library_->block = false;  // the worker returns, finds its record and stops
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// --- Operation lists -------------------------------------------------------
+
+struct Collected : OperationListTarget {
+  void AddDevice(DevicePos) override {}
+  void AddOperation(const ListedOperation& e) override { ops.push_back(e); }
+  std::vector<ListedOperation> ops;
+};
+
+struct WriteCase {
+  const char* name;
+  int ports;
+  std::vector<int> tags;
+  void (*change)(DeviceSettings& n, DeviceSettings& o);
+  std::vector<std::pair<std::uint32_t, std::int32_t>> body;  // between login and the tail
+};
+
+TEST(OperationListsTest, WriteListCases) {
+  const std::vector<WriteCase> cases = {
+      {"one port", 1, {7}, [](DeviceSettings& n, DeviceSettings&) { n.serial[0].baud = 9600; },
+       {{op::kSetSerialIoCtl, 0}}},
+      {"all alike", 4, {7}, [](DeviceSettings& n, DeviceSettings& o) {
+         for (auto& s : n.serial) s.baud = 9600;
+         for (auto& s : o.serial) s.baud = 9600;
+         o.serial[2].baud = 1200; },
+       {{op::kSetSerialIoCtl, 0}}},
+      {"ports 2 and 4", 4, {7}, [](DeviceSettings& n, DeviceSettings& o) {
+         for (int i = 0; i < 4; ++i) n.serial[i].baud = o.serial[i].baud = 1200 * (i + 1);
+         n.serial[1].baud = 50; n.serial[3].baud = 75; },
+       {{op::kSetSerialIoCtl, 2}, {op::kSetSerialIoCtl, 4}}},
+      {"tags 6 and 12", 1, {6, 12}, [](DeviceSettings& n, DeviceSettings&) { n.snmp[0] = 1; },
+       {{op::kSetSnmp, 0}, {op::kSetSnmp, 0}}},
+      {"tag 17", 1, {17}, [](DeviceSettings& n, DeviceSettings&) { n.dio_mode[0] = 1; n.dio_state[0] = 1; },
+       {{op::kSetDioMode, 0}, {op::kSetDioState, 0}, {op::kSetDioMode, 0}, {op::kSetDioState, 0}}},
+      {"tag 2", 1, {2}, [](DeviceSettings&, DeviceSettings&) {}, {{op::kSetTimeZone, 0}, {op::kSetTime, 0}}},
+      {"tag 8 modes", 2, {8}, [](DeviceSettings& n, DeviceSettings& o) {
+         n.op_mode[0] = o.op_mode[0] = 13; n.op_mode[1] = o.op_mode[1] = 7; },
+       {{op::kSetTcpClient, 1}}},
+      {"empty", 1, {}, [](DeviceSettings&, DeviceSettings&) {}, {}},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto n = std::make_unique<DeviceSettings>();
+    auto o = std::make_unique<DeviceSettings>();
+    n->port_count = o->port_count = c.ports;
+    c.change(*n, *o);
+    Collected list;
+    QueueSetConfigOps(list, 3, *n, c.tags, *o);
+    ASSERT_EQ(list.ops.size(), c.body.size() + 6);
+    EXPECT_EQ(list.ops.front().code, op::kLogin);
+    for (std::size_t i = 0; i < c.body.size(); ++i) {
+      EXPECT_EQ(list.ops[i + 1].code, c.body[i].first) << i;
+      EXPECT_EQ(list.ops[i + 1].arg1, c.body[i].second) << i;
+    }
+    const ListedOperation& attach = list.ops[list.ops.size() - 2];
+    EXPECT_EQ(attach.code, op::kAttach);
+    EXPECT_EQ(attach.arg1, 0);
+    EXPECT_FALSE(attach.text.has_value());
+    EXPECT_EQ(list.ops.back().code, op::kRegisterProgress);
+  }
+}
+
+TEST(OperationListsTest, NewAddressAndPasswordFeedTheFinalAttach) {
+  auto n = std::make_unique<DeviceSettings>();
+  auto o = std::make_unique<DeviceSettings>();
+  n->port_count = o->port_count = 1;
+  n->info.reach_ip = 0x0500000a;
+  std::strcpy(n->password, "secret");
+  Collected list;
+  QueueSetConfigOps(list, 0, *n, {4, 16}, *o);
+  EXPECT_EQ(list.ops[1].code, op::kSetIp);
+  EXPECT_EQ(list.ops[2].code, op::kSetPassword);
+  const ListedOperation& attach = list.ops[list.ops.size() - 2];
+  EXPECT_EQ(attach.arg1, 0x0500000a);
+  EXPECT_EQ(attach.text, std::optional<std::string>("secret"));
+}
+
+TEST(ThroughputTest, ACounterResetTakesTheNewValueAsTheDelta) {
+  MonitorFigures m{};
+  m.counters[0][2] = 1000;
+  UpdateThroughput(m, 1, 1, 1000);
+  m.counters[0][2] = 100;  // the device began counting again
+  UpdateThroughput(m, 1, 1, 2000);
+  EXPECT_FLOAT_EQ(m.current_rate_a[0], 100.0f);
+}
+
+}  // namespace
+}  // namespace lv::core
