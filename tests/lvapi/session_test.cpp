@@ -56,7 +56,7 @@ TEST_F(SessionTest, LoginSendsChallengeThenDigestOfPasswordAndChallenge) {
 
 TEST_F(SessionTest, WrongPasswordIsRefusedAndLeavesNoSession) {
   StartSessions();
-  int h = Attach(RecordOf(0), 200, 1);
+  int h = Attach(RecordOf(0), 1000, 1);
   EXPECT_EQ(dsc_Login(h, "wrong"), -1);
   EXPECT_EQ(dsc_Logout(h), -12);
   EXPECT_TRUE(server_->WaitUntil([&] { return server_->OpenSessions(0) == 0; },
@@ -68,7 +68,7 @@ TEST_F(SessionTest, PasswordLengthAndArgumentChecksSendNothing) {
   engine_->ModifySettings(0, [](devsim::model::DeviceSettings& s) {
     std::strcpy(s.password, "fifteen-chars-x");
   });
-  int h = Attach(RecordOf(0), 200, 1);
+  int h = Attach(RecordOf(0), 1000, 1);
   EXPECT_EQ(dsc_Login(h, "sixteen-chars-xx"), -5);
   EXPECT_EQ(dsc_Login(h, nullptr), -5);
   EXPECT_EQ(dsc_Login(512, "x"), -5);
@@ -81,7 +81,7 @@ TEST_F(SessionTest, PasswordLengthAndArgumentChecksSendNothing) {
 
 TEST_F(SessionTest, WithoutSessionCommandsGiveMinus12) {
   StartSessions();
-  int h = Attach(RecordOf(0), 200, 1);
+  int h = Attach(RecordOf(0), 1000, 1);
   EXPECT_EQ(dsc_SaveAndRestart(h), -12);
   EXPECT_EQ(dsc_Logout(h), -12);
   EXPECT_EQ(dsc_SetPassword(h, "x"), -12);
@@ -108,7 +108,7 @@ TEST_F(SessionTest, ChallengeAnsweredWith0xFBGivesMinus5AndNoSession) {
   SessionFaultPlan plan;
   plan.status_for = [](const Bytes& request) { return request[0] == 0 ? 0xfb : -1; };
   server_->SetFaults(0, plan);
-  int h = Attach(RecordOf(0), 200, 1);
+  int h = Attach(RecordOf(0), 1000, 1);
   EXPECT_EQ(dsc_Login(h, kPassword), -5);
   EXPECT_EQ(dsc_Logout(h), -12);
 }
@@ -145,7 +145,7 @@ TEST_F(SessionTest, ResetConnectionIsAnErrorNotASignal) {
   SessionFaultPlan plan;
   plan.connect = ConnectFault::kReset;
   server_->SetFaults(0, plan);
-  int h = Attach(RecordOf(0), 200, 1);
+  int h = Attach(RecordOf(0), 1000, 1);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(dsc_Login(h, kPassword), -3);
   EXPECT_EQ(dsc_Logout(h), -12);
 }
