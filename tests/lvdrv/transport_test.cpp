@@ -304,7 +304,10 @@ TEST_F(TransportTest, ALostCommandConnectionIsSeenByTheReactor) {
   server.Drop(966, true);
   server.Drop(950, false);
   auto start = Clock::now();
-  while ((port->command.Connected() || port->data.Connected()) && Clock::now() - start < milliseconds(2000)) {
+  // The reactor marks a link down before it wakes the keep-alive thread, so
+  // wait for both.
+  while ((port->command.Connected() || port->data.Connected() || wakes.load() < 2) &&
+         Clock::now() - start < milliseconds(2000)) {
     std::this_thread::sleep_for(milliseconds(5));
   }
   EXPECT_FALSE(port->command.Connected());

@@ -98,9 +98,11 @@ TEST(StoreTransaction, AWriterKilledMidTransactionLeavesAWholeHive) {
     if (opened == ERROR_FILE_NOT_FOUND) continue;  // killed before its first commit
     ASSERT_EQ(opened, ERROR_SUCCESS) << "round " << round;
     DWORD a = 0, b = 0, filler = 0;
-    ASSERT_TRUE(GetDword(key, "a", a));
-    ASSERT_TRUE(GetDword(key, "b", b));
-    ASSERT_TRUE(GetDword(key, "filler199", filler));
+    bool has_a = GetDword(key, "a", a);
+    // The key is made by a transaction of its own before the loop; a writer
+    // killed before its first loop transaction leaves the key without values.
+    EXPECT_EQ(GetDword(key, "b", b), has_a);
+    EXPECT_EQ(GetDword(key, "filler199", filler), has_a);
     EXPECT_EQ(a, b);
     EXPECT_EQ(filler, a);
     RegCloseKey(key);
