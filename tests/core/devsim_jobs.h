@@ -22,6 +22,18 @@
 
 namespace lvtest {
 
+// Device i of a devsim engine as a search over loopback reports it.
+inline _DS_INFO DevsimRecord(const devsim::Engine& engine, int i) {
+  const devsim::Device& device = engine.Devices()[static_cast<std::size_t>(i)];
+  _DS_INFO info{};
+  std::memcpy(&info.dev_id, device.id_bytes.data(), 4);
+  std::memcpy(&info.dev_type, device.type_bytes.data(), 2);
+  std::memcpy(info.mac, device.mac.data(), 6);
+  info.dev_ip = info.reach_ip = device.addr;
+  info.local_ip = inet_addr("127.0.0.1");
+  return info;
+}
+
 class DevsimJobs {
  public:
   DevsimJobs() { jobs_.Bind(list_.Records(), list_.WorkRecord()); }
@@ -52,16 +64,7 @@ class DevsimJobs {
   lv::core::DeviceJobs& Jobs() { return jobs_; }
 
   // Device i as a search over loopback reports it.
-  _DS_INFO RecordOf(int i) const {
-    const devsim::Device& device = engine_->Devices()[static_cast<std::size_t>(i)];
-    _DS_INFO info{};
-    std::memcpy(&info.dev_id, device.id_bytes.data(), 4);
-    std::memcpy(&info.dev_type, device.type_bytes.data(), 2);
-    std::memcpy(info.mac, device.mac.data(), 6);
-    info.dev_ip = info.reach_ip = device.addr;
-    info.local_ip = inet_addr("127.0.0.1");
-    return info;
-  }
+  _DS_INFO RecordOf(int i) const { return DevsimRecord(*engine_, i); }
 
   static bool WaitDone(const lv::core::JobPtr& job, int bound_ms = 10000) {
     for (int i = 0; i < bound_ms && !job->Done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
