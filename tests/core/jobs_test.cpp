@@ -86,7 +86,10 @@ TEST_F(JobsTest, CancelWhileQueuedEndsWithMinus4AndLeavesTheRecordAlone) {
   library_->block = true;
   JobPtr restart = jobs_.EnqueueJob(pos, op::kSaveAndRestart, 0, 0, false);
   JobPtr later = jobs_.EnqueueJob(pos, op::kSetName, 0, 0, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The restart is running (a loaded machine may take a while to start it).
+  for (int i = 0; i < 5000 && library_->restarts_entered.load() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   jobs_.CancelDeviceJobs(pos);
   library_->block = false;
   ASSERT_TRUE(WaitDone(later));

@@ -20,8 +20,10 @@ namespace lv::core {
 
 class ScriptedLibrary : public DeviceLibrary {
  public:
-  // dsc_SaveAndRestart spins while block is set.
+  // dsc_SaveAndRestart spins while block is set; restarts_entered counts
+  // the calls that began.
   std::atomic<bool> block{false};
+  std::atomic<int> restarts_entered{0};
 
   std::int32_t Attach(const _DS_INFO* info, std::int32_t* handle) override {
     {
@@ -38,6 +40,7 @@ class ScriptedLibrary : public DeviceLibrary {
     return Note("dsc_LibSetProc");
   }
   std::int32_t SaveAndRestart(std::int32_t) override {
+    ++restarts_entered;
     while (block.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return Note("dsc_SaveAndRestart");
   }
