@@ -1,5 +1,7 @@
 #include "devsim/faults.h"
 
+#include "platform/os/clock.h"
+
 namespace devsim {
 
 void Faults::Set(int device, const FaultPlan& plan) {
@@ -16,11 +18,21 @@ void Faults::ClearAll() {
   std::lock_guard lock(lock_);
   plans_.clear();
   rewrites_.clear();
+  offline_until_.clear();
+}
+
+void Faults::SetOfflineUntil(int device, std::uint64_t until_ms) {
+  std::lock_guard lock(lock_);
+  offline_until_[device] = until_ms;
 }
 
 bool Faults::Apply(int device, std::vector<std::uint8_t>* reply, int* delay_ms) {
   std::lock_guard lock(lock_);
   *delay_ms = 0;
+  if (auto offline = offline_until_.find(device);
+      offline != offline_until_.end() && lv::os::TickCount64() < offline->second) {
+    return false;
+  }
   if (auto rewrite = rewrites_.find(device); rewrite != rewrites_.end() && rewrite->second) {
     rewrite->second(reply);
   }

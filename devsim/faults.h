@@ -26,6 +26,8 @@ class Faults {
   void Set(int device, const FaultPlan& plan);
   void SetRewrite(int device, Rewrite rewrite);
   void ClearAll();
+  // The device answers nothing until the tick `until_ms` (a restart).
+  void SetOfflineUntil(int device, std::uint64_t until_ms);
 
   // Applies the device's plan to one reply. Returns false when the request
   // is dropped; otherwise *delay_ms says when the (changed) reply leaves.
@@ -35,6 +37,7 @@ class Faults {
   std::mutex lock_;
   std::map<int, FaultPlan> plans_;
   std::map<int, Rewrite> rewrites_;
+  std::map<int, std::uint64_t> offline_until_;
 };
 
 }  // namespace devsim

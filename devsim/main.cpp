@@ -3,9 +3,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
+#include <arpa/inet.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devsim/channels/channel_server.h"
 #include "devsim/engine.h"
 #include "devsim/udp_responder.h"
 
@@ -18,7 +23,12 @@ device information query and every settings and status query on UDP port
 4800, each from its own settings (factory defaults: the model's name with
 its number, one interface at its address, one serial port, the management
 ports listening). A query is answered only when the request carries the
-device's own id, type word and MAC. Runs until SIGINT or SIGTERM.
+device's own id, type word and MAC. Each device also serves the virtual
+serial port driver's channels: for serial port p = 1..16 the command channel
+on TCP 965+p and the data channel on TCP 949+p. Each serial port answers the
+driver's commands (baud rate, line format, flow control, modem lines,
+break, flushes, output-queue queries) and loops the data back, paced at the
+configured baud rate. Runs until SIGINT or SIGTERM.
 
   --count N            number of devices (default 8, at most 65535)
   --first-address A    address of the first device (default 127.0.1.1)
@@ -28,6 +38,7 @@ device's own id, type word and MAC. Runs until SIGINT or SIGTERM.
   --allow-source P     also answer requesters in prefix P (a.b.c.d/n); only
                        for the subnet of a test's own network namespace
   --log                print every datagram received, sent or refused
+  --no-channels        serve no driver channels (UDP only)
   --help               this text
 
 Addresses: device i (counting from 0) gets the i-th host address counting
@@ -40,11 +51,16 @@ and MAC 02:4c:56:00:hi:lo with hi:lo = i + 1.
 Requests from outside 127.0.0.0/8 (and the --allow-source prefixes) are
 ignored and nothing is ever sent to them. Each reply leaves from the
 device's own address, unicast to the requester.
+
+Driver channels listen only on devices with a 127.x.y.z address. Binding
+ports below 1024 needs root or CAP_NET_BIND_SERVICE; without it devsim says
+so in one line and goes on without driver channels.
 )";
 
 struct Options {
   devsim::EngineConfig config;
   bool log = false;
+  bool channels = true;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -89,6 +105,8 @@ Options Parse(int argc, char** argv) {
       options.config.extra_sources.push_back(prefix);
     } else if (arg == "--log") {
       options.log = true;
+    } else if (arg == "--no-channels") {
+      options.channels = false;
     } else {
       Fail("unknown option " + arg);
     }
@@ -115,6 +133,42 @@ void PrintDatagram(const devsim::LoggedDatagram& d) {
   for (std::size_t i = 0; i < d.bytes.size() && i < 32; ++i) std::printf(" %02x", d.bytes[i]);
   std::printf("%s\n", d.bytes.size() > 32 ? " ..." : "");
   std::fflush(stdout);
+}
+
+using ChannelServers = std::vector<std::unique_ptr<devsim::channels::ChannelServer>>;
+
+// One channel server with loopback serial ports per loopback device. The
+// first failure (most often: no right to bind ports below 1024) is said in
+// one line, and devsim goes on without driver channels.
+ChannelServers StartChannels(const std::vector<devsim::Device>& devices) {
+  namespace ch = devsim::channels;
+  ChannelServers servers;
+  std::vector<std::uint32_t> addresses;
+  for (const auto& device : devices) {
+    std::uint32_t host_order = ntohl(device.addr);
+    if ((host_order >> 24) == 127) addresses.push_back(host_order);
+  }
+  if (addresses.empty()) return servers;
+  if (!ch::ChannelServer::RaiseFileLimit(addresses.size())) {
+    std::fprintf(stderr, "devsim: no driver channels: the descriptor limit is too low for %zu devices\n",
+                 addresses.size());
+    return servers;
+  }
+  for (std::uint32_t address : addresses) {
+    ch::ChannelOptions options;
+    options.address = address;
+    options.serial = ch::SerialOptions{};
+    auto server = std::make_unique<ch::ChannelServer>(options);
+    std::string error;
+    if (!server->Start(error)) {
+      bool denied = error.find("denied") != std::string::npos;
+      std::fprintf(stderr, "devsim: no driver channels: %s%s\n", error.c_str(),
+                   denied ? " (ports below 1024 need root or CAP_NET_BIND_SERVICE)" : "");
+      return {};
+    }
+    servers.push_back(std::move(server));
+  }
+  return servers;
 }
 
 }  // namespace
@@ -144,9 +198,17 @@ int main(int argc, char** argv) {
   }
   std::printf(", UDP port %u\n", devsim::kManagementPort);
   std::fflush(stdout);
+  ChannelServers channels;
+  if (options.channels) channels = StartChannels(devices);
+  if (!channels.empty()) {
+    std::printf("devsim: driver channels on %zu devices, TCP 950..965 (data) and 966..981 (command)\n",
+                channels.size());
+    std::fflush(stdout);
+  }
 
   int signal = 0;
   sigwait(&stop_signals, &signal);
+  channels.clear();
   engine.Stop();
   std::printf("devsim: stopped (%s)\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
   return 0;

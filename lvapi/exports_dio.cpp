@@ -1,7 +1,9 @@
-// Digital I/O: the number of channels, and the channels' modes and states.
+// Digital I/O: the number of channels, and the channels' modes and states,
+// read by UDP and set over the session.
 #include "lvapi/handle_table.h"
 #include "lvapi/lvapi.h"
 #include "lvapi/query.h"
+#include "lvapi/setting.h"
 #include "lvapi/status.h"
 
 namespace {
@@ -30,6 +32,24 @@ int32_t ReadChannels(int32_t h, std::uint8_t key, int32_t first, int32_t count, 
   });
 }
 
+// Byte 4: several channels; 5: the first; 6: how many; 7: bit first + k
+// set when element k is non-zero.
+int32_t WriteChannels(int32_t h, std::uint8_t command, int32_t first, int32_t count,
+                      const int32_t* values) {
+  const bool args_ok = values != nullptr && ValidChannels(first, count);
+  return lvapi::SettingExport(h, args_ok, [&] {
+    std::uint8_t mask = 0;
+    for (int k = 0; k < count; ++k) {
+      if (values[k] != 0) mask = static_cast<std::uint8_t>(mask | (1 << (first + k)));
+    }
+    return lvapi::SessionRequest(command, 8)
+        .Byte(4, count > 1 ? 1 : 0)
+        .Byte(5, static_cast<std::uint8_t>(first))
+        .Byte(6, static_cast<std::uint8_t>(count))
+        .Byte(7, mask);
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -49,6 +69,14 @@ int32_t dsc_GetDIOMode(int32_t h, int32_t first, int32_t count, int32_t* modes) 
 
 int32_t dsc_GetDIOState(int32_t h, int32_t first, int32_t count, int32_t* states) {
   return ReadChannels(h, 0x63, first, count, states);
+}
+
+int32_t dsc_SetDIOMode(int32_t h, int32_t first, int32_t count, const int32_t* modes) {
+  return WriteChannels(h, 0x62, first, count, modes);
+}
+
+int32_t dsc_SetDIOState(int32_t h, int32_t first, int32_t count, const int32_t* states) {
+  return WriteChannels(h, 0x63, first, count, states);
 }
 
 }  // extern "C"

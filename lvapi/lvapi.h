@@ -147,6 +147,70 @@ LVAPI_EXPORT int32_t dsc_GetMaxDIO(int32_t h, int32_t* channels); /* no exchange
 LVAPI_EXPORT int32_t dsc_GetDIOMode(int32_t h, int32_t first, int32_t count, int32_t* modes);
 LVAPI_EXPORT int32_t dsc_GetDIOState(int32_t h, int32_t first, int32_t count, int32_t* states);
 
+/* The session (TCP). dsc_Login opens it with a password of at most 15
+ * characters, closing an earlier session of the handle first; dsc_Logout
+ * closes it without a command. Every export below needs it (-12 without).
+ * A command not answered within (retries + 1) x timeout gives -2 and
+ * keeps the session. */
+LVAPI_EXPORT int32_t dsc_Login(int32_t h, const char* password);
+LVAPI_EXPORT int32_t dsc_Logout(int32_t h);
+LVAPI_EXPORT int32_t dsc_SaveAndRestart(int32_t h);
+/* At most 15 characters; a private key at most 14. Sent masked. */
+LVAPI_EXPORT int32_t dsc_SetPassword(int32_t h, const char* password);
+LVAPI_EXPORT int32_t dsc_SetPrivateKey(int32_t h, const char* key);
+
+/* Device-wide settings. Records as the matching queries return them. */
+LVAPI_EXPORT int32_t dsc_SetName(int32_t h, const char* name); /* < 40 characters */
+LVAPI_EXPORT int32_t dsc_SetWatchdog(int32_t h, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetDebug(int32_t h, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetConsole(int32_t h, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetTime(int32_t h, const void* time16);
+LVAPI_EXPORT int32_t dsc_SetTimeServer(int32_t h, const char* name);
+LVAPI_EXPORT int32_t dsc_SetTimeZone(int32_t h, int32_t first, int32_t second);
+LVAPI_EXPORT int32_t dsc_SetSNMP(int32_t h, const void* snmp164);
+LVAPI_EXPORT int32_t dsc_SetMailAlert(int32_t h, const void* mail364);
+LVAPI_EXPORT int32_t dsc_SetAlert(int32_t h, const uint16_t* alert3);
+/* Mail account: user and password of at most 15 characters each; the
+ * password travels masked both ways. The read fills two 16-byte buffers. */
+LVAPI_EXPORT int32_t dsc_SetMailAcount(int32_t h, const char* user, const char* password);
+LVAPI_EXPORT int32_t dsc_RetriveMailAcount(int32_t h, char* user16, char* password16);
+LVAPI_EXPORT int32_t dsc_ClearLog(int32_t h);
+LVAPI_EXPORT int32_t dsc_RunOrStopUserAp(int32_t h, int32_t value);
+
+/* Network settings: interface 0..64 or 255 (dsc_SetDNS: 1..64 or 255).
+ * dsc_SetIP refuses a last octet of 0 or 255. */
+LVAPI_EXPORT int32_t dsc_SetIP(int32_t h, int32_t iface, uint32_t ip);
+LVAPI_EXPORT int32_t dsc_SetNetmask(int32_t h, int32_t iface, uint32_t mask);
+LVAPI_EXPORT int32_t dsc_SetGateway(int32_t h, int32_t iface, uint32_t gateway);
+LVAPI_EXPORT int32_t dsc_SetIPConfig(int32_t h, int32_t iface, int32_t mode);
+LVAPI_EXPORT int32_t dsc_SetIPLocation(int32_t h, int32_t iface, const void* location44);
+LVAPI_EXPORT int32_t dsc_SetDNS(int32_t h, int32_t iface, uint32_t first, uint32_t second);
+/* Sixteen 12-byte entries, written one by one, then the mode. */
+LVAPI_EXPORT int32_t dsc_SetIPFilter(int32_t h, int32_t mode, const void* entries12x16);
+
+/* Serial-port settings: port 0 (every port) or 1..16. The line settings
+ * take a baud index (below 18 on models 0x72xx). */
+LVAPI_EXPORT int32_t dsc_SetSerialIOCtl(int32_t h, int32_t port, int32_t baud_index,
+                                        int32_t line, int32_t flow);
+LVAPI_EXPORT int32_t dsc_SetSerialFIFO(int32_t h, int32_t port, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetSerialInterface(int32_t h, int32_t port, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetSerialPortName(int32_t h, int32_t port, const char* name);
+LVAPI_EXPORT int32_t dsc_SetOPMode(int32_t h, int32_t port, int32_t mode);
+LVAPI_EXPORT int32_t dsc_SetDataPacking(int32_t h, int32_t port, const void* packing8);
+LVAPI_EXPORT int32_t dsc_SetInactivityTime(int32_t h, int32_t port, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetTCPAlive(int32_t h, int32_t port, int32_t value);
+LVAPI_EXPORT int32_t dsc_SetDriverMode(int32_t h, int32_t port, const uint8_t* mode);
+LVAPI_EXPORT int32_t dsc_SetTCPSvrMode(int32_t h, int32_t port, const void* server8);
+LVAPI_EXPORT int32_t dsc_SetTCPCliMode(int32_t h, int32_t port, const void* client172);
+LVAPI_EXPORT int32_t dsc_SetUDPMode(int32_t h, int32_t port, const void* udp52);
+LVAPI_EXPORT int32_t dsc_SetPortAlert(int32_t h, int32_t port, const void* alert4);
+
+/* Digital I/O over the session: element k non-zero sets channel first + k. */
+LVAPI_EXPORT int32_t dsc_SetDIOMode(int32_t h, int32_t first, int32_t count,
+                                    const int32_t* modes);
+LVAPI_EXPORT int32_t dsc_SetDIOState(int32_t h, int32_t first, int32_t count,
+                                     const int32_t* states);
+
 #ifdef __cplusplus
 }
 #endif

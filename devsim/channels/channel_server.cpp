@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -24,7 +25,39 @@ sockaddr_in Address(std::uint32_t host_order, std::uint16_t port) {
 
 bool IsCommandPort(std::uint16_t port) { return port >= kFirstCommandPort; }
 
+// The serial port number 1..16 of a channel port.
+int SerialNumber(std::uint16_t port) {
+  return IsCommandPort(port) ? port - kFirstCommandPort + 1 : port - kFirstDataPort + 1;
+}
+
+// What the server reads from a data session at once.
+constexpr std::size_t kReceiveChunk = 4096;
+// Poll periods: a serial port with work ticks often enough to pace 921600
+// baud smoothly; an idle server only watches its sockets.
+constexpr int kBusyPollMs = 2;
+constexpr int kIdlePollMs = 50;
+
 }  // namespace
+
+ChannelServer::ChannelServer(ChannelOptions options) : options_(std::move(options)) {
+  if (!options_.serial) return;
+  for (int p = 1; p <= kSerialPorts; ++p) {
+    serial_ports_.push_back(std::make_unique<SerialPort>(p, *options_.serial, [this] { Wake(); }));
+  }
+}
+
+SerialPort* ChannelServer::Serial(int p) {
+  if (p < 1 || p > static_cast<int>(serial_ports_.size())) return nullptr;
+  return serial_ports_[static_cast<std::size_t>(p - 1)].get();
+}
+
+void ChannelServer::Wake() {
+  int fd = wake_fd_.load();
+  if (fd < 0) return;
+  std::uint64_t one = 1;
+  ssize_t written = ::write(fd, &one, sizeof one);
+  (void)written;
+}
 
 bool ChannelServer::RaiseFileLimit(std::size_t devices) {
   rlimit limit{};
@@ -44,16 +77,10 @@ bool ChannelServer::Start(std::string& error) {
   for (int i = 0; i < 2 * kSerialPorts; ++i) {
     Listener listener;
     listener.port = static_cast<std::uint16_t>(kFirstDataPort + i);
+    listener.serial = Serial(SerialNumber(listener.port));
     const auto& closed = options_.closed_ports;
-    if (std::find(closed.begin(), closed.end(), listener.port) != closed.end()) continue;
-    listener.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt(listener.fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address = Address(options_.address, listener.port);
-    if (listener.fd < 0 || ::bind(listener.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener.fd, options_.black_hole ? 0 : 8) != 0) {
-      error = "cannot listen on port " + std::to_string(listener.port) + ": " + std::strerror(errno);
-      if (listener.fd >= 0) ::close(listener.fd);
+    listener.refused = std::find(closed.begin(), closed.end(), listener.port) != closed.end();
+    if (!listener.refused && !Listen(listener, error)) {
       Stop();
       return false;
     }
@@ -65,6 +92,51 @@ bool ChannelServer::Start(std::string& error) {
   }
   thread_ = std::thread([this] { Run(); });
   return true;
+}
+
+bool ChannelServer::Listen(Listener& listener, std::string& error) {
+  listener.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int on = 1;
+  if (listener.fd >= 0) ::setsockopt(listener.fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address = Address(options_.address, listener.port);
+  if (listener.fd < 0 || ::bind(listener.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener.fd, options_.black_hole ? 0 : 8) != 0) {
+    error = "cannot listen on port " + std::to_string(listener.port) + ": " + std::strerror(errno);
+    if (listener.fd >= 0) ::close(listener.fd);
+    listener.fd = -1;
+    return false;
+  }
+  return true;
+}
+
+bool ChannelServer::Refuse(std::uint16_t port, bool refuse) {
+  std::unique_lock lock(mutex_);
+  Listener* listener = Find(port);
+  if (listener == nullptr || !thread_.joinable()) return false;
+  listener->refused = refuse;
+  listener->refusal_pending = true;
+  Wake();
+  changed_.wait_for(lock, std::chrono::seconds(5), [&] { return !listener->refusal_pending; });
+  return !listener->refusal_pending && (listener->fd < 0) == refuse;
+}
+
+// Runs on the server's thread, so that no listener closes under its poll.
+// A refused port's listener closes (connects get a reset); its session,
+// if any, goes on.
+void ChannelServer::ApplyRefusals() {
+  for (auto& listener : listeners_) {
+    if (listener.refusal_pending) {
+      listener.refusal_pending = false;
+      changed_.notify_all();
+    }
+    if (listener.refused && listener.fd >= 0) {
+      ::close(listener.fd);
+      listener.fd = -1;
+    } else if (!listener.refused && listener.fd < 0) {
+      std::string error;
+      Listen(listener, error);  // a port taken meanwhile stays refused
+    }
+  }
 }
 
 // Two connects of our own per port: the first fills the accept queue of
@@ -86,69 +158,133 @@ void ChannelServer::Stop() {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    std::uint64_t one = 1;
-    ssize_t written = ::write(wake_fd_, &one, sizeof one);
-    (void)written;
+    Wake();
     thread_.join();
   }
   for (auto& listener : listeners_) {
     if (listener.session >= 0) ::close(listener.session);
     for (int fd : listener.fillers) ::close(fd);
-    ::close(listener.fd);
+    if (listener.fd >= 0) ::close(listener.fd);
   }
   listeners_.clear();
-  if (wake_fd_ >= 0) ::close(wake_fd_);
-  wake_fd_ = -1;
+  int wake_fd = wake_fd_.exchange(-1);
+  if (wake_fd >= 0) ::close(wake_fd);
+}
+
+bool ChannelServer::WantsRead(const Listener& listener) const {
+  if (listener.session < 0) return false;
+  if (IsCommandPort(listener.port)) return true;
+  if (options_.stall_data) return false;
+  // A full output queue leaves the driver's data in its TCP stream.
+  return listener.serial == nullptr || listener.serial->OutputRoom() > 0;
 }
 
 void ChannelServer::Run() {
   for (;;) {
     std::vector<pollfd> fds;
     std::vector<std::pair<Listener*, bool>> owners;  // listener, is-session
+    bool busy = false;
     {
       std::lock_guard lock(mutex_);
       if (stop_) return;
-      fds.push_back({wake_fd_, POLLIN, 0});
+      ApplyRefusals();
+      fds.push_back({wake_fd_.load(), POLLIN, 0});
       owners.push_back({nullptr, false});
       for (auto& listener : listeners_) {
-        if (!options_.black_hole) {
+        if (!options_.black_hole && listener.fd >= 0) {
           fds.push_back({listener.fd, POLLIN, 0});
           owners.push_back({&listener, false});
         }
-        if (listener.session >= 0 && (IsCommandPort(listener.port) || !options_.stall_data)) {
+        if (WantsRead(listener)) {
           fds.push_back({listener.session, POLLIN, 0});
           owners.push_back({&listener, true});
         }
       }
+      for (const auto& port : serial_ports_) busy = busy || port->Busy();
     }
-    if (::poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR) return;
+    if (::poll(fds.data(), fds.size(), busy ? kBusyPollMs : kIdlePollMs) < 0 && errno != EINTR) return;
     for (std::size_t i = 1; i < fds.size(); ++i) {
       if (fds[i].revents == 0) continue;
       std::lock_guard lock(mutex_);
       if (owners[i].second) {
         if (owners[i].first->session == fds[i].fd) Receive(*owners[i].first);
-      } else {
+      } else if (owners[i].first->fd == fds[i].fd) {
         Accept(*owners[i].first);
       }
     }
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& port : serial_ports_) port->Tick();
+      for (auto& listener : listeners_) {
+        if (listener.serial != nullptr) ServeSerial(listener);
+      }
+    }
     std::uint64_t value = 0;
-    while (::read(wake_fd_, &value, sizeof value) > 0) {
+    while (::read(fds[0].fd, &value, sizeof value) > 0) {
     }
   }
+}
+
+// Sends what the port has for the driver on this channel, and ends the
+// port's sessions when a fault asks for it.
+void ChannelServer::ServeSerial(Listener& listener) {
+  if (!IsCommandPort(listener.port)) {
+    SendToDriver(listener);
+    return;
+  }
+  SerialPort& port = *listener.serial;
+  for (auto& chunk : port.TakeDueCommandOutput(std::chrono::steady_clock::now())) {
+    if (listener.session < 0) break;
+    ssize_t sent = ::send(listener.session, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) Log(ChannelEventKind::kSent, listener.port, Bytes(chunk.begin(), chunk.begin() + sent));
+  }
+  SessionEnd end = port.TakeSessionEnd();
+  if (end != SessionEnd::kNone) EndPortSessions(port.Number(), end == SessionEnd::kReset);
+}
+
+void ChannelServer::SendToDriver(Listener& listener) {
+  if (listener.session < 0) return;
+  Bytes bytes = listener.serial->PeekToDriver(64 * 1024);
+  if (bytes.empty()) return;
+  ssize_t sent = ::send(listener.session, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent > 0) listener.serial->ConsumeToDriver(static_cast<std::size_t>(sent));
+}
+
+void ChannelServer::EndPortSessions(int p, bool abortive) {
+  for (std::uint16_t port : {static_cast<std::uint16_t>(kFirstCommandPort + p - 1),
+                             static_cast<std::uint16_t>(kFirstDataPort + p - 1)}) {
+    EndSession(port, abortive);
+  }
+}
+
+// Ends a port's session from our side: a reset (abortive) or a FIN.
+void ChannelServer::EndSession(std::uint16_t port, bool abortive) {
+  Listener* listener = Find(port);
+  if (listener == nullptr || listener->session < 0) return;
+  if (abortive) {
+    linger hard{1, 0};
+    ::setsockopt(listener->session, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  }
+  CloseSession(*listener, ChannelEventKind::kClosed);
 }
 
 void ChannelServer::Accept(Listener& listener) {
   int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return;
   if (listener.session >= 0) CloseSession(listener, ChannelEventKind::kReplaced);
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // split replies stay split
   listener.session = fd;
   listener.pending.clear();
+  if (listener.serial != nullptr && IsCommandPort(listener.port)) listener.serial->SetCommandConnected(true);
   Log(ChannelEventKind::kAccepted, listener.port);
 }
 
 void ChannelServer::Receive(Listener& listener) {
-  std::uint8_t buffer[4096];
-  ssize_t got = ::recv(listener.session, buffer, sizeof buffer, 0);
+  std::uint8_t buffer[kReceiveChunk];
+  std::size_t room = sizeof buffer;
+  if (listener.serial != nullptr && !IsCommandPort(listener.port)) room = std::min(room, listener.serial->OutputRoom());
+  ssize_t got = ::recv(listener.session, buffer, room, 0);
   if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
   if (got <= 0) {
     CloseSession(listener, got == 0 ? ChannelEventKind::kClosed : ChannelEventKind::kReset);
@@ -156,8 +292,10 @@ void ChannelServer::Receive(Listener& listener) {
   }
   if (!IsCommandPort(listener.port)) {
     Log(ChannelEventKind::kData, listener.port, std::vector<std::uint8_t>(buffer, buffer + got));
+    if (listener.serial != nullptr) listener.serial->OnDriverData(buffer, static_cast<std::size_t>(got));
     return;
   }
+  if (listener.serial != nullptr) listener.serial->OnCommandBytes(buffer, static_cast<std::size_t>(got));
   // Command frames: [cmd][n][n bytes], possibly split or run together.
   auto& pending = listener.pending;
   pending.insert(pending.end(), buffer, buffer + got);
@@ -172,6 +310,7 @@ void ChannelServer::CloseSession(Listener& listener, ChannelEventKind why) {
   ::close(listener.session);
   listener.session = -1;
   listener.pending.clear();
+  if (listener.serial != nullptr && IsCommandPort(listener.port)) listener.serial->SetCommandConnected(false);
   Log(why, listener.port);
 }
 
@@ -212,13 +351,7 @@ bool ChannelServer::Send(std::uint16_t port, const std::vector<std::uint8_t>& by
 
 void ChannelServer::Drop(std::uint16_t port, bool abortive) {
   std::lock_guard lock(mutex_);
-  Listener* listener = Find(port);
-  if (listener == nullptr || listener->session < 0) return;
-  if (abortive) {
-    linger hard{1, 0};
-    ::setsockopt(listener->session, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-  }
-  CloseSession(*listener, ChannelEventKind::kClosed);
+  EndSession(port, abortive);
 }
 
 }  // namespace devsim::channels

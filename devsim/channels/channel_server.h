@@ -7,18 +7,27 @@
 // and close is logged for tests. In black-hole mode the ports listen but
 // never accept and their accept queues are kept full, so that a driver's
 // connect gets no answer and runs into its timeout.
+//
+// With `serial` set, each port pair p is a modelled serial port
+// (SerialPort, reached with Serial(p)) that answers the driver's commands,
+// sends reports and polls, and loops back or plays the far end of the data.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "devsim/channels/serial_port.h"
 
 namespace devsim::channels {
 
@@ -33,10 +42,13 @@ struct ChannelOptions {
   std::vector<std::uint16_t> closed_ports;
   // Data sessions are accepted but never read, so senders stall.
   bool stall_data = false;
+  // Model a serial port behind every port pair; none: log frames only.
+  std::optional<SerialOptions> serial{};
 };
 
 // kClosed: the peer ended with a FIN (or Drop); kReset: with a reset.
-enum class ChannelEventKind { kAccepted, kCommandFrame, kData, kClosed, kReset, kReplaced };
+// kSent: bytes the server sent on a command channel (serial ports only).
+enum class ChannelEventKind { kAccepted, kCommandFrame, kData, kClosed, kReset, kReplaced, kSent };
 
 struct ChannelEvent {
   ChannelEventKind kind;
@@ -46,7 +58,7 @@ struct ChannelEvent {
 
 class ChannelServer {
  public:
-  explicit ChannelServer(ChannelOptions options) : options_(options) {}
+  explicit ChannelServer(ChannelOptions options);
   ~ChannelServer() { Stop(); }
   ChannelServer(const ChannelServer&) = delete;
   ChannelServer& operator=(const ChannelServer&) = delete;
@@ -64,6 +76,13 @@ class ChannelServer {
   // Ends the port's current session: a reset (abortive) or a FIN.
   void Drop(std::uint16_t port, bool abortive);
 
+  // Serial port p (1..16); null without the `serial` option.
+  SerialPort* Serial(int p);
+  // Refuses connects to a port (its listener closes; a session already
+  // there goes on), or listens again. Returns once the server's thread has
+  // done it: false when the port is unknown or could not listen again.
+  bool Refuse(std::uint16_t port, bool refuse);
+
   // Lifts the process's descriptor limit to what `devices` servers need
   // (32 listeners and their sessions each); false when it stays lower.
   static bool RaiseFileLimit(std::size_t devices);
@@ -75,6 +94,9 @@ class ChannelServer {
     int session = -1;
     std::vector<std::uint8_t> pending;  // a command frame not yet whole
     std::vector<int> fillers;           // black hole: connects that fill the queue
+    bool refused = false;               // wanted state, applied by the server's thread
+    bool refusal_pending = false;       // `refused` changed and is not applied yet
+    SerialPort* serial = nullptr;
   };
 
   void Run();
@@ -84,15 +106,24 @@ class ChannelServer {
   void Log(ChannelEventKind kind, std::uint16_t port, std::vector<std::uint8_t> bytes = {});
   void FillAcceptQueue(Listener& listener);
   Listener* Find(std::uint16_t port);
+  bool Listen(Listener& listener, std::string& error);
+  void ApplyRefusals();
+  bool WantsRead(const Listener& listener) const;
+  void ServeSerial(Listener& listener);
+  void SendToDriver(Listener& listener);
+  void EndPortSessions(int p, bool abortive);
+  void EndSession(std::uint16_t port, bool abortive);
+  void Wake();
 
   ChannelOptions options_;
   std::vector<Listener> listeners_;
-  int wake_fd_ = -1;
+  std::atomic<int> wake_fd_{-1};
   bool stop_ = false;
   std::thread thread_;
   mutable std::mutex mutex_;  // guards events_, stop_ and the sessions
   mutable std::condition_variable changed_;
   std::vector<ChannelEvent> events_;
+  std::vector<std::unique_ptr<SerialPort>> serial_ports_;  // index p - 1
 };
 
 }  // namespace devsim::channels

@@ -164,6 +164,12 @@ struct DeviceSettings {
   std::uint8_t dio_modes;   // bit k: channel k
   std::uint8_t dio_states;
 
+  // Secrets of the session: at most 15 characters each, zero-terminated.
+  char password[16];      // the login password ("" accepts the empty one)
+  char private_key[16];
+  char mail_user[16];
+  char mail_password[16];
+
   const SerialPort& Port(int index) const { return ports[index % kStoredPorts]; }
 };
 

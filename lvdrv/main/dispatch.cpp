@@ -25,7 +25,10 @@ NTSTATUS MainOpen(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
   auto* port = device.Extension<PortExtension>();
   if (!AdmDevCanOpen(globals, port)) return Finish(irp, STATUS_INSUFFICIENT_RESOURCES);
   // A cancelled open (the caller went away) gives up its connects at once.
-  bool parked = irp->SetCancelRoutine([port](const kernel::IrpPtr&) { LinkInterrupt(*port); });
+  // The routine may still run after the open has ended and the port has been
+  // removed, so it holds the port's extension alive for as long as it runs.
+  bool parked = irp->SetCancelRoutine(
+      [port, keep = device.extension](const kernel::IrpPtr&) { LinkInterrupt(*port); });
   bool queued = parked && port->ctrl_thread.Queue({kCtrlOpen, irp});
   if (queued) port->ctrl_thread.done.Wait();
   irp->ClearCancelRoutine();

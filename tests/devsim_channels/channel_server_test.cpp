@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "devsim/channels/channel_server.h"
+#include "tests/devsim_channels/channel_test_support.h"
 
 namespace {
 
@@ -25,20 +26,11 @@ using devsim::channels::ChannelServer;
 using std::chrono::milliseconds;
 using Bytes = std::vector<std::uint8_t>;
 
-// 127.s.40.last, s from the process id, so that two runs of these tests
-// side by side listen on different addresses.
-std::uint32_t Address(int last) {
-  auto octet = static_cast<std::uint32_t>(100 + ::getpid() % 150);
-  return 0x7F002800u | octet << 16 | static_cast<std::uint32_t>(last);
-}
+std::uint32_t Address(int last) { return channeltest::Address(40, last); }
 
 int Connect(std::uint32_t address, std::uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(address);
-  EXPECT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to)) << std::strerror(errno);
+  int fd = channeltest::Connect(address, port);
+  EXPECT_GE(fd, 0) << std::strerror(errno);
   return fd;
 }
 

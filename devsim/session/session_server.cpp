@@ -1,0 +1,382 @@
+#include "devsim/session/session_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "devsim/model/setting_decoders.h"
+#include "platform/os/clock.h"
+
+namespace devsim::session {
+
+namespace {
+
+constexpr std::size_t kHeader = 4;
+constexpr int kIdlePollMs = 20;
+constexpr std::size_t kMaxPayload = 4096;  // larger declared payloads end the session
+constexpr int kSplitGapMs = 30;
+
+bool IsLoopback(std::uint32_t addr) { return (ntohl(addr) >> 24) == 127; }
+
+sockaddr_in SessionAddress(std::uint32_t addr) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = addr;
+  address.sin_port = htons(kSessionPort);
+  return address;
+}
+
+std::vector<std::uint8_t> Reply(std::uint8_t command, std::uint8_t status,
+                                const std::vector<std::uint8_t>& payload = {}) {
+  std::vector<std::uint8_t> reply(kHeader + payload.size(), 0);
+  reply[0] = command;
+  reply[1] = status;
+  reply[2] = static_cast<std::uint8_t>(payload.size() >> 8);
+  reply[3] = static_cast<std::uint8_t>(payload.size());
+  std::copy(payload.begin(), payload.end(), reply.begin() + kHeader);
+  return reply;
+}
+
+std::uint32_t RandomChallenge() {
+  static thread_local std::mt19937 generator{std::random_device{}()};
+  return static_cast<std::uint32_t>(generator());
+}
+
+}  // namespace
+
+SessionServer::SessionServer(Engine& engine, SessionOptions options)
+    : engine_(engine), options_(std::move(options)) {}
+
+SessionServer::~SessionServer() { Stop(); }
+
+std::string SessionServer::Start() {
+  for (int device : options_.devices) {
+    const std::uint32_t addr = engine_.Devices().at(static_cast<std::size_t>(device)).addr;
+    if (!IsLoopback(addr)) return "device address outside 127.0.0.0/8";
+    Listener& listener = listeners_[device];
+    OpenListener(device, listener, ConnectFault::kNone);
+    if (listener.fd < 0) {
+      std::string error = "listen on " + AddressText(addr) + ":4900: " + std::strerror(errno);
+      Stop();
+      return error;
+    }
+  }
+  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  stop_ = false;
+  thread_ = std::thread([this] { Run(); });
+  return {};
+}
+
+void SessionServer::Stop() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(lock_);
+      stop_ = true;
+    }
+    std::uint64_t one = 1;
+    if (write(wake_fd_, &one, sizeof one) < 0) { /* the poll ends by itself */ }
+    thread_.join();
+  }
+  for (auto& [fd, session] : sessions_) close(fd);
+  sessions_.clear();
+  for (auto& [device, listener] : listeners_) CloseListener(listener);
+  listeners_.clear();
+  if (wake_fd_ >= 0) close(wake_fd_);
+  wake_fd_ = -1;
+}
+
+void SessionServer::SetFaults(int device, SessionFaultPlan plan) {
+  std::unique_lock lock(lock_);
+  plans_[device] = std::move(plan);
+  const std::uint64_t wanted = ++plan_generation_;
+  std::uint64_t one = 1;
+  if (write(wake_fd_, &one, sizeof one) < 0) { /* the idle poll picks it up */ }
+  changed_.wait(lock, [&] { return applied_generation_ >= wanted || stop_; });
+}
+
+std::vector<LoggedRequest> SessionServer::Requests() const {
+  std::lock_guard lock(lock_);
+  return requests_;
+}
+
+int SessionServer::OpenSessions(int device) const {
+  std::lock_guard lock(lock_);
+  auto found = open_sessions_.find(device);
+  return found == open_sessions_.end() ? 0 : found->second;
+}
+
+bool SessionServer::WaitUntil(const std::function<bool()>& ready,
+                              std::chrono::milliseconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+void SessionServer::Changed() { changed_.notify_all(); }
+
+SessionFaultPlan SessionServer::PlanOf(int device) {
+  std::lock_guard lock(lock_);
+  auto found = plans_.find(device);
+  return found == plans_.end() ? SessionFaultPlan{} : found->second;
+}
+
+void SessionServer::OpenListener(int device, Listener& listener, ConnectFault mode) {
+  CloseListener(listener);
+  listener.state = mode;
+  if (mode == ConnectFault::kRefuse) return;
+  const sockaddr_in address =
+      SessionAddress(engine_.Devices().at(static_cast<std::size_t>(device)).addr);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const bool never_complete = mode == ConnectFault::kNeverComplete;
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, never_complete ? 0 : 16) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return;
+  }
+  listener.fd = fd;
+  if (!never_complete) return;
+  // Linux completes handshakes without accept: fill the queue of length one
+  // (backlog 0) with our own connects; later ones stay unanswered.
+  for (int i = 0; i < 2; ++i) {
+    int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (filler < 0) return;
+    listener.fillers.push_back(filler);
+    if (connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      /* in progress: the kernel finishes the handshake */
+    }
+  }
+  usleep(50 * 1000);
+}
+
+void SessionServer::CloseListener(Listener& listener) {
+  for (int fd : listener.fillers) close(fd);
+  listener.fillers.clear();
+  if (listener.fd >= 0) close(listener.fd);
+  listener.fd = -1;
+}
+
+// Brings every listener in line with its plan and the device's restart.
+void SessionServer::Reconcile() {
+  const std::uint64_t now = lv::os::TickCount64();
+  std::uint64_t generation;
+  {
+    std::lock_guard lock(lock_);
+    generation = plan_generation_;
+  }
+  for (auto& [device, listener] : listeners_) {
+    ConnectFault wanted = PlanOf(device).connect;
+    auto restart = restart_until_.find(device);
+    const bool offline = restart != restart_until_.end() && now < restart->second;
+    if (offline) wanted = ConnectFault::kRefuse;
+    if (wanted == ConnectFault::kReset) wanted = ConnectFault::kNone;  // reset after accept
+    const ConnectFault listening = listener.state == ConnectFault::kReset ? ConnectFault::kNone
+                                                                          : listener.state;
+    if (wanted != listening) OpenListener(device, listener, wanted);
+  }
+  std::lock_guard lock(lock_);
+  applied_generation_ = generation;
+  Changed();
+}
+
+void SessionServer::Run() {
+  for (;;) {
+    {
+      std::lock_guard lock(lock_);
+      if (stop_) return;
+    }
+    Reconcile();
+    std::vector<pollfd> fds{{wake_fd_, POLLIN, 0}};
+    std::vector<int> owners{-1};
+    for (auto& [device, listener] : listeners_) {
+      if (listener.fd < 0 || listener.state == ConnectFault::kNeverComplete) continue;
+      fds.push_back({listener.fd, POLLIN, 0});
+      owners.push_back(device);
+    }
+    const std::size_t first_session = fds.size();
+    for (auto& [fd, session] : sessions_) fds.push_back({fd, POLLIN, 0});
+    int wait = kIdlePollMs;
+    if (!outgoing_.empty()) {
+      const std::uint64_t now = lv::os::TickCount64();
+      wait = outgoing_.front().due_ms <= now
+                 ? 0
+                 : static_cast<int>(std::min<std::uint64_t>(outgoing_.front().due_ms - now,
+                                                            kIdlePollMs));
+    }
+    if (poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR) return;
+    if ((fds[0].revents & POLLIN) != 0) {
+      std::uint64_t count;
+      if (read(wake_fd_, &count, sizeof count) < 0) { /* nothing to take */ }
+    }
+    for (std::size_t i = 1; i < first_session; ++i) {
+      if ((fds[i].revents & POLLIN) != 0) Accept(owners[i], listeners_[owners[i]]);
+    }
+    for (std::size_t i = first_session; i < fds.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      auto found = sessions_.find(fds[i].fd);
+      if (found != sessions_.end()) Receive(found->second);
+    }
+    SendDue();
+  }
+}
+
+void SessionServer::Accept(int device, Listener& listener) {
+  int fd = accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return;
+  if (PlanOf(device).connect == ConnectFault::kReset) {
+    linger abortive{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    close(fd);
+    return;
+  }
+  Session session;
+  session.fd = fd;
+  session.device = device;
+  sessions_[fd] = session;
+  std::lock_guard lock(lock_);
+  ++open_sessions_[device];
+  Changed();
+}
+
+void SessionServer::CloseSession(int fd) {
+  auto found = sessions_.find(fd);
+  if (found == sessions_.end()) return;
+  const int device = found->second.device;
+  close(fd);
+  sessions_.erase(found);
+  outgoing_.erase(std::remove_if(outgoing_.begin(), outgoing_.end(),
+                                 [&](const Outgoing& o) { return o.fd == fd; }),
+                  outgoing_.end());
+  std::lock_guard lock(lock_);
+  --open_sessions_[device];
+  Changed();
+}
+
+void SessionServer::Receive(Session& session) {
+  std::uint8_t buffer[2048];
+  ssize_t n = recv(session.fd, buffer, sizeof buffer, 0);
+  if (n <= 0) {
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    CloseSession(session.fd);
+    return;
+  }
+  session.pending.insert(session.pending.end(), buffer, buffer + n);
+  while (session.pending.size() >= kHeader) {
+    const std::size_t payload = static_cast<std::size_t>((session.pending[2] << 8) |
+                                                         session.pending[3]);
+    if (payload > kMaxPayload) {
+      CloseSession(session.fd);
+      return;
+    }
+    if (session.pending.size() < kHeader + payload) return;
+    std::vector<std::uint8_t> request(session.pending.begin(),
+                                      session.pending.begin() + static_cast<long>(kHeader + payload));
+    session.pending.erase(session.pending.begin(),
+                          session.pending.begin() + static_cast<long>(kHeader + payload));
+    const int fd = session.fd;
+    Handle(session, request);
+    if (sessions_.find(fd) == sessions_.end()) return;  // closed by the command
+  }
+}
+
+void SessionServer::Handle(Session& session, const std::vector<std::uint8_t>& request) {
+  {
+    std::lock_guard lock(lock_);
+    requests_.push_back(LoggedRequest{session.device, request});
+    Changed();
+  }
+  const SessionFaultPlan plan = PlanOf(session.device);
+  bool restart = false;
+  std::vector<std::uint8_t> reply = Answer(session, request, &restart);
+  if (plan.silent) return;
+  if (plan.status_for) {
+    const int status = plan.status_for(request);
+    if (status >= 0) reply[1] = static_cast<std::uint8_t>(status);
+  }
+  Queue(session, std::move(reply), restart);
+}
+
+std::vector<std::uint8_t> SessionServer::Answer(Session& session,
+                                                const std::vector<std::uint8_t>& request,
+                                                bool* restart) {
+  const std::uint8_t command = request[0];
+  if (command == 0) {
+    const std::uint32_t challenge = RandomChallenge();
+    std::memcpy(session.challenge, &challenge, 4);
+    session.challenged = true;
+    session.logged_in = false;
+    return Reply(0, model::kStatusOk, {session.challenge, session.challenge + 4});
+  }
+  const model::DeviceSettings settings = engine_.Settings(session.device);
+  if (command == 1) {
+    const std::vector<std::uint8_t> expected = model::Md5With(settings.password, session.challenge);
+    const bool match = session.challenged && request.size() == kHeader + 16 &&
+                       std::equal(expected.begin(), expected.end(), request.begin() + kHeader);
+    session.logged_in = match;
+    if (match) session.password = settings.password;
+    return Reply(1, match ? model::kStatusOk : model::kStatusRefused);
+  }
+  if (!session.logged_in) return Reply(command, model::kStatusRefused);
+  if (command == 2) {
+    *restart = true;
+    return Reply(2, model::kStatusOk);
+  }
+  model::CommandOutcome outcome;
+  engine_.ModifySettings(session.device, [&](model::DeviceSettings& s) {
+    outcome = model::ApplySetting(s, request.data(), request.size(), session.password,
+                                  lv::os::TickCount());
+  });
+  return Reply(command, outcome.status, outcome.payload);
+}
+
+void SessionServer::Queue(Session& session, std::vector<std::uint8_t> reply, bool close_after) {
+  const SessionFaultPlan plan = PlanOf(session.device);
+  const std::uint64_t due = lv::os::TickCount64() + static_cast<std::uint64_t>(plan.delay_ms);
+  auto add = [&](Outgoing out) {
+    auto at = std::upper_bound(outgoing_.begin(), outgoing_.end(), out.due_ms,
+                               [](std::uint64_t d, const Outgoing& o) { return d < o.due_ms; });
+    outgoing_.insert(at, std::move(out));
+  };
+  if (plan.split && reply.size() > 2) {
+    // The first two bytes now, the rest in a later segment.
+    std::vector<std::uint8_t> rest(reply.begin() + 2, reply.end());
+    reply.resize(2);
+    add(Outgoing{due, session.fd, std::move(reply), false});
+    add(Outgoing{due + kSplitGapMs, session.fd, std::move(rest), close_after});
+  } else {
+    add(Outgoing{due, session.fd, std::move(reply), close_after});
+  }
+  if (close_after) {
+    restart_until_[session.device] = lv::os::TickCount64() + static_cast<std::uint64_t>(options_.restart_ms);
+    engine_.DeviceFaults().SetOfflineUntil(session.device, restart_until_[session.device]);
+  }
+  SendDue();
+}
+
+void SessionServer::SendDue() {
+  const std::uint64_t now = lv::os::TickCount64();
+  while (!outgoing_.empty() && outgoing_.front().due_ms <= now) {
+    Outgoing out = std::move(outgoing_.front());
+    outgoing_.erase(outgoing_.begin());
+    if (send(out.fd, out.bytes.data(), out.bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+      /* the requester went away; its close is seen on the next poll */
+    }
+    if (out.close_after) CloseSession(out.fd);
+  }
+}
+
+}  // namespace devsim::session

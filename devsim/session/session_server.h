@@ -1,0 +1,128 @@
+// The devices' management sessions: a TCP listener on port 4900 of each
+// device's own address, a random challenge per connection, the login
+// check against the device's password, and every later command applied to
+// the device's settings in the engine. Save-and-restart ends the session
+// and keeps the device unreachable (TCP and UDP) for the restart time.
+//
+// Faults per device: refuse connections, never complete them (a full
+// accept queue), reset them, never answer, answer late, split replies
+// across segments, or answer with a chosen status byte.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devsim/engine.h"
+
+namespace devsim::session {
+
+inline constexpr std::uint16_t kSessionPort = 4900;
+
+enum class ConnectFault { kNone, kRefuse, kNeverComplete, kReset };
+
+struct SessionFaultPlan {
+  ConnectFault connect = ConnectFault::kNone;
+  bool silent = false;  // commands are read but never answered
+  int delay_ms = 0;     // every reply leaves this much later
+  bool split = false;   // every reply in two segments, the second later
+  // A status byte for a request (whole request bytes); -1 keeps the
+  // device's own. Lets a test refuse one particular command.
+  std::function<int(const std::vector<std::uint8_t>&)> status_for;
+};
+
+struct SessionOptions {
+  std::vector<int> devices;  // engine device indices given a listener
+  int restart_ms = 1000;     // unreachable this long after save-and-restart
+};
+
+struct LoggedRequest {
+  int device;
+  std::vector<std::uint8_t> bytes;  // the whole request, header included
+};
+
+class SessionServer {
+ public:
+  SessionServer(Engine& engine, SessionOptions options);
+  ~SessionServer();
+  SessionServer(const SessionServer&) = delete;
+  SessionServer& operator=(const SessionServer&) = delete;
+
+  // Binds every device's listener and starts the thread; an error text,
+  // empty on success.
+  std::string Start();
+  void Stop();
+
+  // Takes effect before it returns (listeners are opened or closed).
+  void SetFaults(int device, SessionFaultPlan plan);
+
+  std::vector<LoggedRequest> Requests() const;
+  // Connections of the device that are open on the device's side.
+  int OpenSessions(int device) const;
+  // Waits until `ready` holds (checked on every change); false after limit.
+  bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit) const;
+
+ private:
+  struct Listener {
+    int fd = -1;
+    std::vector<int> fillers;  // connects that keep a full accept queue
+    ConnectFault state = ConnectFault::kNone;
+    bool offline = false;
+  };
+  struct Session {
+    int fd = -1;
+    int device = 0;
+    std::uint8_t challenge[4] = {};
+    bool challenged = false;
+    bool logged_in = false;
+    std::string password;  // of this session's login
+    std::vector<std::uint8_t> pending;
+  };
+  struct Outgoing {
+    std::uint64_t due_ms;
+    int fd;
+    std::vector<std::uint8_t> bytes;
+    bool close_after;  // save-and-restart: the session ends after it
+  };
+
+  void Run();
+  void Reconcile();
+  void OpenListener(int device, Listener& listener, ConnectFault mode);
+  void CloseListener(Listener& listener);
+  void Accept(int device, Listener& listener);
+  void Receive(Session& session);
+  void Handle(Session& session, const std::vector<std::uint8_t>& request);
+  std::vector<std::uint8_t> Answer(Session& session, const std::vector<std::uint8_t>& request,
+                                   bool* restart);
+  void Queue(Session& session, std::vector<std::uint8_t> reply, bool close_after);
+  void SendDue();
+  void CloseSession(int fd);
+  SessionFaultPlan PlanOf(int device);
+  void Changed();
+
+  Engine& engine_;
+  SessionOptions options_;
+  std::map<int, Listener> listeners_;      // the thread's
+  std::map<int, Session> sessions_;        // by descriptor; the thread's
+  std::vector<Outgoing> outgoing_;         // the thread's
+  std::map<int, std::uint64_t> restart_until_;  // the thread's
+  int wake_fd_ = -1;
+  std::thread thread_;
+
+  mutable std::mutex lock_;  // guards what follows
+  mutable std::condition_variable changed_;
+  bool stop_ = false;
+  std::map<int, SessionFaultPlan> plans_;
+  std::uint64_t plan_generation_ = 0;
+  std::uint64_t applied_generation_ = 0;
+  std::vector<LoggedRequest> requests_;
+  std::map<int, int> open_sessions_;
+};
+
+}  // namespace devsim::session

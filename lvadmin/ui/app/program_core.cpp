@@ -1,0 +1,59 @@
+#include "lvadmin/ui/app/program_core.h"
+
+#include <vector>
+
+#include "lvadmin/commap/com_store.h"
+#include "lvadmin/commap/mapping_diff.h"
+
+namespace lv::ui {
+
+ProgramCore::ProgramCore(const StartSwitches& switches, std::unique_ptr<JobSystem> jobs)
+    : switches_(switches), jobs_(std::move(jobs)) {
+  list_ = std::make_unique<core::TDsList>(&jobs_->Sink());
+  jobs_->Bind(list_->Records(), list_->WorkRecord());
+  jobs_->SetDebug(switches_.debug);
+}
+
+ProgramCore::~ProgramCore() { Shutdown(); }
+
+bool ProgramCore::ComMappingChanged() const {
+  auto& com = const_cast<commap::ComMappingLists&>(com_);
+  std::lock_guard<std::mutex> lock(com.MappingLock());
+  return commap::DryRunComMapping(com.Committed(), com.Working());
+}
+
+void ProgramCore::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  Messages().SetEnabled(false);
+  Events().SetEnabled(false);
+  Messages().Clear();
+  Events().Clear();
+  com_.ClearComMapping(true);
+  com_.ClearComMapping(false);
+  com_.ClearComViewRows();
+  list_->ShutdownSearch();
+  abandoned_ = jobs_->ShutdownWorkers();
+  list_->ClearLogDevice();
+  // A worker that missed its bound may still read its record: the records
+  // then stay until the process ends, and the library's handles with them.
+  if (abandoned_ == 0) list_->DetachAll();
+  list_->ClearFoundList();
+  list_->ClearManagedList();
+  list_->ClearMonitorList();
+  list_->ClearPortMonitorList();
+  list_->ClearPortMonitorEntries();
+  list_->IpReports().ClearIpReports();
+}
+
+bool RemoveAllComMappings(std::string* reason) {
+  commap::CoreModelLookup models;
+  std::vector<_SVRCOMINFO> previous(commap::kMaxStoredServers);
+  const int count = commap::ReadComMapping(previous, models);
+  previous.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  const commap::StoreResult result = commap::WriteComMapping({}, previous);
+  if (!result.ok() && reason != nullptr) *reason = result.detail;
+  return result.ok();
+}
+
+}  // namespace lv::ui

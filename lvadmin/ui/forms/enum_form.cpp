@@ -1,0 +1,80 @@
+#include "lvadmin/ui/forms/enum_form.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "lvadmin/core/texts/message_texts.h"
+#include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/ui/forms/report_columns.h"
+#include "platform/os/clock.h"
+#include "lvadmin/ui/presenters/job_port.h"
+
+namespace lv::ui {
+
+EnumForm::EnumForm(SearchSource& source, std::uint32_t target, QWidget* parent)
+    : QDialog(parent),
+      source_(source),
+      progress_(source, core::ProcessTexts(), [] { return lv::os::TickCount(); }),
+      target_(target) {
+  setObjectName("enum_form");
+  setWindowTitle("Searching");
+  auto* layout = new QVBoxLayout(this);
+  Label1 = new QLabel("Searching for Lorvane...", this);
+  Label1->setObjectName("Label1");
+  m_enum_msg = new QLabel(this);
+  m_enum_msg->setObjectName("m_enum_msg");
+  m_enum_list = new QTreeWidget(this);
+  m_enum_list->setObjectName("m_enum_list");
+  m_enum_list->setRootIsDecorated(false);
+  AddReportColumns(*m_enum_list, {10, 11, 12, 13});
+  m_stop_enum = new QPushButton("&Stop", this);
+  m_stop_enum->setObjectName("m_stop_enum");
+  m_stop_enum->setDefault(true);
+  layout->addWidget(Label1);
+  layout->addWidget(m_enum_msg);
+  layout->addWidget(m_enum_list);
+  layout->addWidget(m_stop_enum, 0, Qt::AlignHCenter);
+  m_enum_timer = new QTimer(this);
+  m_enum_timer->setObjectName("m_enum_timer");
+  m_enum_timer->setInterval(100);
+  connect(m_enum_timer, &QTimer::timeout, this, &EnumForm::OnTimer);
+  connect(m_stop_enum, &QPushButton::clicked, this, [this] {
+    source_.StopSearch();
+    done(kResultSearchStopped);
+  });
+  resize(460, 300);
+  LocalizeQtForm(*this);
+}
+
+void EnumForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (m_enum_timer->isActive()) return;
+  m_enum_list->clear();
+  progress_.Start(target_);
+  m_enum_timer->start();
+}
+
+void EnumForm::OnTimer() {
+  const SearchTick tick = progress_.Tick();
+  m_enum_msg->setText(QString::fromStdString(tick.status));
+  for (const FoundRow& row : tick.new_rows) {
+    auto* item = new QTreeWidgetItem(m_enum_list);
+    item->setText(0, QString::fromStdString(row.number));
+    item->setText(1, QString::fromStdString(row.model));
+    item->setText(2, QString::fromStdString(row.mac));
+    item->setText(3, QString::fromStdString(row.ip));
+  }
+  if (tick.finished) done(kResultSucceeded);
+}
+
+void EnumForm::reject() {
+  source_.StopSearch();
+  done(kResultSearchStopped);
+}
+
+void EnumForm::done(int result) {
+  m_enum_timer->stop();
+  QDialog::done(result);
+}
+
+}  // namespace lv::ui

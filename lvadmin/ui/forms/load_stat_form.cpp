@@ -1,0 +1,59 @@
+#include "lvadmin/ui/forms/load_stat_form.h"
+
+#include <QVBoxLayout>
+
+#include "lvadmin/ui/forms/qt_localizable.h"
+
+namespace lv::ui {
+
+LoadStatForm::LoadStatForm(JobListRunner& runner, QWidget* parent)
+    : QDialog(parent), runner_(runner) {
+  setObjectName("m_load_stat");
+  setWindowTitle("Processing");
+  auto* layout = new QVBoxLayout(this);
+  Label1 = new QLabel("Please wait ...", this);
+  Label1->setObjectName("Label1");
+  m_step = new QLabel(this);
+  m_step->setObjectName("m_step");
+  m_load_step = new QProgressBar(this);
+  m_load_step->setObjectName("m_load_step");
+  m_load_step->setRange(0, 100);
+  m_cancel = new QPushButton("Cancel", this);
+  m_cancel->setObjectName("m_cancel");
+  layout->addWidget(Label1);
+  layout->addWidget(m_step);
+  layout->addWidget(m_load_step);
+  layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
+  m_load_timer = new QTimer(this);
+  m_load_timer->setObjectName("m_load_timer");
+  m_load_timer->setInterval(50);
+  connect(m_load_timer, &QTimer::timeout, this, &LoadStatForm::OnTimer);
+  connect(m_cancel, &QPushButton::clicked, this, &LoadStatForm::reject);
+  resize(320, 120);
+  LocalizeQtForm(*this);
+}
+
+void LoadStatForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (started_) return;
+  started_ = true;
+  runner_.Start();
+  m_step->setText(QString::fromStdString(runner_.StepText()));
+  m_load_timer->start();
+}
+
+void LoadStatForm::OnTimer() {
+  const std::optional<int> end = runner_.Tick();
+  m_step->setText(QString::fromStdString(runner_.StepText()));
+  m_load_step->setValue(runner_.Percent());
+  if (end) done(*end);
+}
+
+void LoadStatForm::reject() { done(kResultCancelled); }
+
+void LoadStatForm::done(int result) {
+  m_load_timer->stop();
+  QDialog::done(result);
+}
+
+}  // namespace lv::ui

@@ -1,0 +1,533 @@
+#include "lvadmin/ui/forms/main_form.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "lvadmin/core/settings/settings_store.h"
+#include "lvadmin/core/texts/string_table.h"
+#include "lvadmin/ui/forms/enum_form.h"
+#include "lvadmin/ui/forms/load_stat_form.h"
+#include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/ui/forms/report_columns.h"
+#include "lvadmin/ui/forms/small_dialogs.h"
+#include "lvadmin/ui/presenters/list_search_source.h"
+#include "lvadmin/ui/presenters/main_status.h"
+#include "lvadmin/ui/presenters/sort_state.h"
+
+namespace lv::ui {
+namespace {
+
+constexpr int kMsgComChanged = 103;   // read from the built-in table on purpose
+constexpr int kMiscSaveBeforeClear = 115;
+constexpr int kProgramRoot = 403;
+constexpr int kContextFirstFunction = 1004;
+constexpr int kRoleManagedIndex = Qt::UserRole;
+constexpr int kRoleDevicePos = Qt::UserRole + 1;
+
+const char* const kFunctionActionNames[5] = {"m_func_mag", "m_func_mon", "m_func_monport",
+                                             "m_func_com", "m_func_iploc"};
+const char* const kFunctionActionCaptions[5] = {"Configuration", "Monitor", "Port Monitor",
+                                                "COM Mapping", "IP Location"};
+const char* const kFunctionMenuNames[5] = {"m_cfg_mnu", "m_svrmon_mnu", "m_portmon_mnu",
+                                           "m_com_mnu", "m_iploc_mnu"};
+const char* const kPopupNames[5] = {"m_mag_menu", "m_mon_menu", "m_monp_menu", "m_com_menu",
+                                    "m_iploc_menu"};
+const char* const kViewNames[5] = {"m_mag_view", "m_mon_view", "m_monp_view", "m_com_view",
+                                   "m_iploc_view"};
+
+}  // namespace
+
+MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, MonBox& mon_box,
+                   AboutBox& about_box)
+    : core_(core), boxes_(boxes), urls_(urls), mon_box_(mon_box), about_box_(about_box) {
+  setObjectName("main_form");
+  setWindowTitle(QString::fromStdString(core_.Texts().GetProgramText(402)));
+  commands_ = std::make_unique<DeviceCommands>(CommandServices{
+      core_.List(), core_.Jobs(), core_.Texts(), core_.Messages(), *this, boxes_, urls_, *this});
+  BuildLayout();
+  BuildActions();
+  BuildMenus();
+  m_msg_timer = new QTimer(this);
+  m_msg_timer->setObjectName("m_msg_timer");
+  m_msg_timer->setInterval(100);
+  connect(m_msg_timer, &QTimer::timeout, this, &MainForm::MessageTimerTick);
+  resize(900, 620);
+}
+
+MainForm::~MainForm() = default;
+
+QAction* MainForm::MakeAction(const char* name, const QString& caption, const char* category) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(name);
+  action->setProperty("category", category);
+  actions_.append(action);
+  return action;
+}
+
+QAction* MainForm::FindAction(const QString& name) const {
+  for (QAction* a : actions_) {
+    if (a->objectName() == name) return a;
+  }
+  return nullptr;
+}
+
+void MainForm::BuildLayout() {
+  auto* client = new QWidget(this);
+  client->setObjectName("m_client");
+  auto* client_layout = new QVBoxLayout(client);
+  client_layout->setContentsMargins(0, 0, 0, 0);
+  auto* hsplit = new QSplitter(Qt::Vertical, client);
+  hsplit->setObjectName("m_hsplitter");
+  auto* vsplit = new QSplitter(Qt::Horizontal, hsplit);
+  vsplit->setObjectName("m_vsplitter");
+
+  m_func_panel = new QWidget(vsplit);
+  m_func_panel->setObjectName("m_func_panel");
+  auto* func_layout = new QVBoxLayout(m_func_panel);
+  func_layout->setContentsMargins(0, 0, 0, 0);
+  auto* title = new QLabel("Function", m_func_panel);
+  title->setObjectName("Panel4");
+  title->setFrameShape(QFrame::Panel);
+  m_func_tree = new QTreeWidget(m_func_panel);
+  m_func_tree->setObjectName("m_func_tree");
+  m_func_tree->setHeaderHidden(true);
+  m_func_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  func_layout->addWidget(title);
+  func_layout->addWidget(m_func_tree);
+
+  auto* panel1 = new QWidget(vsplit);
+  panel1->setObjectName("Panel1");
+  auto* panel1_layout = new QVBoxLayout(panel1);
+  panel1_layout->setContentsMargins(0, 0, 0, 0);
+  m_func_bar = new QLabel(panel1);
+  m_func_bar->setObjectName("m_func_bar");
+  m_func_bar->setFrameShape(QFrame::Panel);
+  views_ = new QStackedWidget(panel1);
+  for (int i = 0; i < 5; ++i) {
+    auto* view = new uikit::TkTListView(views_);
+    view->setObjectName(kViewNames[i]);
+    view->setSelectionMode(i == kFuncIpReport ? QAbstractItemView::SingleSelection
+                                              : QAbstractItemView::ExtendedSelection);
+    views_->addWidget(view);
+    function_views_[static_cast<std::size_t>(i)] = view;
+  }
+  m_log_view = new uikit::TkTListView(views_);
+  m_log_view->setObjectName("m_log_view");
+  views_->addWidget(m_log_view);
+  m_mag_view = function_views_[0];
+  m_mag_view->SetCompareHandler([this](const QTreeWidgetItem* a, const QTreeWidgetItem* b, int c) {
+    const auto ia = static_cast<std::size_t>(a->data(0, kRoleManagedIndex).toInt());
+    const auto ib = static_cast<std::size_t>(b->data(0, kRoleManagedIndex).toInt());
+    if (ia >= device_rows_.size() || ib >= device_rows_.size()) return 0;
+    return CompareDeviceRows(device_rows_[ia], device_rows_[ib], c);
+  });
+  panel1_layout->addWidget(m_func_bar);
+  panel1_layout->addWidget(views_);
+  vsplit->setStretchFactor(1, 1);
+  vsplit->setSizes({180, 720});
+
+  m_log_panel = new QWidget(hsplit);
+  m_log_panel->setObjectName("m_log_panel");
+  auto* log_layout = new QVBoxLayout(m_log_panel);
+  log_layout->setContentsMargins(0, 0, 0, 0);
+  m_memo_page = new QTabWidget(m_log_panel);
+  m_memo_page->setObjectName("m_memo_page");
+  auto* msg_tab = new QWidget(m_memo_page);
+  msg_tab->setObjectName("m_msg_tab");
+  auto* mon_tab = new QWidget(m_memo_page);
+  mon_tab->setObjectName("m_mon_tab");
+  m_memo_page->addTab(msg_tab, "Message-Log");
+  m_memo_page->addTab(mon_tab, "Monitor-Log");
+  m_msg_view = new LogListView(m_memo_page, msg_tab);
+  m_msg_view->setObjectName("m_msg_view");
+  m_monmsg_view = new LogListView(m_memo_page, mon_tab);
+  m_monmsg_view->setObjectName("m_monmsg_view");
+  for (auto [tab, view] : {std::pair<QWidget*, QWidget*>{msg_tab, m_msg_view}, {mon_tab, m_monmsg_view}}) {
+    auto* l = new QVBoxLayout(tab);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(view);
+  }
+  log_layout->addWidget(m_memo_page);
+  hsplit->setStretchFactor(0, 1);
+  hsplit->setSizes({430, 170});
+  client_layout->addWidget(hsplit);
+  setCentralWidget(client);
+
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName("m_status_bar");
+  const int widths[3] = {200, 200, 50};
+  for (std::size_t i = 0; i < 3; ++i) {
+    status_panels_[i] = new QLabel(bar);
+    status_panels_[i]->setMinimumWidth(widths[i]);
+    bar->addWidget(status_panels_[i]);
+  }
+  setStatusBar(bar);
+
+  connect(m_func_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (item == nullptr) return;
+    QTreeWidgetItem* parent = item->parent();
+    SelectFunction(parent != nullptr ? parent->indexOfChild(item) : 0);
+  });
+  connect(m_func_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QTreeWidgetItem* item = m_func_tree->itemAt(at);
+    if (item != nullptr) m_func_tree->setCurrentItem(item);
+    QMenu* popup = popup_menus_[static_cast<std::size_t>(current_function_)];
+    if (popup != nullptr) popup->popup(m_func_tree->viewport()->mapToGlobal(at));
+  });
+  connect(m_mag_view, &QTreeWidget::itemSelectionChanged, this, &MainForm::UpdateActions);
+  // Ctrl+A selects every row of the multi-selection views.
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto* view = function_views_[i];
+    auto* select_all = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), view);
+    select_all->setContext(Qt::WidgetShortcut);
+    connect(select_all, &QShortcut::activated, view, &QTreeWidget::selectAll);
+  }
+}
+
+void MainForm::BuildActions() {
+  auto* group = new QActionGroup(this);
+  for (int i = 0; i < 5; ++i) {
+    QAction* a = MakeAction(kFunctionActionNames[i], kFunctionActionCaptions[i], "Function");
+    a->setCheckable(true);
+    a->setData(i);
+    group->addAction(a);
+    connect(a, &QAction::triggered, this, [this, i, a] {
+      SelectFunction(i);
+      a->setChecked(true);
+    });
+    function_actions_[static_cast<std::size_t>(i)] = a;
+  }
+  QAction* view_func = MakeAction("m_view_func", "Function Panel", "View");
+  QAction* view_log = MakeAction("m_view_log", "Log Panel", "View");
+  for (auto [action, panel] : {std::pair<QAction*, QWidget*>{view_func, m_func_panel}, {view_log, m_log_panel}}) {
+    action->setCheckable(true);
+    action->setChecked(true);
+    connect(action, &QAction::toggled, panel, &QWidget::setVisible);
+  }
+  connect(MakeAction("m_about", "About", "Help"), &QAction::triggered, this,
+          [this] { about_box_.exec(); });
+  connect(MakeAction("m_exit", "Exit", "File"), &QAction::triggered, this, &QWidget::close);
+  connect(MakeAction("m_msg_clear", "Clear", "Message-Log"), &QAction::triggered, this,
+          [this] { ClearLog(true); });
+  connect(MakeAction("m_msg_save", "Save to File", "Message-Log"), &QAction::triggered, this,
+          [this] { SaveLog(true); });
+  connect(MakeAction("m_monmsg_clear", "Clear", "Monitor-Log"), &QAction::triggered, this,
+          [this] { ClearLog(false); });
+  connect(MakeAction("m_monmsg_save", "Save to File", "Monitor-Log"), &QAction::triggered, this,
+          [this] { SaveLog(false); });
+
+  connect(MakeAction("m_addsvr_action", "&Broadcast Search", "Configuration"), &QAction::triggered,
+          this, [this] { commands_->BroadcastSearch(); UpdateActions(); });
+  connect(MakeAction("m_addip_action", "Specify by IP Address", "Configuration"),
+          &QAction::triggered, this, [this] { commands_->SearchByIp(); UpdateActions(); });
+  connect(MakeAction("m_locate_action", "Locate", "Configuration"), &QAction::triggered, this,
+          [this] { commands_->Locate(); });
+  connect(MakeAction("m_unlock_action", "Unlock", "Configuration"), &QAction::triggered, this,
+          [this] { commands_->Unlock(); });
+  QAction* web = MakeAction("cfg_web_console", "", "Configuration");
+  web->setToolTip("Web Console");
+  web->setIconText("Web Console");
+  connect(web, &QAction::triggered, this, [this] { commands_->WebConsole(); });
+}
+
+void MainForm::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("m_main_menu");
+  QMenu* file = bar->addMenu("&File");
+  file->setObjectName("File1");
+  file->addAction(FindAction("m_exit"));
+  QMenu* function = bar->addMenu("Function");
+  function->setObjectName("Function1");
+  for (QAction* a : function_actions_) function->addAction(a);
+  const char* captions[5] = {"Configuration", "Monitor", "Port Monitor", "COM Mapping", "IP Location"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    function_menus_[i] = bar->addMenu(captions[i]);
+    function_menus_[i]->setObjectName(kFunctionMenuNames[i]);
+    popup_menus_[i] = new QMenu(this);
+    popup_menus_[i]->setObjectName(kPopupNames[i]);
+  }
+  for (QMenu* menu : {function_menus_[0], popup_menus_[0]}) {
+    menu->addAction(FindAction("m_addsvr_action"));
+    menu->addAction(FindAction("m_addip_action"));
+    menu->addSeparator();
+    menu->addAction(FindAction("m_locate_action"));
+    menu->addAction(FindAction("m_unlock_action"));
+  }
+  m_mag_view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_mag_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    popup_menus_[0]->popup(m_mag_view->viewport()->mapToGlobal(at));
+  });
+  QMenu* view = bar->addMenu("View");
+  view->setObjectName("View1");
+  view->addAction(FindAction("m_view_func"));
+  view->addAction(FindAction("m_view_log"));
+  QMenu* help = bar->addMenu("&Help");
+  help->setObjectName("Help1");
+  help->addAction(FindAction("m_about"));
+
+  for (auto [tab_view, clear, save] : {std::tuple<QTreeWidget*, const char*, const char*>{m_msg_view, "m_msg_clear", "m_msg_save"},
+                                       {m_monmsg_view, "m_monmsg_clear", "m_monmsg_save"}}) {
+    auto* popup = new QMenu(this);
+    popup->addAction(FindAction(clear));
+    popup->addAction(FindAction(save));
+    tab_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tab_view, &QWidget::customContextMenuRequested, this, [popup, tab_view](const QPoint& at) {
+      popup->popup(tab_view->viewport()->mapToGlobal(at));
+    });
+  }
+
+  auto* tools = addToolBar("Tools");
+  tools->setObjectName("m_tool_bar");
+  tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  const std::pair<const char*, const char*> cfg_tools[] = {{"m_broadcastSearch", "m_addsvr_action"},
+                                                           {"m_searchByIP", "m_addip_action"},
+                                                           {"m_unlock", "m_unlock_action"},
+                                                           {"m_webConsole", "cfg_web_console"}};
+  for (auto [button, action_name] : cfg_tools) {
+    QAction* twin = tools->addAction(FindAction(action_name)->text());
+    twin->setObjectName(button);
+    QAction* action = FindAction(action_name);
+    if (twin->text().isEmpty()) twin->setText(action->iconText());
+    connect(twin, &QAction::triggered, action, &QAction::trigger);
+    connect(action, &QAction::enabledChanged, twin, &QAction::setEnabled);
+    function_tools_[0].push_back(twin);
+  }
+  tools->addSeparator()->setObjectName("ToolButton3");
+  QAction* exit_tool = tools->addAction("Exit");
+  exit_tool->setObjectName("m_exitProg");
+  connect(exit_tool, &QAction::triggered, this, &QWidget::close);
+}
+
+void MainForm::FillFunctionTree() {
+  m_func_tree->clear();
+  auto* root = new QTreeWidgetItem(m_func_tree);
+  root->setText(0, QString::fromStdString(core_.Texts().GetProgramText(kProgramRoot)));
+  for (int i = 0; i < 5; ++i) {
+    auto* node = new QTreeWidgetItem(root);
+    node->setText(0, QString::fromStdString(FunctionTreeText(core_.Texts(), i)));
+  }
+  root->setExpanded(true);
+  SelectFunction(0);
+}
+
+void MainForm::SelectFunction(int function) {
+  if (function < 0 || function >= kFunctionCount) return;
+  QTreeWidgetItem* root = m_func_tree->topLevelItem(0);
+  for (int k = 0; k < kFunctionCount; ++k) {
+    const bool chosen = k == function;
+    const auto index = static_cast<std::size_t>(k);
+    function_menus_[index]->menuAction()->setVisible(chosen);
+    for (QAction* tool : function_tools_[index]) tool->setVisible(chosen);
+  }
+  views_->setCurrentWidget(function_views_[static_cast<std::size_t>(function)]);
+  setWindowTitle(QString::fromStdString(MainCaption(core_.Texts(), function)));
+  current_function_ = function;
+  m_func_tree->setProperty("helpContext", kContextFirstFunction + function);
+  if (root != nullptr && root->child(function) != nullptr &&
+      m_func_tree->currentItem() != root->child(function) && m_func_tree->currentItem() != root) {
+    m_func_tree->setCurrentItem(root->child(function));
+  }
+  function_actions_[static_cast<std::size_t>(function)]->setChecked(true);
+}
+
+void MainForm::SetColumns() {
+  AddReportColumns(*m_mag_view, {10, 11, 12, 13, 14});
+  m_mag_view->SetSortColumn(m_mag_view->SortColumn(), kSortAscending);
+  AddReportColumns(*function_views_[kFuncComMapping], {10, 11, 13, 25, 31, 41, 42});
+  function_views_[kFuncComMapping]->SetSortColumn(0, kSortAscending);
+  AddReportColumns(*m_msg_view, {10, 32, 33});
+  AddReportColumns(*m_monmsg_view, {10, 32, 33});
+  AddReportColumns(*m_log_view, {10, 35, 34, 32, 36});
+  m_log_view->SetSortColumn(0, kSortAscending);
+  AddReportColumns(*function_views_[kFuncIpReport], {10, 11, 12, 13, 37, 38, 39});
+  function_views_[kFuncIpReport]->SetSortColumn(0, kSortAscending);
+}
+
+void MainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void MainForm::FormShow() {
+  core::LoadSettings(core_.List());
+  for (QAction* a : actions_) {
+    a->setText(QString::fromStdString(core_.Texts().GetActionText(a->objectName().toStdString(), a->text().toStdString())));
+  }
+  for (QAction* top : menuBar()->actions()) {
+    if (QMenu* menu = top->menu()) {
+      menu->setTitle(QString::fromStdString(core_.Texts().GetMenuText(menu->objectName().toStdString(), menu->title().toStdString())));
+    }
+  }
+  LocalizeQtForm(*this);
+  core_.Messages().SetView(m_msg_view);
+  core_.Messages().SetEnabled(true);
+  core_.Events().AttachView(m_monmsg_view, &mon_box_);
+  m_msg_timer->start();
+  FillFunctionTree();
+  SetColumns();
+  RefreshDeviceView();
+  UpdateActions();
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+  if (closed_) {
+    event->accept();
+    return;
+  }
+  closed_ = true;
+  const core::SettingsSaveResult saved = core::SaveSettings(core_.List());
+  (void)saved;  // reported on standard error by the core
+  if (core_.ComMappingChanged()) {
+    // The question keeps its built-in wording whatever the message file says.
+    const BoxAnswer answer = boxes_.Show(BoxKind::kWarning, std::string(core::BuiltinText(kMsgComChanged)),
+                                         BoxButtons::kYesNo);
+    (void)answer;  // applying the mapping belongs to the COM Mapping function
+  }
+  m_msg_timer->stop();
+  core_.Shutdown();
+  event->accept();
+}
+
+void MainForm::MessageTimerTick() {
+  core_.Messages().ShowNewEntries();
+  core_.Events().FlushToView();
+  MainStatusInput in;
+  in.function = current_function_;
+  in.managed_count = core_.List().ManagedCount();
+  in.monitor_count = core_.List().MonitorList().size();
+  in.port_monitor_count = core_.List().PortMonitorRows().size();
+  in.com_rows = core_.ComMapping().Rows().size();
+  in.ip_report_rows = static_cast<std::size_t>(function_views_[kFuncIpReport]->topLevelItemCount());
+  in.ip_report_port = core_.Settings().IpReportPort;
+  const QLocale locale;
+  in.now_text = (QDateTime::currentDateTime().toString(locale.dateFormat(QLocale::ShortFormat) + " " +
+                                                       locale.timeFormat(QLocale::LongFormat)))
+                    .toStdString();
+  const MainStatusTexts texts = BuildMainStatus(core_.Texts(), in);
+  for (std::size_t i = 0; i < 3; ++i) status_panels_[i]->setText(QString::fromStdString(texts.panels[i]));
+  m_func_bar->setText(QString::fromStdString(texts.function_bar));
+  UpdateActions();
+}
+
+void MainForm::UpdateActions() {
+  const bool selected = !m_mag_view->selectedItems().isEmpty();
+  for (const char* name : {"m_locate_action", "m_unlock_action", "cfg_web_console"}) {
+    FindAction(name)->setEnabled(selected);
+  }
+  const bool messages = !core_.Messages().Rows().empty();
+  const bool events = !core_.Events().Rows().empty();
+  FindAction("m_msg_clear")->setEnabled(messages);
+  FindAction("m_msg_save")->setEnabled(messages);
+  FindAction("m_monmsg_clear")->setEnabled(events);
+  FindAction("m_monmsg_save")->setEnabled(events);
+}
+
+core::LogFileChooser MainForm::LogFileChooser() {
+  return [this]() -> std::optional<std::string> {
+    const QString path = QFileDialog::getSaveFileName(this, "Select File", QString(),
+                                                      "Log File (*.txt);;All File (*)", nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+  };
+}
+
+core::LogSaveResult MainForm::SaveLog(bool messages) {
+  const core::LogSaveResult result = messages ? core_.Messages().SaveToFile(LogFileChooser())
+                                              : core_.Events().SaveToFile(LogFileChooser());
+  if (result.status == core::LogSaveStatus::kSaved) {
+    boxes_.Tell(BoxKind::kInformation, core_.Texts().GetMiscMessageText(result.message));
+  } else if (result.status == core::LogSaveStatus::kFailed) {
+    boxes_.Tell(BoxKind::kError, core_.Texts().GetErrorMessageText(result.message) + "\n" + result.reason);
+  }
+  return result;
+}
+
+void MainForm::ClearLog(bool messages) {
+  const BoxAnswer answer = boxes_.Show(BoxKind::kConfirmation,
+                                       core_.Texts().GetMiscMessageText(kMiscSaveBeforeClear),
+                                       BoxButtons::kYesNo);
+  // A log is cleared only once it is saved: a cancelled or failed save
+  // keeps it.
+  if (answer == BoxAnswer::kYes && SaveLog(messages).status != core::LogSaveStatus::kSaved) return;
+  if (messages) {
+    core_.Messages().Clear();
+  } else {
+    core_.Events().Clear();
+  }
+  UpdateActions();
+}
+
+std::vector<core::DevicePos> MainForm::SelectedDevices() const {
+  // The view's order, not the order of clicking.
+  std::vector<core::DevicePos> out;
+  for (int i = 0; i < m_mag_view->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = m_mag_view->topLevelItem(i);
+    if (item->isSelected()) out.push_back(item->data(0, kRoleDevicePos).toInt());
+  }
+  return out;
+}
+
+void MainForm::RefreshDeviceView() {
+  device_rows_ = BuildDeviceRows(core_.List());
+  m_mag_view->setUpdatesEnabled(false);
+  m_mag_view->clear();
+  for (const DeviceRow& row : device_rows_) {
+    auto* item = new QTreeWidgetItem(m_mag_view);
+    for (int c = 0; c < 5; ++c) item->setText(c, QString::fromStdString(row.cells[c]));
+    item->setData(0, kRoleManagedIndex, row.managed_index);
+    item->setData(0, kRoleDevicePos, row.pos);
+  }
+  m_mag_view->setUpdatesEnabled(true);
+  m_mag_view->SortAgain();
+  UpdateActions();
+}
+
+void MainForm::RunSearch(std::uint32_t target) {
+  ListSearchSource source(core_.List());
+  {
+    EnumForm form(source, target, this);
+    form.exec();
+  }
+  WaitSearchEnd(source);
+}
+
+int MainForm::RunJobList(JobListRunner& runner) {
+  LoadStatForm form(runner, this);
+  return form.exec();
+}
+
+std::optional<std::string> MainForm::AskIpAddress() {
+  AddIpForm form(boxes_, this);
+  if (form.exec() != kModalOk) return std::nullopt;
+  return form.m_newip->text().toStdString();
+}
+
+std::optional<std::string> MainForm::AskPassword() {
+  PassForm form(this);
+  if (form.exec() != kModalOk) return std::nullopt;
+  return form.m_pass->text().toStdString();
+}
+
+void MainForm::ShowLocate(core::DevicePos pos) {
+  const core::DeviceRecord* record = core_.List().Records().At(pos);
+  if (record == nullptr) return;
+  LocateForm form(*record, core_.List().Records().InfoAt(pos), this);
+  form.exec();
+}
+
+}  // namespace lv::ui

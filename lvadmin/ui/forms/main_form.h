@@ -1,0 +1,100 @@
+// Tmain_form, the main window: the function tree, the five function views,
+// the two log tabs drained by the 100 ms message timer, the status bar, and
+// the Configuration function's search, locate, unlock and web console.
+#pragma once
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "lvadmin/ui/app/program_core.h"
+#include "lvadmin/ui/forms/log_list_view.h"
+#include "lvadmin/ui/forms/start_forms.h"
+#include "lvadmin/ui/presenters/device_commands.h"
+#include "lvadmin/ui/presenters/device_view.h"
+#include "lvadmin/uikit/tkt_list_view.h"
+
+namespace lv::ui {
+
+class MainForm : public QMainWindow, public DeviceViewHost, public CommandDialogs {
+  Q_OBJECT
+ public:
+  MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, MonBox& mon_box,
+           AboutBox& about_box);
+  ~MainForm() override;
+
+  // DeviceViewHost
+  std::vector<core::DevicePos> SelectedDevices() const override;
+  void RefreshDeviceView() override;
+  // CommandDialogs
+  void RunSearch(std::uint32_t target) override;
+  int RunJobList(JobListRunner& runner) override;
+  std::optional<std::string> AskIpAddress() override;
+  std::optional<std::string> AskPassword() override;
+  void ShowLocate(core::DevicePos pos) override;
+
+  void SelectFunction(int function);
+  int CurrentFunction() const { return current_function_; }
+  DeviceCommands& Commands() { return *commands_; }
+  uikit::TkTListView* DeviceView() const { return m_mag_view; }
+  QAction* FindAction(const QString& name) const;
+  // The message timer's work, callable from tests.
+  void MessageTimerTick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildActions();
+  void BuildMenus();
+  void BuildLayout();
+  void FormShow();
+  void FillFunctionTree();
+  void SetColumns();
+  void UpdateActions();
+  void ClearLog(bool messages);
+  core::LogSaveResult SaveLog(bool messages);
+  core::LogFileChooser LogFileChooser();
+  QAction* MakeAction(const char* name, const QString& caption, const char* category);
+
+  ProgramCore& core_;
+  MessageBoxes& boxes_;
+  UrlOpener& urls_;
+  MonBox& mon_box_;
+  AboutBox& about_box_;
+  std::unique_ptr<DeviceCommands> commands_;
+  std::vector<DeviceRow> device_rows_;
+  bool shown_ = false;
+  bool closed_ = false;
+  int current_function_ = 0;
+
+  QList<QAction*> actions_;
+  QTreeWidget* m_func_tree = nullptr;
+  QWidget* m_func_panel = nullptr;
+  QWidget* m_log_panel = nullptr;
+  QLabel* m_func_bar = nullptr;
+  QStackedWidget* views_ = nullptr;
+  uikit::TkTListView* m_mag_view = nullptr;
+  std::array<uikit::TkTListView*, 5> function_views_{};
+  uikit::TkTListView* m_log_view = nullptr;
+  QTabWidget* m_memo_page = nullptr;
+  LogListView* m_msg_view = nullptr;
+  LogListView* m_monmsg_view = nullptr;
+  std::array<QLabel*, 3> status_panels_{};
+  std::array<QMenu*, 5> function_menus_{};
+  std::array<QMenu*, 5> popup_menus_{};
+  std::array<std::vector<QAction*>, 5> function_tools_{};
+  std::array<QAction*, 5> function_actions_{};
+  QTimer* m_msg_timer = nullptr;
+};
+
+}  // namespace lv::ui

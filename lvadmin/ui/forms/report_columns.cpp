@@ -1,0 +1,38 @@
+#include "lvadmin/ui/forms/report_columns.h"
+
+#include <vector>
+
+#include "lvadmin/core/shared/text_functions.h"
+#include "lvadmin/uikit/tkt_list_view.h"
+
+namespace lv::ui {
+namespace {
+
+class TreeColumnSink : public core::ListColumnSink {
+ public:
+  explicit TreeColumnSink(QTreeWidget& view) : view_(view) {}
+  void AddColumn(const std::string& caption, int width, int) override {
+    if (auto* sortable = qobject_cast<uikit::TkTListView*>(&view_)) {
+      sortable->AddColumn(QString::fromStdString(caption), width);
+      return;
+    }
+    const int index = view_.columnCount();
+    view_.setColumnCount(index + 1);
+    view_.headerItem()->setText(index, QString::fromStdString(caption));
+    view_.setColumnWidth(index, width);
+  }
+
+ private:
+  QTreeWidget& view_;
+};
+
+}  // namespace
+
+void AddReportColumns(QTreeWidget& view, std::initializer_list<int> numbers) {
+  view.setColumnCount(0);
+  TreeColumnSink sink(view);
+  const std::vector<int> list(numbers);
+  core::AddListColumns(core::ProcessTexts(), list.data(), static_cast<int>(list.size()), sink);
+}
+
+}  // namespace lv::ui

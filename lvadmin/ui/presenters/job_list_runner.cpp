@@ -1,0 +1,163 @@
+#include "lvadmin/ui/presenters/job_list_runner.h"
+
+#include <cstdio>
+
+#include "lvadmin/core/jobs/op_codes.h"
+
+namespace lv::ui {
+
+JobListRunner::JobListRunner(JobPort& jobs, Mode mode, FailureLog failure)
+    : jobs_(jobs), mode_(mode), failure_(std::move(failure)) {}
+
+JobListRunner::~JobListRunner() { Teardown(); }
+
+void JobListRunner::AddServer(core::DevicePos pos) {
+  auto entry = std::make_unique<ServerEntry>();
+  entry->pos = pos;
+  servers_.push_back(std::move(entry));
+}
+
+bool JobListRunner::AddCommand(core::DevicePos pos, std::uint32_t code, std::int32_t arg1,
+                               std::int32_t arg2, bool skip_mark,
+                               std::optional<std::string> text) {
+  ServerEntry* entry = Find(pos);
+  if (entry == nullptr) return false;
+  WaitingOperation op;
+  op.pos = pos;
+  op.code = code;
+  op.skip_mark = skip_mark;
+  op.arg1 = arg1;
+  op.arg2 = arg2;
+  op.text = std::move(text);
+  entry->operations.push_back(std::move(op));
+  ++entry->count;
+  return true;
+}
+
+void JobListRunner::AddOperation(const core::ListedOperation& e) {
+  AddCommand(e.pos, e.code, e.arg1, e.arg2, e.skip_after_failure, e.text);
+}
+
+ServerEntry* JobListRunner::Find(core::DevicePos pos) {
+  for (auto& entry : servers_) {
+    if (entry->pos == pos) return entry.get();
+  }
+  return nullptr;
+}
+
+const ServerEntry* JobListRunner::FindServer(core::DevicePos pos) const {
+  return const_cast<JobListRunner*>(this)->Find(pos);
+}
+
+std::int32_t JobListRunner::ServerResult(core::DevicePos pos) const {
+  const ServerEntry* entry = FindServer(pos);
+  return entry != nullptr ? entry->last_result : -1;
+}
+
+std::int32_t JobListRunner::Total() const {
+  std::int32_t total = 0;
+  for (const auto& entry : servers_) total += entry->count;
+  return total;
+}
+
+void JobListRunner::Submit(WaitingOperation& op) {
+  op.submitted = true;
+  op.job = jobs_.EnqueueJob(op.pos, op.code, op.arg1, op.arg2, false, op.text);
+}
+
+void JobListRunner::Start() {
+  step_text_ = "0 / 0";
+  percent_ = 0;
+  if (mode_ != kSubmitAll) return;
+  for (auto& entry : servers_) {
+    for (WaitingOperation& op : entry->operations) Submit(op);
+  }
+}
+
+bool JobListRunner::Harvest(ServerEntry& entry, WaitingOperation& op) {
+  const std::int32_t result = op.job->Result();
+  entry.last_result = result;
+  entry.last_code = op.job->code;
+  op.job->Release();
+  if (result == 1 || result == core::op::kCancelled) return false;
+  entry.failed = true;
+  result_ = kResultFailed;
+  if (failure_) failure_(mode_ == kSubmitAll ? kMsgProcessFail : kMsgLoadConfigFail, entry.pos);
+  return true;
+}
+
+std::optional<int> JobListRunner::Tick() {
+  return mode_ == kSubmitAll ? TickSubmitAll() : TickOneAtATime();
+}
+
+std::optional<int> JobListRunner::TickSubmitAll() {
+  const std::int32_t total = Total();
+  std::int32_t pending = 0;
+  for (auto& entry : servers_) {
+    for (auto it = entry->operations.begin(); it != entry->operations.end();) {
+      if (it->submitted && it->job && it->job->Done()) {
+        const bool failed = Harvest(*entry, *it);
+        it = entry->operations.erase(it);
+        // The device's remaining queued jobs end as cancelled (-4).
+        if (failed) jobs_.CancelDeviceJobs(entry->pos);
+        continue;
+      }
+      if (it->submitted) ++pending;
+      ++it;
+    }
+  }
+  // An empty window has nothing to wait for: it ends as a success instead
+  // of dividing by zero.
+  if (total == 0) return result_;
+  ShowProgress(total - pending, total);
+  if (pending == 0) return result_;
+  return std::nullopt;
+}
+
+std::optional<int> JobListRunner::TickOneAtATime() {
+  const std::int32_t total = Total();
+  std::int32_t remaining = 0;
+  for (auto& entry : servers_) {
+    auto& ops = entry->operations;
+    while (!ops.empty()) {
+      WaitingOperation& op = ops.front();
+      if (!op.submitted) {
+        if (result_ == kResultFailed && op.skip_mark) {
+          ops.pop_front();
+          continue;
+        }
+        Submit(op);
+        break;
+      }
+      if (!op.job->Done()) break;
+      const bool failed = Harvest(*entry, op);
+      ops.pop_front();
+      if (failed) break;
+    }
+    remaining += static_cast<std::int32_t>(ops.size());
+  }
+  if (remaining == 0) return result_;
+  ShowProgress(total - remaining, total);
+  return std::nullopt;
+}
+
+void JobListRunner::ShowProgress(std::int32_t done, std::int32_t total) {
+  percent_ = total > 0 ? static_cast<int>(static_cast<std::int64_t>(done) * 100 / total) : 100;
+  char text[64];
+  std::snprintf(text, sizeof text, "%d / %d , %d%%", done, total, percent_);
+  step_text_ = text;
+}
+
+void JobListRunner::Teardown() {
+  if (torn_down_) return;
+  torn_down_ = true;
+  for (auto& entry : servers_) {
+    for (WaitingOperation& op : entry->operations) {
+      if (op.submitted && op.job) op.job->Release();
+    }
+    entry->operations.clear();
+    jobs_.CancelDeviceJobs(entry->pos);
+  }
+}
+
+}  // namespace lv::ui

@@ -1,0 +1,107 @@
+// The logic of the job-list window: runs the numbered operations of one or
+// more devices through the job queue and tells whether all succeeded.
+//
+// Mode 1 submits every operation when the window is shown; mode 0 submits
+// one operation of each device at a time and, once an operation has failed,
+// drops the remaining operations that carry the skip mark. A result of -4
+// (cancelled through the progress callback) is not a failure.
+//
+// GUI thread only. Jobs are shared with the queue, so a job released here
+// is never read again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lvadmin/core/jobs/operation_lists.h"
+#include "lvadmin/ui/presenters/job_port.h"
+
+namespace lv::ui {
+
+inline constexpr int kMsgProcessFail = 1018;        // "Process Fail:" (mode 1)
+inline constexpr int kMsgLoadConfigFail = 1017;     // "Load Configuration Fail:" (mode 0)
+
+// One operation of a device (_WAITLIST).
+struct WaitingOperation {
+  core::DevicePos pos = -1;
+  std::uint32_t code = 0;
+  bool submitted = false;
+  bool skip_mark = true;
+  core::JobPtr job;
+  std::int32_t arg1 = 0;
+  std::int32_t arg2 = 0;
+  std::optional<std::string> text;
+};
+
+// One device of the window (_SVRLIST).
+struct ServerEntry {
+  core::DevicePos pos = -1;
+  bool failed = false;
+  std::int32_t count = 0;
+  std::uint32_t last_code = 0;
+  std::int32_t last_result = 0;
+  std::list<WaitingOperation> operations;
+};
+
+class JobListRunner : public core::OperationListTarget {
+ public:
+  enum Mode : std::uint8_t { kOneAtATime = 0, kSubmitAll = 1 };
+  // failure(number, pos): the message-log entry for a device's failure.
+  using FailureLog = std::function<void(int number, core::DevicePos pos)>;
+
+  JobListRunner(JobPort& jobs, Mode mode, FailureLog failure);
+  // Releases every submitted job still held and cancels each device's jobs.
+  ~JobListRunner() override;
+  JobListRunner(const JobListRunner&) = delete;
+  JobListRunner& operator=(const JobListRunner&) = delete;
+
+  void AddServer(core::DevicePos pos);
+  // False, and nothing added, when the device has no entry.
+  bool AddCommand(core::DevicePos pos, std::uint32_t code, std::int32_t arg1, std::int32_t arg2,
+                  bool skip_mark, std::optional<std::string> text = std::nullopt);
+  const ServerEntry* FindServer(core::DevicePos pos) const;
+  // The device's last result, -1 when it has no entry.
+  std::int32_t ServerResult(core::DevicePos pos) const;
+
+  // OperationListTarget: the operation lists of the core fill the window.
+  void AddDevice(core::DevicePos pos) override { AddServer(pos); }
+  void AddOperation(const core::ListedOperation& entry) override;
+
+  // The window is shown: "0 / 0"; mode 1 submits everything.
+  void Start();
+  // One timer tick; the modal result (2 or 1) once every operation ended.
+  std::optional<int> Tick();
+  // The teardown of the window (also run by the destructor, once).
+  void Teardown();
+
+  Mode GetMode() const { return mode_; }
+  std::int32_t WindowResult() const { return result_; }
+  const std::string& StepText() const { return step_text_; }
+  int Percent() const { return percent_; }
+  std::int32_t Total() const;
+
+ private:
+  void Submit(WaitingOperation& op);
+  // Records a finished job of the entry; true when it failed.
+  bool Harvest(ServerEntry& entry, WaitingOperation& op);
+  std::optional<int> TickSubmitAll();
+  std::optional<int> TickOneAtATime();
+  void ShowProgress(std::int32_t done, std::int32_t total);
+  ServerEntry* Find(core::DevicePos pos);
+
+  JobPort& jobs_;
+  Mode mode_;
+  FailureLog failure_;
+  std::vector<std::unique_ptr<ServerEntry>> servers_;
+  std::int32_t result_ = kResultSucceeded;
+  std::string step_text_;
+  int percent_ = 0;
+  bool torn_down_ = false;
+};
+
+}  // namespace lv::ui

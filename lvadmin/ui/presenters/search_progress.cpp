@@ -1,0 +1,45 @@
+#include "lvadmin/ui/presenters/search_progress.h"
+
+#include "lvadmin/core/devices/model_table.h"
+#include "lvadmin/core/shared/address_text.h"
+#include "lvadmin/core/texts/safe_format.h"
+
+namespace lv::ui {
+
+FoundRow MakeFoundRow(std::size_t index, const _DS_INFO& info) {
+  return FoundRow{std::to_string(index + 1), core::ModelName(info.dev_id, info.dev_type),
+                  core::MacText(info.mac), core::IpText(info.reach_ip, false)};
+}
+
+SearchProgress::SearchProgress(SearchSource& source, const core::MessageTexts& texts,
+                               TickClock clock)
+    : source_(source), texts_(texts), clock_(std::move(clock)) {}
+
+void SearchProgress::Start(std::uint32_t target) {
+  shown_ = 0;
+  source_.StartSearch(target);
+  last_change_ = clock_();
+  count_down_ = kSearchCountDownSeconds;
+}
+
+SearchTick SearchProgress::Tick() {
+  SearchTick tick;
+  const std::uint32_t now = clock_();
+  const std::size_t found = source_.FoundCount();
+  const auto elapsed_s = static_cast<std::int32_t>((now - last_change_) / 1000);
+  tick.status = core::FormatNumbers(texts_.GetDialogMessageText(kMsgSearchStatus),
+                                    {static_cast<long long>(found),
+                                     static_cast<long long>(count_down_ - elapsed_s)});
+  if (found != shown_) {
+    last_change_ = now;
+    count_down_ = kSearchCountDownSeconds;
+    for (std::size_t i = shown_; i < found; ++i) {
+      tick.new_rows.push_back(MakeFoundRow(i, source_.FoundDsInfo(i)));
+    }
+  }
+  shown_ = found;
+  tick.finished = source_.SearchFinished();
+  return tick;
+}
+
+}  // namespace lv::ui

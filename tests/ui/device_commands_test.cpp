@@ -1,0 +1,189 @@
+// The Configuration commands' flows with scripted windows, boxes and jobs.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "lvadmin/ui/presenters/device_commands.h"
+#include "tests/core/recording_jobs.h"
+#include "tests/ui/test_devices.h"
+#include "tests/ui/fake_jobs.h"
+
+namespace lv::ui {
+namespace {
+
+using test::Device;
+
+struct Box {
+  BoxKind kind;
+  std::string text;
+};
+
+class RecordingBoxes : public MessageBoxes {
+ public:
+  BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons) override {
+    shown.push_back({kind, text});
+    return BoxAnswer::kOk;
+  }
+  std::vector<Box> shown;
+};
+
+class RecordingUrls : public UrlOpener {
+ public:
+  bool Open(const std::string& url) override {
+    opened.push_back(url);
+    return true;
+  }
+  std::vector<std::string> opened;
+};
+
+class DeviceCommandsTest : public ::testing::Test, public CommandDialogs, public DeviceViewHost {
+ protected:
+  // CommandDialogs: the search "finds" the scripted devices; job windows run
+  // to their end.
+  void RunSearch(std::uint32_t target) override {
+    searched.push_back(target);
+    list.ClearFoundList();
+    for (const _DS_INFO& info : to_find) list.AddFoundDevices(list.CurrentSearchToken(), &info, 1);
+  }
+  int RunJobList(JobListRunner& runner) override {
+    ++job_windows;
+    runner.Start();
+    for (int i = 0; i < 100; ++i) {
+      if (auto end = runner.Tick()) return *end;
+    }
+    return kResultCancelled;
+  }
+  std::optional<std::string> AskIpAddress() override { return ip_answer; }
+  std::optional<std::string> AskPassword() override { return password_answer; }
+  void ShowLocate(core::DevicePos pos) override { located.push_back(pos); }
+  // DeviceViewHost
+  std::vector<core::DevicePos> SelectedDevices() const override { return selected; }
+  void RefreshDeviceView() override { ++refreshes; }
+
+  void SetUp() override { jobs.finish_with = 1; }
+
+  core::RecordingJobs sink;
+  core::TDsList list{&sink};
+  test::FakeJobs jobs;
+  core::TDsMessage log{core::ProcessTexts()};
+  RecordingBoxes boxes;
+  RecordingUrls urls;
+  DeviceCommands commands{CommandServices{list, jobs, core::ProcessTexts(), log, *this, boxes, urls, *this}};
+
+  std::vector<_DS_INFO> to_find;
+  std::vector<std::uint32_t> searched;
+  std::optional<std::string> ip_answer, password_answer;
+  std::vector<core::DevicePos> selected, located;
+  int job_windows = 0;
+  int refreshes = 0;
+};
+
+TEST_F(DeviceCommandsTest, BroadcastSearchReadsKernelInfoMergesLogsAndWarnsOnceForDuplicates) {
+  log.SetEnabled(true);
+  to_find = {Device("127.0.1.1", 1), Device("127.0.1.1", 2), Device("127.0.1.1", 3)};
+  commands.BroadcastSearch();
+  EXPECT_EQ(searched, (std::vector<std::uint32_t>{0xFFFFFFFFu}));
+  ASSERT_EQ(jobs.jobs.size(), 3u);
+  for (const auto& job : jobs.jobs) EXPECT_EQ(job->code, core::op::kGetKernelInfo);
+  EXPECT_EQ(list.ManagedCount(), 3u);
+  EXPECT_EQ(log.QueueLength(), 1u);  // "Found Lorvane Module(s):" 3
+  ASSERT_EQ(boxes.shown.size(), 1u);  // 231 once, though three pairs share it
+  EXPECT_EQ(boxes.shown[0].kind, BoxKind::kWarning);
+  EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(DeviceCommandsTest, BroadcastSearchFindingNothingOpensNoJobWindowNoBoxNoEntry) {
+  log.SetEnabled(true);
+  commands.BroadcastSearch();
+  EXPECT_EQ(job_windows, 0);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(log.QueueLength(), 0u);
+  EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(DeviceCommandsTest, SearchByIpNotFoundTellsAndKeepsFound) {
+  ip_answer = "127.0.1.5";
+  commands.SearchByIp();
+  EXPECT_EQ(searched, (std::vector<std::uint32_t>{inet_addr("127.0.1.5")}));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "Specified Lorvane Module not Found.");
+  to_find = {Device("127.0.1.5", 5)};
+  commands.SearchByIp();
+  ASSERT_EQ(list.ManagedCount(), 1u);
+  EXPECT_TRUE(list.ManagedDevice(0)->HasState(core::kKept));
+}
+
+TEST_F(DeviceCommandsTest, LocateRefusesTwoRowsAndSendsTheLocateOffAfterTheWindow) {
+  to_find = {Device("127.0.1.1", 1), Device("127.0.1.2", 2)};
+  commands.BroadcastSearch();
+  jobs.jobs.clear();
+  selected = {list.ManagedIndexAt(0), list.ManagedIndexAt(1)};
+  commands.Locate();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "This function only supports one Lorvane selected each time.");
+  selected.pop_back();
+  commands.Locate();
+  ASSERT_EQ(jobs.jobs.size(), 2u);
+  EXPECT_EQ(jobs.jobs[0]->code, core::op::kLocate);
+  EXPECT_EQ(jobs.jobs[0]->arg1, 1);
+  EXPECT_EQ(jobs.jobs[1]->code, core::op::kLocate);
+  EXPECT_EQ(jobs.jobs[1]->arg1, 0);
+  EXPECT_EQ(located, selected);
+}
+
+TEST_F(DeviceCommandsTest, LocateFailureShows217AndNoLocateWindow) {
+  to_find = {Device("127.0.1.1", 1)};
+  commands.BroadcastSearch();
+  selected = {list.ManagedIndexAt(0)};
+  jobs.results[{selected[0], core::op::kLocate}] = -2;
+  commands.Locate();
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_EQ(boxes.shown.back().text, "Locate Lorvane Module failed.");
+  EXPECT_TRUE(located.empty());
+}
+
+TEST_F(DeviceCommandsTest, UnlockWithOneWrongPasswordLogsOkAndFailAndShows203) {
+  log.SetEnabled(true);
+  to_find = {Device("127.0.1.1", 1), Device("127.0.1.2", 2)};
+  commands.BroadcastSearch();
+  (void)log.QueueLength();
+  const std::size_t before = log.QueueLength();
+  jobs.jobs.clear();
+  selected = {list.ManagedIndexAt(0), list.ManagedIndexAt(1)};
+  jobs.results[{selected[1], core::op::kLogin}] = -1;
+  password_answer = "secret";
+  commands.Unlock();
+  ASSERT_GE(jobs.jobs.size(), 2u);
+  EXPECT_EQ(jobs.jobs[0]->text, std::optional<std::string>("secret"));
+  // 1017 for the failing device, then one Ok and one Fail entry.
+  EXPECT_EQ(log.QueueLength() - before, 3u);
+  EXPECT_EQ(boxes.shown.back().text, "Unlock Fail.");
+  EXPECT_EQ(boxes.shown.back().kind, BoxKind::kError);
+}
+
+TEST_F(DeviceCommandsTest, UnlockCancelledAtThePasswordDoesNothing) {
+  selected = {0};
+  commands.Unlock();
+  EXPECT_TRUE(jobs.jobs.empty());
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(DeviceCommandsTest, LockedDeviceIsRefusedWith211) {
+  to_find = {Device("127.0.1.1", 1)};
+  commands.BroadcastSearch();
+  list.ManagedDevice(0)->settings.kernel_info[12] = 1;
+  EXPECT_FALSE(commands.CheckNotLocked({list.ManagedIndexAt(0)}));
+  EXPECT_EQ(boxes.shown.back().text, "Target is password protected. Please [Unlock] first.");
+}
+
+TEST_F(DeviceCommandsTest, WebConsoleOpensTheDottedAddress) {
+  to_find = {Device("10.1.2.3", 1)};
+  commands.BroadcastSearch();
+  selected = {list.ManagedIndexAt(0)};
+  commands.WebConsole();
+  EXPECT_EQ(urls.opened, (std::vector<std::string>{"http://10.1.2.3"}));
+}
+
+}  // namespace
+}  // namespace lv::ui

@@ -1,0 +1,124 @@
+// The job-list window's logic against a scripted queue.
+#include <gtest/gtest.h>
+
+#include "lvadmin/ui/presenters/job_list_runner.h"
+#include "tests/ui/fake_jobs.h"
+
+namespace lv::ui {
+namespace {
+
+using test::FakeJobs;
+
+struct Logged {
+  int number;
+  core::DevicePos pos;
+};
+
+class JobListRunnerTest : public ::testing::Test {
+ protected:
+  JobListRunner::FailureLog Logger() {
+    return [this](int number, core::DevicePos pos) { logged.push_back({number, pos}); };
+  }
+  // Ticks until the window ends; at most 100 ticks.
+  int RunToEnd(JobListRunner& runner) {
+    for (int i = 0; i < 100; ++i) {
+      if (auto end = runner.Tick()) return *end;
+    }
+    return -1;
+  }
+  FakeJobs jobs;
+  std::vector<Logged> logged;
+};
+
+TEST_F(JobListRunnerTest, SubmitAllRunsTheOtherDeviceWhenOneFails) {
+  jobs.results[{1, 0x10}] = -2;  // device 1's first operation times out
+  JobListRunner runner(jobs, JobListRunner::kSubmitAll, Logger());
+  runner.AddServer(1);
+  runner.AddServer(2);
+  runner.AddCommand(1, 0x10, 0, 0, true);
+  runner.AddCommand(1, 0x11, 0, 0, true);
+  runner.AddCommand(2, 0x10, 0, 0, true);
+  runner.AddCommand(2, 0x11, 0, 0, true);
+  runner.Start();
+  ASSERT_EQ(jobs.jobs.size(), 4u);  // everything submitted at show
+  EXPECT_FALSE(runner.Tick().has_value());
+  EXPECT_EQ(runner.StepText(), "2 / 4 , 50%");  // device 1's rest was cancelled
+  EXPECT_EQ(jobs.jobs[1]->Result(), core::op::kCancelled);
+  jobs.FinishAll(1);
+  EXPECT_EQ(RunToEnd(runner), kResultFailed);
+  EXPECT_EQ(runner.ServerResult(2), 1);
+  EXPECT_EQ(runner.ServerResult(1), core::op::kCancelled);
+  ASSERT_EQ(logged.size(), 1u);  // -4 is not a failure
+  EXPECT_EQ(logged[0].number, kMsgProcessFail);
+  EXPECT_EQ(logged[0].pos, 1);
+  for (const auto& job : jobs.jobs) EXPECT_TRUE(job->Released());
+}
+
+TEST_F(JobListRunnerTest, OnlyCancelledResultsEndAsSuccess) {
+  jobs.results[{3, 0x16}] = core::op::kCancelled;
+  JobListRunner runner(jobs, JobListRunner::kSubmitAll, Logger());
+  runner.AddServer(3);
+  runner.AddCommand(3, 0x16, 0, 0, true);
+  runner.Start();
+  EXPECT_EQ(RunToEnd(runner), kResultSucceeded);
+  EXPECT_EQ(runner.StepText(), "1 / 1 , 100%");
+  EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(JobListRunnerTest, EmptyWindowEndsWithoutDividingByZero) {
+  JobListRunner runner(jobs, JobListRunner::kSubmitAll, Logger());
+  runner.Start();
+  EXPECT_EQ(runner.StepText(), "0 / 0");
+  EXPECT_EQ(runner.Tick(), kResultSucceeded);
+}
+
+TEST_F(JobListRunnerTest, AddCommandWithoutServerAddsNothing) {
+  JobListRunner runner(jobs, JobListRunner::kSubmitAll, Logger());
+  EXPECT_FALSE(runner.AddCommand(5, 0x02, 1, 0, true));
+  EXPECT_EQ(runner.ServerResult(5), -1);
+  EXPECT_EQ(runner.Total(), 0);
+}
+
+TEST_F(JobListRunnerTest, OneAtATimeDropsSkipMarkedOperationsOfEveryDeviceAfterAFailure) {
+  jobs.results[{1, core::op::kLogin}] = -1;
+  JobListRunner runner(jobs, JobListRunner::kOneAtATime, Logger());
+  runner.AddServer(1);
+  runner.AddServer(2);
+  runner.AddCommand(1, core::op::kLogin, 0, 0, true, std::string("bad"));
+  runner.AddCommand(1, core::op::kLogout, 0, 0, true);
+  runner.AddCommand(2, 0x10, 0, 0, true);
+  runner.AddCommand(2, 0x11, 0, 0, false);  // no skip mark: still runs
+  runner.AddCommand(2, 0x19, 0, 0, true);
+  runner.Start();
+  EXPECT_TRUE(jobs.jobs.empty());  // mode 0 submits from the first tick on
+  EXPECT_FALSE(runner.Tick().has_value());
+  ASSERT_EQ(jobs.jobs.size(), 2u);  // one operation of each device
+  EXPECT_EQ(jobs.jobs[0]->text, std::optional<std::string>("bad"));
+  EXPECT_FALSE(runner.Tick().has_value());  // login failed; device 2 still waits
+  jobs.FinishAll(1);
+  jobs.finish_with = 1;
+  const int end = RunToEnd(runner);
+  EXPECT_EQ(end, kResultFailed);
+  std::vector<std::uint32_t> codes;
+  for (const auto& job : jobs.jobs) codes.push_back(job->code);
+  EXPECT_EQ(codes, (std::vector<std::uint32_t>{core::op::kLogin, 0x10, 0x11}));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].number, kMsgLoadConfigFail);
+}
+
+TEST_F(JobListRunnerTest, TeardownReleasesSubmittedJobsAndCancelsEveryDevice) {
+  {
+    JobListRunner runner(jobs, JobListRunner::kSubmitAll, Logger());
+    runner.AddServer(7);
+    runner.AddServer(8);
+    runner.AddCommand(7, 0x16, 0, 0, true);
+    runner.AddCommand(8, 0x16, 0, 0, true);
+    runner.Start();
+    EXPECT_FALSE(runner.Tick().has_value());  // nothing finished: Cancel pressed now
+  }
+  EXPECT_EQ(jobs.cancelled, (std::vector<core::DevicePos>{7, 8}));
+  for (const auto& job : jobs.jobs) EXPECT_TRUE(job->Released());
+}
+
+}  // namespace
+}  // namespace lv::ui
