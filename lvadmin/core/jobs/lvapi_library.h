@@ -56,6 +56,45 @@ class LvapiLibrary : public DeviceLibrary {
   std::int32_t GetMaxDIO(std::int32_t h, std::int32_t* a) override;
   std::int32_t GetDIOMode(std::int32_t h, std::int32_t a, std::int32_t b, std::int32_t* c) override;
   std::int32_t GetDIOState(std::int32_t h, std::int32_t a, std::int32_t b, std::int32_t* c) override;
+
+  // Session and settings (TCP, after a login).
+  std::int32_t Login(std::int32_t h, const char* a) override;
+  std::int32_t Logout(std::int32_t h) override;
+  std::int32_t SaveAndRestart(std::int32_t h) override;
+  std::int32_t RetriveMailAcount(std::int32_t h, char* a, char* b) override;
+  std::int32_t SetName(std::int32_t h, const char* a) override;
+  std::int32_t SetPassword(std::int32_t h, const char* a) override;
+  std::int32_t SetConsole(std::int32_t h, std::int32_t a) override;
+  std::int32_t SetTime(std::int32_t h, const void* a) override;
+  std::int32_t SetTimeServer(std::int32_t h, const char* a) override;
+  std::int32_t SetTimeZone(std::int32_t h, std::int32_t a, std::int32_t b) override;
+  std::int32_t SetIP(std::int32_t h, std::int32_t a, std::uint32_t b) override;
+  std::int32_t SetNetmask(std::int32_t h, std::int32_t a, std::uint32_t b) override;
+  std::int32_t SetGateway(std::int32_t h, std::int32_t a, std::uint32_t b) override;
+  std::int32_t SetIPConfig(std::int32_t h, std::int32_t a, std::int32_t b) override;
+  std::int32_t SetIPLocation(std::int32_t h, std::int32_t a, const void* b) override;
+  std::int32_t SetDNS(std::int32_t h, std::int32_t a, std::uint32_t b, std::uint32_t c) override;
+  std::int32_t SetSNMP(std::int32_t h, const void* a) override;
+  std::int32_t SetMailAlert(std::int32_t h, const void* a) override;
+  std::int32_t SetAlert(std::int32_t h, const void* a) override;
+  std::int32_t SetSerialIOCtl(std::int32_t h, std::int32_t a, std::int32_t b, std::uint8_t c, std::uint8_t d) override;
+  std::int32_t SetSerialFIFO(std::int32_t h, std::int32_t a, std::int32_t b) override;
+  std::int32_t SetSerialInterface(std::int32_t h, std::int32_t a, std::int32_t b) override;
+  std::int32_t SetSerialPortName(std::int32_t h, std::int32_t a, const char* b) override;
+  std::int32_t SetOPMode(std::int32_t h, std::int32_t a, std::int32_t b) override;
+  std::int32_t SetDataPacking(std::int32_t h, std::int32_t a, const void* b) override;
+  std::int32_t SetInactivityTime(std::int32_t h, std::int32_t a, std::int32_t b) override;
+  std::int32_t SetTCPAlive(std::int32_t h, std::int32_t a, std::int32_t b) override;
+  std::int32_t SetDriverMode(std::int32_t h, std::int32_t a, const void* b) override;
+  std::int32_t SetTCPSvrMode(std::int32_t h, std::int32_t a, const void* b) override;
+  std::int32_t SetTCPCliMode(std::int32_t h, std::int32_t a, const void* b) override;
+  std::int32_t SetUDPMode(std::int32_t h, std::int32_t a, const void* b) override;
+  std::int32_t SetIPFilter(std::int32_t h, std::int32_t a, const void* b) override;
+  std::int32_t SetPortAlert(std::int32_t h, std::int32_t a, const void* b) override;
+  std::int32_t SetMailAcount(std::int32_t h, const char* a, const char* b) override;
+  std::int32_t SetDIOMode(std::int32_t h, std::int32_t a, std::int32_t b, const std::int32_t* c) override;
+  std::int32_t SetDIOState(std::int32_t h, std::int32_t a, std::int32_t b, const std::int32_t* c) override;
+  std::int32_t ClearLog(std::int32_t h) override;
 };
 
 }  // namespace lv::core
