@@ -16,7 +16,8 @@ enum Status : int {
   kCancelled = -13,
   kDeviceBadArg = -14,    // device status 0xFB
   kDeviceFE = -15,        // device status 0xFE
-  kDeviceBadImage = -17,  // device status 0xFC or 0xFF
+  kFileError = -16,       // the file cannot be opened or read
+  kDeviceBadImage = -17,  // device status 0xFC or 0xFF; an image refused
   kNoSlot = -18,
   kNoMemory = -19,
 };
@@ -29,6 +30,8 @@ enum Result : std::int32_t {
   kResultSocket = -3,
   kResultCancelled = -4,
   kResultBadArg = -5,
+  kResultFile = -6,
+  kResultBadImage = -9,
   kResultNoFreeSlot = -10,
   kResultNoRecordMemory = -11,
   kResultNoSession = -12,
