@@ -380,7 +380,13 @@ void SessionServer::Handle(Session& session, const std::vector<std::uint8_t>& re
     const int status = plan.status_for(request);
     if (status >= 0) reply[1] = static_cast<std::uint8_t>(status);
   }
-  Queue(session, std::move(reply), restart);
+  const auto cut = static_cast<std::size_t>(plan.cut_reply_after);
+  if (plan.cut_reply_after >= 0 && reply.size() > cut) {
+    reply.resize(cut);
+    Queue(session, std::move(reply), true);
+    return;
+  }
+  Queue(session, std::move(reply), restart, 0, restart);
 }
 
 std::vector<std::uint8_t> SessionServer::Answer(Session& session,
@@ -470,7 +476,7 @@ std::vector<std::uint8_t> SessionServer::BulkReply(int device, std::uint8_t comm
 }
 
 void SessionServer::Queue(Session& session, std::vector<std::uint8_t> reply, bool close_after,
-                          std::uint64_t extra_ms) {
+                          std::uint64_t extra_ms, bool restart) {
   const SessionFaultPlan plan = PlanOf(session.device);
   const std::uint64_t due =
       lv::os::TickCount64() + static_cast<std::uint64_t>(plan.delay_ms) + extra_ms;
@@ -488,7 +494,7 @@ void SessionServer::Queue(Session& session, std::vector<std::uint8_t> reply, boo
   } else {
     add(Outgoing{due, session.fd, std::move(reply), close_after});
   }
-  if (close_after) {
+  if (restart) {
     restart_until_[session.device] = lv::os::TickCount64() + static_cast<std::uint64_t>(options_.restart_ms);
     engine_.DeviceFaults().SetOfflineUntil(session.device, restart_until_[session.device]);
   }

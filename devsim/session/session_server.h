@@ -44,6 +44,9 @@ struct SessionFaultPlan {
   std::function<int(const std::vector<std::uint8_t>&)> status_for;
   int flash_ms = -1;         // an upload's flash time; -1: the server's
   bool never_flash = false;  // an upload's final reply never comes
+  // Replies longer than this are cut after this many bytes and the session
+  // closed (a device that goes away mid-transfer); -1: whole replies.
+  int cut_reply_after = -1;
 };
 
 inline int ScaledMs(const lv::timing::TimeConstant& constant) {
@@ -144,8 +147,10 @@ class SessionServer {
   // is to come.
   bool TakeUploadData(Session& session);
   void FinishUpload(Session& session);
+  // close_after: the session ends once the reply is out; restart: and the
+  // device is away for its restart time.
   void Queue(Session& session, std::vector<std::uint8_t> reply, bool close_after,
-             std::uint64_t extra_ms = 0);
+             std::uint64_t extra_ms = 0, bool restart = false);
   void SendDue();
   void CloseSession(int fd);
   SessionFaultPlan PlanOf(int device);
