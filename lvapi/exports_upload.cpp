@@ -3,6 +3,7 @@
 // program's configuration from memory, and the bulk reads of the device
 // log and the user program's configuration.
 #include <cstring>
+#include <functional>
 
 #include "lvapi/handle_table.h"
 #include "lvapi/lvapi.h"
@@ -27,6 +28,19 @@ constexpr std::uint8_t kCmdReadUserConfig = 12;
 constexpr std::uint8_t kCmdReadLog = 13;
 constexpr std::uint64_t kMaxAnnounced = 0xFFFFFFFFu;
 
+// SessionExport with the file's failure given as -6, which the common
+// mapping does not know.
+std::int32_t TransferExport(std::int32_t h, bool args_ok,
+                            const std::function<int(const OpenSession&)>& body) {
+  bool file_failed = false;
+  const std::int32_t result = lvapi::SessionExport(h, args_ok, [&](const OpenSession& session) {
+    const int status = body(session);
+    file_failed = status == lvapi::kFileError;
+    return status;
+  });
+  return file_failed ? lvapi::kResultFile : result;
+}
+
 int UploadWholeFile(const OpenSession& session, std::uint8_t command, const char* path) {
   UploadFile file(path);
   if (!file.IsOpen()) return lvapi::kFileError;
@@ -38,7 +52,7 @@ int UploadWholeFile(const OpenSession& session, std::uint8_t command, const char
 std::int32_t WholeFileExport(std::int32_t h, std::uint8_t command, const char* path,
                              bool path_checked) {
   const bool args_ok = !path_checked || path != nullptr;
-  return lvapi::SessionExport(h, args_ok, [&](const OpenSession& session) {
+  return TransferExport(h, args_ok, [&](const OpenSession& session) {
     return UploadWholeFile(session, command, path);
   });
 }
@@ -132,20 +146,20 @@ int32_t dsc_UpgradeFile(int32_t h, const char* path) {
 }
 
 int32_t dsc_UpgradeAPKernel(int32_t h, const char* path) {
-  return lvapi::SessionExport(h, path != nullptr, [&](const OpenSession& session) {
+  return TransferExport(h, path != nullptr, [&](const OpenSession& session) {
     return UploadImage(h, session, path, false, nullptr);
   });
 }
 
 int32_t dsc_Upgrade_WebKernel(int32_t h, const char* path, const void* fs_info48) {
-  return lvapi::SessionExport(h, path != nullptr, [&](const OpenSession& session) {
+  return TransferExport(h, path != nullptr, [&](const OpenSession& session) {
     return UploadImage(h, session, path, true, static_cast<const std::uint8_t*>(fs_info48));
   });
 }
 
 int32_t dsc_UpgradeAPConfig(int32_t h, const void* buffer, int32_t length) {
   const bool args_ok = buffer != nullptr && length > 0;
-  return lvapi::SessionExport(h, args_ok, [&](const OpenSession& session) {
+  return TransferExport(h, args_ok, [&](const OpenSession& session) {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     std::size_t at = 0;
     auto source = [&](std::uint8_t* to, std::size_t size) {
@@ -160,7 +174,7 @@ int32_t dsc_UpgradeAPConfig(int32_t h, const void* buffer, int32_t length) {
 
 int32_t dsc_RecvLog(int32_t h, void* buffer, int32_t size, int32_t* total) {
   const bool args_ok = buffer != nullptr && size > 0 && total != nullptr;
-  return lvapi::SessionExport(h, args_ok, [&](const OpenSession& session) {
+  return TransferExport(h, args_ok, [&](const OpenSession& session) {
     // Written only once the device has said it; the caller's value stays
     // otherwise.
     auto all = static_cast<std::uint32_t>(*total);
@@ -174,7 +188,7 @@ int32_t dsc_RecvLog(int32_t h, void* buffer, int32_t size, int32_t* total) {
 
 int32_t dsc_RecvAPConfig(int32_t h, void* buffer, int32_t size) {
   const bool args_ok = buffer != nullptr && size > 0;
-  return lvapi::SessionExport(h, args_ok, [&](const OpenSession& session) {
+  return TransferExport(h, args_ok, [&](const OpenSession& session) {
     std::uint32_t all = 0;
     return lvapi::BulkRead(session.socket, session.settings, kCmdReadUserConfig,
                            static_cast<std::uint8_t*>(buffer), static_cast<std::size_t>(size),

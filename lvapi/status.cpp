@@ -9,7 +9,6 @@ std::int32_t MapStatus(int status) {
     case kSocketError: return -3;
     case kCancelled: return -4;
     case kDeviceBadArg: return -5;
-    case kFileError: return -6;
     case kDeviceFE: return -7;
     case kDeviceBadImage: return -9;
     case kNoSlot: return -10;
