@@ -5,11 +5,11 @@
 
 #include <arpa/inet.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "devsim/engine.h"
+#include "devsim_record.h"
 #include "devsim/session/session_server.h"
 #include "lvapi/lvapi.h"
 
@@ -29,14 +29,7 @@ class SessionDevsim {
     server_ = std::make_unique<devsim::session::SessionServer>(*engine_, options);
     error_ = server_->Start();
     if (!error_.empty()) return;
-    const devsim::Device& device = engine_->Devices()[0];
-    _DS_INFO info{};
-    std::memcpy(&info.dev_id, device.id_bytes.data(), 4);
-    std::memcpy(&info.dev_type, device.type_bytes.data(), 2);
-    std::memcpy(info.mac, device.mac.data(), 6);
-    info.dev_ip = info.reach_ip = device.addr;
-    info.local_ip = inet_addr("127.0.0.1");
-    info.flags = DSC_FLAG_UNICAST;
+    const _DS_INFO info = UnicastRecordOf(engine_->Devices()[0]);
     dsc_Attach(&info, &handle_);
   }
   ~SessionDevsim() {
