@@ -12,6 +12,8 @@
 
 #include "devsim/channels/channel_server.h"
 #include "devsim/engine.h"
+#include "devsim/location/location_reporter.h"
+#include "devsim/session/session_server.h"
 #include "devsim/udp_responder.h"
 
 namespace {
@@ -28,7 +30,17 @@ serial port driver's channels: for serial port p = 1..16 the command channel
 on TCP 965+p and the data channel on TCP 949+p. Each serial port answers the
 driver's commands (baud rate, line format, flow control, modem lines,
 break, flushes, output-queue queries) and loops the data back, paced at the
-configured baud rate. Runs until SIGINT or SIGTERM.
+configured baud rate.
+
+Each device also takes management sessions on TCP 4900: a login by
+challenge and response against its password (empty by default), every
+setting command, save-and-restart (the device is then away for its restart
+time), uploads (kept in memory, answered after the flash time) and the
+reads of its event log and user program configuration. And it sends
+IP-location reports to the target of its first interface (default
+127.0.0.1:4802, every 60 s), only to dotted addresses in 127.0.0.0/8 or
+the --allow-source prefixes; any other target is refused and said on
+stderr. Runs until SIGINT or SIGTERM.
 
   --count N            number of devices (default 8, at most 65535)
   --first-address A    address of the first device (default 127.0.1.1)
@@ -38,7 +50,9 @@ configured baud rate. Runs until SIGINT or SIGTERM.
   --allow-source P     also answer requesters in prefix P (a.b.c.d/n); only
                        for the subnet of a test's own network namespace
   --log                print every datagram received, sent or refused
-  --no-channels        serve no driver channels (UDP only)
+  --no-channels        serve no driver channels
+  --no-sessions        take no management sessions (no TCP 4900)
+  --no-reports         send no IP-location reports
   --help               this text
 
 Addresses: device i (counting from 0) gets the i-th host address counting
@@ -61,6 +75,8 @@ struct Options {
   devsim::EngineConfig config;
   bool log = false;
   bool channels = true;
+  bool sessions = true;
+  bool reports = true;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -107,6 +123,10 @@ Options Parse(int argc, char** argv) {
       options.log = true;
     } else if (arg == "--no-channels") {
       options.channels = false;
+    } else if (arg == "--no-sessions") {
+      options.sessions = false;
+    } else if (arg == "--no-reports") {
+      options.reports = false;
     } else {
       Fail("unknown option " + arg);
     }
@@ -171,6 +191,50 @@ ChannelServers StartChannels(const std::vector<devsim::Device>& devices) {
   return servers;
 }
 
+std::vector<int> LoopbackDevices(const std::vector<devsim::Device>& devices) {
+  std::vector<int> indices;
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if ((ntohl(devices[i].addr) >> 24) == 127) indices.push_back(static_cast<int>(i));
+  }
+  return indices;
+}
+
+// One session listener per loopback device, all on one thread. A failure
+// (most often: port 4900 taken by another devsim) is said in one line and
+// devsim goes on without sessions.
+std::unique_ptr<devsim::session::SessionServer> StartSessions(devsim::Engine& engine) {
+  devsim::session::SessionOptions options;
+  options.devices = LoopbackDevices(engine.Devices());
+  if (options.devices.empty()) return nullptr;
+  if (!devsim::channels::ChannelServer::RaiseFileLimit(options.devices.size())) {
+    std::fprintf(stderr, "devsim: no sessions: the descriptor limit is too low for %zu devices\n",
+                 options.devices.size());
+    return nullptr;
+  }
+  auto server = std::make_unique<devsim::session::SessionServer>(engine, options);
+  if (std::string error = server->Start(); !error.empty()) {
+    std::fprintf(stderr, "devsim: no sessions: %s\n", error.c_str());
+    return nullptr;
+  }
+  std::printf("devsim: sessions on %zu devices, TCP port %u\n", options.devices.size(),
+              devsim::session::kSessionPort);
+  std::fflush(stdout);
+  return server;
+}
+
+std::unique_ptr<devsim::location::LocationReporter> StartReports(devsim::Engine& engine,
+                                                                 const Options& options) {
+  devsim::location::ReporterOptions reporter;
+  reporter.devices = LoopbackDevices(engine.Devices());
+  reporter.allowed = options.config.extra_sources;
+  reporter.on_refusal = [](const std::string& error) {
+    std::fprintf(stderr, "devsim: refused: %s\n", error.c_str());
+  };
+  auto reports = std::make_unique<devsim::location::LocationReporter>(engine, reporter);
+  reports->Start();
+  return reports;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,8 +270,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
 
+  std::unique_ptr<devsim::session::SessionServer> sessions;
+  if (options.sessions) sessions = StartSessions(engine);
+  std::unique_ptr<devsim::location::LocationReporter> reports;
+  if (options.reports) reports = StartReports(engine, options);
+
   int signal = 0;
   sigwait(&stop_signals, &signal);
+  reports.reset();
+  sessions.reset();
   channels.clear();
   engine.Stop();
   std::printf("devsim: stopped (%s)\n", signal == SIGINT ? "SIGINT" : "SIGTERM");

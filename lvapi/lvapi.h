@@ -211,6 +211,35 @@ LVAPI_EXPORT int32_t dsc_SetDIOMode(int32_t h, int32_t first, int32_t count,
 LVAPI_EXPORT int32_t dsc_SetDIOState(int32_t h, int32_t first, int32_t count,
                                      const int32_t* states);
 
+/* Uploads over the session. Files are read in binary mode and sent in
+ * pieces of at most 256 bytes; the device then writes its flash within the
+ * upgrade timeout (dsc_LibSetUpgTimeout). dsc_UpgradeAPKernel and
+ * dsc_Upgrade_WebKernel take a "*FRM" image of two sections, the upgrade
+ * timeout split between them by length; dsc_Upgrade_WebKernel first
+ * compares the device's 48-byte file-system record (may be NULL) with the
+ * image. Progress: phase 20 while sending, 40 while the device writes. */
+LVAPI_EXPORT int32_t dsc_Upgrade(int32_t h, const char* path);
+LVAPI_EXPORT int32_t dsc_UpgradeKernel(int32_t h, const char* path);
+LVAPI_EXPORT int32_t dsc_UpgradeAP(int32_t h, const char* path);
+LVAPI_EXPORT int32_t dsc_UpgradeFile(int32_t h, const char* path);
+LVAPI_EXPORT int32_t dsc_UpgradeAPKernel(int32_t h, const char* path);
+LVAPI_EXPORT int32_t dsc_Upgrade_WebKernel(int32_t h, const char* path, const void* fs_info48);
+LVAPI_EXPORT int32_t dsc_UpgradeAPConfig(int32_t h, const void* buffer, int32_t length);
+
+/* Downloads: the first `size` bytes of the device log (its whole length
+ * in *total) and of the user program's configuration. */
+LVAPI_EXPORT int32_t dsc_RecvLog(int32_t h, void* buffer, int32_t size, int32_t* total);
+LVAPI_EXPORT int32_t dsc_RecvAPConfig(int32_t h, void* buffer, int32_t size);
+
+/* IP-location reports: no handle. Start binds a UDP socket (local address
+ * in network order, 0 for all) and writes it, or -1 on failure (-3). Poll
+ * parses one waiting report into a 64-byte record: 1, -1 (none waiting or
+ * not a report), -3 (receive error or a datagram over 128 bytes). Poll and
+ * End accept only sockets that Start opened (-5 otherwise). */
+LVAPI_EXPORT int32_t dsc_IPLocationStart(int32_t* socket, uint32_t local_addr, int32_t port);
+LVAPI_EXPORT int32_t dsc_IPLocationPoll(int32_t socket, void* record64);
+LVAPI_EXPORT int32_t dsc_IPLocationEnd(int32_t socket);
+
 #ifdef __cplusplus
 }
 #endif

@@ -48,10 +48,10 @@ void DrainStale(int fd) {
   }
 }
 
-bool SendAll(int fd, const std::vector<std::uint8_t>& bytes) {
+bool SendAll(int fd, const std::uint8_t* bytes, std::size_t size) {
   std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+  while (sent < size) {
+    ssize_t n = send(fd, bytes + sent, size - sent, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     sent += static_cast<std::size_t>(n);
@@ -194,16 +194,18 @@ int SessionStatus(std::uint8_t command, std::uint8_t status) {
   }
 }
 
-int SessionCommand(int fd, const ExchangeSettings& settings, const SessionRequest& request,
+bool SessionSend(int fd, const std::uint8_t* bytes, std::size_t size) {
+  return SendAll(fd, bytes, size);
+}
+
+int SessionReceive(int fd, const ExchangeSettings& settings, std::uint8_t command,
                    std::uint8_t* reply, std::size_t expected) {
-  DrainStale(fd);
-  if (!SendAll(fd, request.Bytes())) return kSocketError;
-  ReplyReader reader(fd, settings, request.Command());
+  ReplyReader reader(fd, settings, command);
   std::uint8_t header[kSessionHeaderSize];
   int status = reader.Read(header, sizeof header);
   if (status != kOk) return status;
   const std::size_t declared = static_cast<std::size_t>((header[2] << 8) | header[3]);
-  const bool fits = header[0] == request.Command() && declared + kSessionHeaderSize == expected;
+  const bool fits = header[0] == command && declared + kSessionHeaderSize == expected;
   if (!fits) {
     // Read past the odd reply so that the next command starts clean.
     status = reader.Read(nullptr, declared);
@@ -213,6 +215,13 @@ int SessionCommand(int fd, const ExchangeSettings& settings, const SessionReques
   status = reader.Read(reply + kSessionHeaderSize, declared);
   if (status != kOk) return status;
   return SessionStatus(header[0], header[1]);
+}
+
+int SessionCommand(int fd, const ExchangeSettings& settings, const SessionRequest& request,
+                   std::uint8_t* reply, std::size_t expected) {
+  DrainStale(fd);
+  if (!SendAll(fd, request.Bytes().data(), request.Bytes().size())) return kSocketError;
+  return SessionReceive(fd, settings, request.Command(), reply, expected);
 }
 
 }  // namespace lvapi

@@ -55,6 +55,12 @@ int ConnectSession(std::uint32_t reach, const ExchangeSettings& settings, int* f
 int SessionCommand(int fd, const ExchangeSettings& settings, const SessionRequest& request,
                    std::uint8_t* reply, std::size_t expected);
 
+// The two halves of SessionCommand, for the transfers: the whole of
+// `bytes` sent (false on a send error), and one reply read and judged.
+bool SessionSend(int fd, const std::uint8_t* bytes, std::size_t size);
+int SessionReceive(int fd, const ExchangeSettings& settings, std::uint8_t command,
+                   std::uint8_t* reply, std::size_t expected);
+
 // The internal status a reply's status byte stands for.
 int SessionStatus(std::uint8_t command, std::uint8_t status);
 

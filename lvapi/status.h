@@ -16,9 +16,12 @@ enum Status : int {
   kCancelled = -13,
   kDeviceBadArg = -14,    // device status 0xFB
   kDeviceFE = -15,        // device status 0xFE
-  kDeviceBadImage = -17,  // device status 0xFC or 0xFF
+  kDeviceBadImage = -17,  // device status 0xFC or 0xFF; an image refused
   kNoSlot = -18,
   kNoMemory = -19,
+  // The file of an upload cannot be opened or read: -6, given by the
+  // upload exports themselves (the mapping has no row for it).
+  kFileError = -106,
 };
 
 // Results of the exports.
@@ -29,6 +32,8 @@ enum Result : std::int32_t {
   kResultSocket = -3,
   kResultCancelled = -4,
   kResultBadArg = -5,
+  kResultFile = -6,
+  kResultBadImage = -9,
   kResultNoFreeSlot = -10,
   kResultNoRecordMemory = -11,
   kResultNoSession = -12,

@@ -21,22 +21,12 @@
 #include <cstring>
 
 #include "devsim/engine.h"
+#include "devsim_record.h"
 #include "lvapi/lvapi.h"
 
 namespace {
 
 constexpr int kCalls = 1000;
-
-_DS_INFO RecordOf(const devsim::Device& device) {
-  _DS_INFO info{};
-  std::memcpy(&info.dev_id, device.id_bytes.data(), 4);
-  std::memcpy(&info.dev_type, device.type_bytes.data(), 2);
-  std::memcpy(info.mac, device.mac.data(), 6);
-  info.dev_ip = info.reach_ip = device.addr;
-  info.local_ip = inet_addr("127.0.0.1");
-  info.flags = DSC_FLAG_UNICAST;
-  return info;
-}
 
 // Seconds for kCalls request/reply round trips on one open socket; < 0 on
 // a lost reply.
@@ -73,7 +63,7 @@ void GetNameSequential(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  _DS_INFO info = RecordOf(engine.Devices()[0]);
+  _DS_INFO info = lvbench::UnicastRecordOf(engine.Devices()[0]);
   int32_t handle = -1;
   dsc_Attach(&info, &handle);
   double library = 0;

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "devsim/model/setting_decoders.h"
+#include "devsim/session/device_files.h"
 #include "platform/os/clock.h"
 
 namespace devsim::session {
@@ -23,6 +24,14 @@ constexpr std::size_t kHeader = 4;
 constexpr int kIdlePollMs = 20;
 constexpr std::size_t kMaxPayload = 4096;  // larger declared payloads end the session
 constexpr int kSplitGapMs = 30;
+constexpr std::size_t kReceiveChunk = 65536;
+
+bool IsUploadCommand(std::uint8_t command) {
+  return command == 5 || command == 6 || command == 8 || command == 11;
+}
+constexpr std::uint8_t kUserConfigUpload = 11;
+constexpr std::uint8_t kUserConfigRead = 12;
+constexpr std::uint8_t kLogRead = 13;
 
 bool IsLoopback(std::uint32_t addr) { return (ntohl(addr) >> 24) == 127; }
 
@@ -105,6 +114,27 @@ void SessionServer::SetFaults(int device, SessionFaultPlan plan) {
 std::vector<LoggedRequest> SessionServer::Requests() const {
   std::lock_guard lock(lock_);
   return requests_;
+}
+
+std::vector<ReceivedUpload> SessionServer::Uploads() const {
+  std::lock_guard lock(lock_);
+  return uploads_;
+}
+
+void SessionServer::SetEventLog(int device, std::vector<std::uint8_t> log) {
+  std::lock_guard lock(lock_);
+  event_logs_[device] = std::move(log);
+}
+
+void SessionServer::SetUserConfig(int device, std::vector<std::uint8_t> config) {
+  std::lock_guard lock(lock_);
+  user_configs_[device] = std::move(config);
+}
+
+std::vector<std::uint8_t> SessionServer::UserConfig(int device) const {
+  std::lock_guard lock(lock_);
+  auto found = user_configs_.find(device);
+  return found == user_configs_.end() ? FactoryUserConfig(device) : found->second;
 }
 
 int SessionServer::OpenSessions(int device) const {
@@ -267,15 +297,17 @@ void SessionServer::CloseSession(int fd) {
 }
 
 void SessionServer::Receive(Session& session) {
-  std::uint8_t buffer[2048];
-  ssize_t n = recv(session.fd, buffer, sizeof buffer, 0);
+  std::vector<std::uint8_t> buffer(kReceiveChunk);
+  ssize_t n = recv(session.fd, buffer.data(), buffer.size(), 0);
   if (n <= 0) {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     CloseSession(session.fd);
     return;
   }
-  session.pending.insert(session.pending.end(), buffer, buffer + n);
-  while (session.pending.size() >= kHeader) {
+  session.pending.insert(session.pending.end(), buffer.begin(), buffer.begin() + n);
+  for (;;) {
+    if (session.uploading && !TakeUploadData(session)) return;
+    if (session.pending.size() < kHeader) return;
     const std::size_t payload = static_cast<std::size_t>((session.pending[2] << 8) |
                                                          session.pending[3]);
     if (payload > kMaxPayload) {
@@ -293,6 +325,47 @@ void SessionServer::Receive(Session& session) {
   }
 }
 
+bool SessionServer::TakeUploadData(Session& session) {
+  const auto take = static_cast<std::size_t>(
+      std::min<std::uint64_t>(session.remaining, session.pending.size()));
+  if (!session.refused) {
+    session.data.insert(session.data.end(), session.pending.begin(),
+                        session.pending.begin() + static_cast<long>(take));
+  }
+  session.pending.erase(session.pending.begin(), session.pending.begin() + static_cast<long>(take));
+  session.remaining -= take;
+  if (session.remaining > 0) return false;
+  FinishUpload(session);
+  return true;
+}
+
+// The last byte is in: the device writes its flash, then answers.
+void SessionServer::FinishUpload(Session& session) {
+  session.uploading = false;
+  const std::vector<std::uint8_t> announcement = std::move(session.announcement);
+  std::vector<std::uint8_t> data = std::move(session.data);
+  session.data.clear();
+  const std::uint8_t command = announcement[0];
+  const SessionFaultPlan plan = PlanOf(session.device);
+  std::vector<std::uint8_t> reply =
+      Reply(command, session.refused ? model::kStatusBadArgument : model::kStatusOk);
+  if (!session.refused) {
+    if (command == kUserConfigUpload) SetUserConfig(session.device, data);
+    std::lock_guard lock(lock_);
+    const std::uint32_t announced = static_cast<std::uint32_t>(data.size());
+    uploads_.push_back(ReceivedUpload{session.device, command, announced, std::move(data)});
+    Changed();
+  }
+  session.refused = false;
+  if (plan.silent || plan.never_flash) return;
+  if (plan.status_for) {
+    const int status = plan.status_for(announcement);
+    if (status >= 0) reply[1] = static_cast<std::uint8_t>(status);
+  }
+  const int flash = plan.flash_ms >= 0 ? plan.flash_ms : options_.flash_ms;
+  Queue(session, std::move(reply), false, static_cast<std::uint64_t>(std::max(0, flash)));
+}
+
 void SessionServer::Handle(Session& session, const std::vector<std::uint8_t>& request) {
   {
     std::lock_guard lock(lock_);
@@ -302,12 +375,18 @@ void SessionServer::Handle(Session& session, const std::vector<std::uint8_t>& re
   const SessionFaultPlan plan = PlanOf(session.device);
   bool restart = false;
   std::vector<std::uint8_t> reply = Answer(session, request, &restart);
-  if (plan.silent) return;
+  if (plan.silent || reply.empty()) return;
   if (plan.status_for) {
     const int status = plan.status_for(request);
     if (status >= 0) reply[1] = static_cast<std::uint8_t>(status);
   }
-  Queue(session, std::move(reply), restart);
+  const auto cut = static_cast<std::size_t>(plan.cut_reply_after);
+  if (plan.cut_reply_after >= 0 && reply.size() > cut) {
+    reply.resize(cut);
+    Queue(session, std::move(reply), true);
+    return;
+  }
+  Queue(session, std::move(reply), restart, 0, restart);
 }
 
 std::vector<std::uint8_t> SessionServer::Answer(Session& session,
@@ -335,6 +414,10 @@ std::vector<std::uint8_t> SessionServer::Answer(Session& session,
     *restart = true;
     return Reply(2, model::kStatusOk);
   }
+  if (IsUploadCommand(command) && request.size() == kHeader + 4) return Announce(session, request);
+  if ((command == kLogRead || command == kUserConfigRead) && request.size() == kHeader) {
+    return BulkReply(session.device, command);
+  }
   model::CommandOutcome outcome;
   engine_.ModifySettings(session.device, [&](model::DeviceSettings& s) {
     outcome = model::ApplySetting(s, request.data(), request.size(), session.password,
@@ -343,9 +426,60 @@ std::vector<std::uint8_t> SessionServer::Answer(Session& session,
   return Reply(command, outcome.status, outcome.payload);
 }
 
-void SessionServer::Queue(Session& session, std::vector<std::uint8_t> reply, bool close_after) {
+// An upload's announcement: the data that follows is taken as data. A
+// length of 0 or above the limit is refused; for command 11, which sends
+// its data without waiting, the data is taken in and dropped and the
+// final reply refuses it.
+std::vector<std::uint8_t> SessionServer::Announce(Session& session,
+                                                  const std::vector<std::uint8_t>& request) {
+  const std::uint8_t command = request[0];
+  const std::uint32_t length = static_cast<std::uint32_t>(request[4]) << 24 |
+                               static_cast<std::uint32_t>(request[5]) << 16 |
+                               static_cast<std::uint32_t>(request[6]) << 8 | request[7];
+  const bool acceptable = length > 0 && length <= options_.max_upload;
+  if (!acceptable && command != kUserConfigUpload) return Reply(command, model::kStatusBadArgument);
+  session.uploading = true;
+  session.refused = !acceptable;
+  session.announcement = request;
+  session.remaining = length;
+  session.data.clear();
+  if (acceptable) session.data.reserve(length);
+  if (command == kUserConfigUpload) {
+    if (length == 0) FinishUpload(session);
+    return {};  // only the final reply
+  }
+  return Reply(command, model::kStatusOk);
+}
+
+// A bulk read's reply: the header, the total length (big-endian), then
+// the data itself.
+std::vector<std::uint8_t> SessionServer::BulkReply(int device, std::uint8_t command) {
+  std::vector<std::uint8_t> data;
+  {
+    std::lock_guard lock(lock_);
+    auto& store = command == kLogRead ? event_logs_ : user_configs_;
+    auto found = store.find(device);
+    if (found != store.end()) {
+      data = found->second;
+    } else {
+      data = command == kLogRead ? FactoryEventLog() : FactoryUserConfig(device);
+    }
+  }
+  const auto total = static_cast<std::uint32_t>(data.size());
+  std::vector<std::uint8_t> reply = Reply(command, model::kStatusOk,
+                                          {static_cast<std::uint8_t>(total >> 24),
+                                           static_cast<std::uint8_t>(total >> 16),
+                                           static_cast<std::uint8_t>(total >> 8),
+                                           static_cast<std::uint8_t>(total)});
+  reply.insert(reply.end(), data.begin(), data.end());
+  return reply;
+}
+
+void SessionServer::Queue(Session& session, std::vector<std::uint8_t> reply, bool close_after,
+                          std::uint64_t extra_ms, bool restart) {
   const SessionFaultPlan plan = PlanOf(session.device);
-  const std::uint64_t due = lv::os::TickCount64() + static_cast<std::uint64_t>(plan.delay_ms);
+  const std::uint64_t due =
+      lv::os::TickCount64() + static_cast<std::uint64_t>(plan.delay_ms) + extra_ms;
   auto add = [&](Outgoing out) {
     auto at = std::upper_bound(outgoing_.begin(), outgoing_.end(), out.due_ms,
                                [](std::uint64_t d, const Outgoing& o) { return d < o.due_ms; });
@@ -360,7 +494,7 @@ void SessionServer::Queue(Session& session, std::vector<std::uint8_t> reply, boo
   } else {
     add(Outgoing{due, session.fd, std::move(reply), close_after});
   }
-  if (close_after) {
+  if (restart) {
     restart_until_[session.device] = lv::os::TickCount64() + static_cast<std::uint64_t>(options_.restart_ms);
     engine_.DeviceFaults().SetOfflineUntil(session.device, restart_until_[session.device]);
   }

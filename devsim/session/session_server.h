@@ -4,6 +4,12 @@
 // the device's settings in the engine. Save-and-restart ends the session
 // and keeps the device unreachable (TCP and UDP) for the restart time.
 //
+// Uploads (commands 5, 6, 8 and 11): the announced length is checked, the
+// data kept as received, and the final reply sent after the flash time;
+// command 11 is answered only by its final reply. Bulk reads serve the
+// device's event log (command 13) and its user program's configuration
+// (command 12, the one a command-11 upload stored).
+//
 // Faults per device: refuse connections, never complete them (a full
 // accept queue), reset them, never answer, answer late, split replies
 // across segments, or answer with a chosen status byte.
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "devsim/engine.h"
+#include "platform/time/time_constants.h"
 
 namespace devsim::session {
 
@@ -35,11 +42,32 @@ struct SessionFaultPlan {
   // A status byte for a request (whole request bytes); -1 keeps the
   // device's own. Lets a test refuse one particular command.
   std::function<int(const std::vector<std::uint8_t>&)> status_for;
+  int flash_ms = -1;         // an upload's flash time; -1: the server's
+  bool never_flash = false;  // an upload's final reply never comes
+  // Replies longer than this are cut after this many bytes and the session
+  // closed (a device that goes away mid-transfer); -1: whole replies.
+  int cut_reply_after = -1;
 };
+
+inline int ScaledMs(const lv::timing::TimeConstant& constant) {
+  return static_cast<int>(lv::timing::Scaled(constant).count());
+}
 
 struct SessionOptions {
   std::vector<int> devices;  // engine device indices given a listener
-  int restart_ms = 1000;     // unreachable this long after save-and-restart
+  // Unreachable this long after save-and-restart.
+  int restart_ms = ScaledMs(lv::timing::kDevsimRestart);
+  // An upload's final reply comes this long after its last byte.
+  int flash_ms = ScaledMs(lv::timing::kDevsimFlashTime);
+  // Announced lengths of 0 or above this are refused (status 0xFB).
+  std::uint32_t max_upload = 64u << 20;
+};
+
+struct ReceivedUpload {
+  int device;
+  std::uint8_t command;
+  std::uint32_t announced;
+  std::vector<std::uint8_t> bytes;  // as received
 };
 
 struct LoggedRequest {
@@ -63,6 +91,13 @@ class SessionServer {
   void SetFaults(int device, SessionFaultPlan plan);
 
   std::vector<LoggedRequest> Requests() const;
+  // Every upload received in full, in order.
+  std::vector<ReceivedUpload> Uploads() const;
+  // The device's event log (64-byte entries) and user program
+  // configuration, as the bulk reads serve them.
+  void SetEventLog(int device, std::vector<std::uint8_t> log);
+  void SetUserConfig(int device, std::vector<std::uint8_t> config);
+  std::vector<std::uint8_t> UserConfig(int device) const;
   // Connections of the device that are open on the device's side.
   int OpenSessions(int device) const;
   // Waits until `ready` holds (checked on every change); false after limit.
@@ -83,6 +118,12 @@ class SessionServer {
     bool logged_in = false;
     std::string password;  // of this session's login
     std::vector<std::uint8_t> pending;
+    // An upload whose data is coming in.
+    bool uploading = false;
+    bool refused = false;  // taken in but dropped, then refused
+    std::vector<std::uint8_t> announcement;
+    std::uint64_t remaining = 0;
+    std::vector<std::uint8_t> data;
   };
   struct Outgoing {
     std::uint64_t due_ms;
@@ -100,7 +141,16 @@ class SessionServer {
   void Handle(Session& session, const std::vector<std::uint8_t>& request);
   std::vector<std::uint8_t> Answer(Session& session, const std::vector<std::uint8_t>& request,
                                    bool* restart);
-  void Queue(Session& session, std::vector<std::uint8_t> reply, bool close_after);
+  std::vector<std::uint8_t> Announce(Session& session, const std::vector<std::uint8_t>& request);
+  std::vector<std::uint8_t> BulkReply(int device, std::uint8_t command);
+  // Takes upload data from the session's pending bytes; false while more
+  // is to come.
+  bool TakeUploadData(Session& session);
+  void FinishUpload(Session& session);
+  // close_after: the session ends once the reply is out; restart: and the
+  // device is away for its restart time.
+  void Queue(Session& session, std::vector<std::uint8_t> reply, bool close_after,
+             std::uint64_t extra_ms = 0, bool restart = false);
   void SendDue();
   void CloseSession(int fd);
   SessionFaultPlan PlanOf(int device);
@@ -122,6 +172,9 @@ class SessionServer {
   std::uint64_t plan_generation_ = 0;
   std::uint64_t applied_generation_ = 0;
   std::vector<LoggedRequest> requests_;
+  std::vector<ReceivedUpload> uploads_;
+  std::map<int, std::vector<std::uint8_t>> event_logs_;
+  std::map<int, std::vector<std::uint8_t>> user_configs_;
   std::map<int, int> open_sessions_;
 };
 

@@ -27,6 +27,8 @@ struct TimeConstant {
 inline constexpr TimeConstant kLvapiReplyTimeout{"lvapi reply timeout", Ms(1000)};
 // Default wait for the device to write its flash after an upload.
 inline constexpr TimeConstant kLvapiUpgradeTimeout{"lvapi upgrade timeout", Ms(60000)};
+// While the device writes its flash, the progress is reported this often.
+inline constexpr TimeConstant kLvapiFlashPoll{"lvapi flash poll", Ms(500)};
 // Default search window: a round ends after this long without a reply.
 inline constexpr TimeConstant kLvapiSearchWindow{"lvapi search window", Ms(1000)};
 
@@ -68,6 +70,11 @@ inline constexpr TimeConstant kDrvPurgeCleanWait{"lvdrv purge clean wait", Ms(10
 inline constexpr TimeConstant kDrvPurgeSettle{"lvdrv purge settle", Ms(100)};
 
 // --- devsim ------------------------------------------------------------------
+
+// An emulated device is unreachable this long after a save-and-restart.
+inline constexpr TimeConstant kDevsimRestart{"devsim restart", Ms(30000)};
+// An emulated device writes an uploaded image into its flash this long.
+inline constexpr TimeConstant kDevsimFlashTime{"devsim flash time", Ms(2000)};
 
 // The factor from LV_TIME_SCALE (default 1; values outside (0, 1] are ignored).
 double Scale();

@@ -42,15 +42,16 @@ class SessionTest : public LvapiTest {
     LvapiTest::TearDown();
   }
 
-  // Starts `count` devices with sessions; device 0 has kPassword.
-  devsim::session::SessionServer& StartSessions(int count = 1, int restart_ms = 1000) {
+  // Starts `count` devices with sessions; device 0 has kPassword. The
+  // restart and flash times are devsim's own (scaled) unless given.
+  devsim::session::SessionServer& StartSessions(int count = 1, int restart_ms = -1) {
     StartDevices(count);
     engine_->ModifySettings(0, [](devsim::model::DeviceSettings& s) {
       std::strcpy(s.password, kPassword);
     });
     devsim::session::SessionOptions options;
     for (int i = 0; i < count; ++i) options.devices.push_back(i);
-    options.restart_ms = restart_ms;
+    if (restart_ms >= 0) options.restart_ms = restart_ms;
     server_ = std::make_unique<devsim::session::SessionServer>(*engine_, options);
     std::string error = server_->Start();
     EXPECT_EQ(error, "");

@@ -212,7 +212,7 @@ TEST_F(SessionTest, DeviceStatusBytesMapToResults) {
 }
 
 TEST_F(SessionTest, SaveAndRestartEndsTheSessionAndTheDeviceIsAwayForTheRestart) {
-  StartSessions(1, 600);
+  StartSessions();
   int h = LoggedIn(100, 1);
   EXPECT_EQ(dsc_SaveAndRestart(h), 1);
   EXPECT_EQ(LastReceived(), B({2, 1, 0, 2, 0, 0}));
@@ -222,7 +222,8 @@ TEST_F(SessionTest, SaveAndRestartEndsTheSessionAndTheDeviceIsAwayForTheRestart)
   char name[40];
   EXPECT_EQ(dsc_GetName(h, name), -2);
   EXPECT_EQ(dsc_Login(h, kPassword), -2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // By now most of the restart has passed; its whole length surely has.
+  std::this_thread::sleep_for(lv::timing::Scaled(lv::timing::kDevsimRestart));
   EXPECT_EQ(dsc_Login(h, kPassword), 1);
   EXPECT_EQ(dsc_GetName(h, name), 1);
 }
