@@ -145,9 +145,11 @@ TEST_F(SerialChannelsTest, APollReachesTheDriverAndItsAnswerIsRecorded) {
 
 TEST_F(SerialChannelsTest, ASplitReplyArrivesInTwoPieces) {
   START(5);
-  Port().AddFault({std::uint8_t{19}, FaultAction::kSplit, milliseconds(100), 2, 1});
+  // A gap far longer than the first read's limit, so a loaded machine still
+  // sees the two pieces apart.
+  Port().AddFault({std::uint8_t{19}, FaultAction::kSplit, milliseconds(500), 2, 1});
   SendAll(command_, {19, 0});
-  EXPECT_EQ((Bytes{19, 3}), Read(command_, 5, milliseconds(60)));
+  EXPECT_EQ((Bytes{19, 3}), Read(command_, 5, milliseconds(250)));
   EXPECT_EQ((Bytes{1, 1, 1}), Read(command_, 3));
 }
 
