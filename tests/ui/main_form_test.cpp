@@ -68,12 +68,13 @@ class MainFormTest : public ::testing::Test {
   ProgramCore core{StartSwitches{}, std::make_unique<ScriptedJobSystem>()};
   NoBoxes boxes;
   NoUrls urls;
+  NoHelpSystem help;
   MonBox mon_box;
   AboutBox about_box;
 };
 
 TEST_F(MainFormTest, ShowSelectsConfigurationAndTheTreeSwitchesFunctions) {
-  MainForm form(core, boxes, urls, mon_box, about_box);
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   EXPECT_EQ(form.CurrentFunction(), 0);
@@ -92,7 +93,7 @@ TEST_F(MainFormTest, ShowSelectsConfigurationAndTheTreeSwitchesFunctions) {
 TEST_F(MainFormTest, HeaderClicksSortTheDeviceViewAndTheTimerDrainsTheLog) {
   AddManaged("127.0.1.10", 1);
   AddManaged("127.0.1.9", 2);
-  MainForm form(core, boxes, urls, mon_box, about_box);
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   uikit::TkTListView* view = form.DeviceView();

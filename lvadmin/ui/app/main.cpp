@@ -47,9 +47,10 @@ int Run(int argc, char** argv) {
     lv::ui::ProgramCore core(switches, lv::ui::MakeCoreJobSystem());
     lv::ui::QtMessageBoxes boxes;
     lv::ui::QtUrlOpener urls;
+    lv::ui::NoHelpSystem help;
     lv::ui::MonBox mon_box;
     lv::ui::AboutBox about_box;
-    lv::ui::MainForm main_form(core, boxes, urls, mon_box, about_box);
+    lv::ui::MainForm main_form(core, boxes, urls, help, mon_box, about_box);
     boxes.SetParent(&main_form);
     lv::ui::LocalizeQtForm(main_form);
     main_form.show();
