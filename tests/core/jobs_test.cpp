@@ -2,7 +2,9 @@
 // operation lists as a table of cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -12,40 +14,11 @@
 #include "lvadmin/core/jobs/operation_lists.h"
 #include "lvadmin/core/logs/ds_message.h"
 #include "lvadmin/core/logs/mon_message.h"
+#include "tests/core/log_fakes.h"
+#include "tests/core/scripted_library.h"
 
 namespace lv::core {
 namespace {
-
-// A library whose calls succeed unless scripted; a call may be made to
-// block until released.
-class ScriptedLibrary : public DeviceLibrary {
- public:
-  std::int32_t Attach(const _DS_INFO*, std::int32_t* handle) override {
-    *handle = 7;
-    return Note("dsc_Attach");
-  }
-  std::int32_t SaveAndRestart(std::int32_t) override {
-    while (block.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return Note("dsc_SaveAndRestart");
-  }
-  std::atomic<bool> block{false};
-  std::vector<std::string> Calls() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return calls_;
-  }
-
- protected:
-  std::int32_t Unbound(const char* function) override { return Note(function); }
-
- private:
-  std::int32_t Note(const char* function) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    calls_.emplace_back(function);
-    return 1;
-  }
-  std::mutex mutex_;
-  std::vector<std::string> calls_;
-};
 
 _DS_INFO Device(std::uint32_t reach, std::uint8_t mac_last) {
   _DS_INFO info{};
@@ -62,14 +35,20 @@ bool WaitDone(const JobPtr& job) {
 
 class JobsTest : public ::testing::Test {
  protected:
-  JobsTest() { jobs_.Bind(list_.Records(), list_.WorkRecord()); }
+  JobsTest() {
+    switches_.SvrMonAliveLog = true;
+    switches_.PortMonAliveLog = true;
+    jobs_.Bind(list_.Records(), list_.WorkRecord());
+  }
   ~JobsTest() override {
     library_->block = false;
     jobs_.ShutdownWorkers();
   }
   std::shared_ptr<ScriptedLibrary> library_ = std::make_shared<ScriptedLibrary>();
-  TDsMessage messages_;
-  TMonMessage events_;
+  MessageTexts texts_{"/nonexistent"};
+  ProgramSettings switches_;
+  TDsMessage messages_{texts_, FixedTime};
+  TMonMessage events_{switches_, texts_, FixedTime};
   DeviceJobs jobs_{library_, &messages_, &events_};
   TDsList list_{&jobs_};
 };
@@ -107,7 +86,10 @@ TEST_F(JobsTest, CancelWhileQueuedEndsWithMinus4AndLeavesTheRecordAlone) {
   library_->block = true;
   JobPtr restart = jobs_.EnqueueJob(pos, op::kSaveAndRestart, 0, 0, false);
   JobPtr later = jobs_.EnqueueJob(pos, op::kSetName, 0, 0, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The restart is running (a loaded machine may take a while to start it).
+  for (int i = 0; i < 5000 && library_->restarts_entered.load() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   jobs_.CancelDeviceJobs(pos);
   library_->block = false;
   ASSERT_TRUE(WaitDone(later));
@@ -144,6 +126,106 @@ TEST_F(JobsTest, ShutdownAbandonsAWorkerThatNeverReturnsAndKeepsItsRecord) {
   list_.DetachAll([](std::int32_t) {});
   library_->block = false;  // the worker returns, finds its record and stops
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// A device restarting after a save keeps only its own next job waiting:
+// other devices go on, and a cancel returns at once.
+TEST_F(JobsTest, TheWaitAfterARestartHoldsOnlyTheDevicesNextJob) {
+  // A wait long enough that the other device's job is surely done first.
+  const char* scale = std::getenv("LV_TIME_SCALE");
+  std::string saved = scale ? scale : "";
+  setenv("LV_TIME_SCALE", "0.4", 1);  // 1.4 s
+  DevicePos a = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  DevicePos b = list_.FindOrAddDevice(Device(0x0200007f, 2)).pos;
+  JobPtr restart = jobs_.EnqueueJob(a, op::kSaveAndRestart, 0, 0, false);
+  ASSERT_TRUE(WaitDone(restart));
+  ASSERT_EQ(restart->Result(), 1);
+  library_->ClearCalls();
+  JobPtr next = jobs_.EnqueueJob(a, op::kGetName, 0, 0, false);
+  JobPtr other = jobs_.EnqueueJob(b, op::kGetConsole, 0, 0, false);
+  ASSERT_TRUE(WaitDone(other));
+  EXPECT_FALSE(next->Done());
+  jobs_.CancelDeviceJobs(a);
+  EXPECT_FALSE(next->Done());  // the cancel did not wait for the restart
+  for (int i = 0; i < 4000 && !next->Done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  setenv("LV_TIME_SCALE", saved.c_str(), 1);
+  ASSERT_TRUE(next->Done());
+  EXPECT_EQ(next->Result(), op::kCancelled);
+  auto calls = library_->Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "dsc_GetName"), 0);
+}
+
+TEST_F(JobsTest, PortEventsComeBeforeTheServerEventAndOnlyOnAChange) {
+  DevicePos pos = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  DeviceRecord& record = *list_.Records().At(pos);
+  record.settings.port_count = 2;
+  record.runtime.port_monitored = 1;
+  record.runtime.server_monitored = 1;
+  FakeLogView view;
+  FakeAlertBox box;
+  events_.AttachView(&view, &box);
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));
+  library_->Script("dsc_GetName", -3);
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));  // no change
+  library_->Script("dsc_GetName", -7);
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));  // alive stays
+  events_.FlushToView();
+  ASSERT_EQ(view.rows.size(), 6u);
+  for (int round = 0; round < 2; ++round) {
+    const char* state = round == 0 ? "alive again" : "lost connection";
+    SCOPED_TRACE(state);
+    EXPECT_NE(view.rows[round * 3 + 0].text.find("Port1"), std::string::npos);
+    EXPECT_NE(view.rows[round * 3 + 1].text.find("Port2"), std::string::npos);
+    EXPECT_EQ(view.rows[round * 3 + 2].text.find("Port"), std::string::npos);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(view.rows[round * 3 + i].text.find(state), std::string::npos);
+  }
+  EXPECT_EQ(record.runtime.alive.load(), 0);
+}
+
+TEST_F(JobsTest, FailuresAreLoggedAsCommandFailOnlyWithTheDebugSwitch) {
+  messages_.SetEnabled(true);
+  DevicePos pos = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  library_->Script("dsc_GetName", -5);
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));
+  EXPECT_EQ(messages_.QueueLength(), 0u);
+  jobs_.SetDebug(true);
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetConsole, 0, 0, false)));  // success: nothing
+  FakeLogView view;
+  messages_.SetView(&view);
+  messages_.ShowNewEntries();
+  ASSERT_EQ(view.rows.size(), 1u);
+  EXPECT_NE(view.rows[0].text.find("Command Fail:"), std::string::npos);
+  EXPECT_NE(view.rows[0].text.find("cmd=10,ret=-5"), std::string::npos) << view.rows[0].text;
+}
+
+// The queue hands over one job per round, the head of the queue first.
+TEST(JobQueueTest, OneHandOverPerRoundInSubmissionOrder) {
+  std::mutex mutex;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> handed;  // sequence, round
+  DeviceRecord record;
+  Tdscfgthread* self = nullptr;
+  Tdscfgthread queue([](const _CMDOBJ&) { return Device(0x0100007f, 1); },
+                     [&](const JobPtr& job) {
+                       std::lock_guard<std::mutex> guard(mutex);
+                       handed.emplace_back(job->sequence, self->Rounds());
+                       job->Finish(1);
+                       job->Release();
+                     });
+  self = &queue;
+  for (int i = 0; i < 6; ++i) queue.AddJob(0, &record, op::kGetName, false, i, 0);
+  queue.Start();
+  for (int i = 0; i < 2000 && !queue.Empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  queue.Terminate();
+  std::lock_guard<std::mutex> guard(mutex);
+  ASSERT_EQ(handed.size(), 6u);
+  for (std::size_t i = 0; i < handed.size(); ++i) {
+    EXPECT_EQ(handed[i].first, i);
+    if (i > 0) {
+      EXPECT_EQ(handed[i].second, handed[i - 1].second + 1) << i;
+    }
+  }
 }
 
 // --- Operation lists -------------------------------------------------------

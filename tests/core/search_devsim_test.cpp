@@ -11,6 +11,7 @@
 
 #include "devsim/engine.h"
 #include "lvadmin/core/devlist/ds_list.h"
+#include "tests/core/devsim_jobs.h"
 #include "tests/core/recording_jobs.h"
 
 namespace lv::core {
@@ -39,16 +40,7 @@ class SearchDevsimTest : public ::testing::Test {
     }
     return false;
   }
-  _DS_INFO RecordOf(int i) const {
-    const devsim::Device& device = engine_->Devices()[static_cast<std::size_t>(i)];
-    _DS_INFO info{};
-    std::memcpy(&info.dev_id, device.id_bytes.data(), 4);
-    std::memcpy(&info.dev_type, device.type_bytes.data(), 2);
-    std::memcpy(info.mac, device.mac.data(), 6);
-    info.dev_ip = info.reach_ip = device.addr;
-    info.local_ip = inet_addr("127.0.0.1");
-    return info;
-  }
+  _DS_INFO RecordOf(int i) const { return lvtest::DevsimRecord(*engine_, i); }
 
   RecordingJobs jobs_;
   TDsList list_{&jobs_};

@@ -1,6 +1,7 @@
 #include "lvadmin/core/devlist/ds_list.h"
 
 #include "lvadmin/core/devices/device_identity.h"
+#include "lvadmin/core/jobs/operation_runner.h"
 
 namespace lv::core {
 
@@ -102,7 +103,10 @@ DeviceRecord* TDsList::ManagedDevice(std::size_t i) const {
 
 void TDsList::DetachAll(const std::function<void(std::int32_t)>& detach) {
   ShutdownSearch();
-  records_.DetachAll(detach ? detach : [](std::int32_t handle) { dsc_Detach(handle); });
+  // A record leaves the progress callback's registry before it is freed, so
+  // a late callback finds nothing rather than a freed record.
+  records_.DetachAll(detach ? detach : [](std::int32_t handle) { dsc_Detach(handle); },
+                     [](DeviceRecord& record) { ForgetProgressRecord(record); });
 }
 
 }  // namespace lv::core

@@ -89,7 +89,8 @@ void RecordStore::UpdateInfo(DevicePos pos, const _DS_INFO& info) {
   if (auto& record = records_[static_cast<std::size_t>(pos)]) UpdateDeviceInfo(record->settings.info, info);
 }
 
-void RecordStore::DetachAll(const std::function<void(std::int32_t)>& detach) {
+void RecordStore::DetachAll(const std::function<void(std::int32_t)>& detach,
+                            const std::function<void(DeviceRecord&)>& forget) {
   std::deque<std::unique_ptr<DeviceRecord>> records;
   {
     std::lock_guard<std::mutex> guard(*mutex_);
@@ -101,6 +102,7 @@ void RecordStore::DetachAll(const std::function<void(std::int32_t)>& detach) {
     if (record->HasState(kAttached) && handle >= 0) detach(handle);
     record->runtime.handle = -1;
     record->ClearState(kAttached);
+    if (forget) forget(*record);
   }
 }
 

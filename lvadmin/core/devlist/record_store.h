@@ -53,8 +53,10 @@ class RecordStore {
   // Takes a record out of the store (its position then holds nothing).
   std::unique_ptr<DeviceRecord> Release(DevicePos pos);
 
-  // Calls detach(handle) for every attached record, then frees every record.
-  void DetachAll(const std::function<void(std::int32_t)>& detach);
+  // Calls detach(handle) for every attached record, then forget(record)
+  // for every record just before it is freed.
+  void DetachAll(const std::function<void(std::int32_t)>& detach,
+                 const std::function<void(DeviceRecord&)>& forget = {});
 
  private:
   // A job-sink call made once the store lock is released, so the job queue

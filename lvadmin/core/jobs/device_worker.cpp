@@ -12,7 +12,7 @@ namespace lv::core {
 namespace {
 
 bool NeedsSettleWait(std::uint32_t code, std::int32_t result) {
-  return result == 1 && (code == op::kSaveAndRestart || code == op::kUpgrade);
+  return result == 1 && (code == op::kSaveAndRestart || code == op::kUpgrade || code == op::kUpgradeWeb);
 }
 
 }  // namespace

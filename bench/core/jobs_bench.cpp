@@ -1,0 +1,95 @@
+// The job system at scale.
+//
+// ReadLists100VsOne: the whole configuration read list of 100 devsim
+// devices at once, against the same list for one device; the counter
+// ratio_to_one_device is the wall time of the 100 over the wall time of
+// the one (1 would be perfect parallelism).
+//
+// IdleWorkers512: 512 device workers with nothing to do; the counter
+// idle_cpu_percent is the process's CPU time over wall time, in per cent
+// of one core.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "tests/core/devsim_jobs.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+void BM_ReadLists100VsOne(benchmark::State& state) {
+  constexpr int kDevices = 100;
+  lvtest::DevsimJobs system;
+  std::string error = system.Start(kDevices + 1);
+  if (!error.empty()) {
+    state.SkipWithError(("devsim could not start: " + error).c_str());
+    return;
+  }
+  std::vector<lv::core::DevicePos> many;
+  for (int i = 0; i < kDevices; ++i) many.push_back(system.List().FindOrAddDevice(system.RecordOf(i)).pos);
+  lv::core::DevicePos one = system.List().FindOrAddDevice(system.RecordOf(kDevices)).pos;
+  double one_total = 0, many_total = 0;
+  std::size_t failures = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    failures += system.RunReadList(one).size();
+    auto middle = Clock::now();
+    failures += system.RunReadLists(many).size();
+    auto end = Clock::now();
+    one_total += Seconds(middle - start);
+    many_total += Seconds(end - middle);
+    state.SetIterationTime(Seconds(end - middle));
+  }
+  if (failures != 0) state.SkipWithError("a read list failed");
+  state.counters["one_device_ms"] = one_total * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio_to_one_device"] = one_total > 0 ? many_total / one_total : 0;
+}
+BENCHMARK(BM_ReadLists100VsOne)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_IdleWorkers512(benchmark::State& state) {
+  lv::core::MessageTexts texts{"/nonexistent"};
+  lv::core::ProgramSettings switches;
+  lv::core::TDsMessage messages{texts};
+  lv::core::TMonMessage events{switches, texts};
+  // A library that reaches no device: only the workers' idle cost counts.
+  lv::core::DeviceJobs jobs{std::make_shared<lv::core::DeviceLibrary>(), &messages, &events};
+  lv::core::TDsList list{&jobs};
+  jobs.Bind(list.Records(), list.WorkRecord());
+  for (int i = 0; i < 512; ++i) {
+    _DS_INFO info{};
+    info.dev_id = 0x80007200;
+    info.dev_type = 0x7219;
+    info.reach_ip = info.dev_ip = htonl(0x7f030000u + static_cast<std::uint32_t>(i) + 1);
+    info.mac[4] = static_cast<std::uint8_t>(i >> 8);
+    info.mac[5] = static_cast<std::uint8_t>(i);
+    list.FindOrAddDevice(info);
+  }
+  while (!jobs.Queue().Empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  double percent = 0;
+  for (auto _ : state) {
+    double cpu = ProcessCpuSeconds();
+    auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    double wall = Seconds(Clock::now() - start);
+    percent = (ProcessCpuSeconds() - cpu) / wall * 100;
+  }
+  state.counters["idle_cpu_percent"] = percent;
+  jobs.ShutdownWorkers();
+  list.DetachAll([](std::int32_t) {});
+}
+BENCHMARK(BM_IdleWorkers512)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

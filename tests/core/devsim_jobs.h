@@ -1,0 +1,133 @@
+// The device list and its job system with the real library, against
+// devsim devices on loopback (127.0.1.1 upwards): what the job tests and
+// the read-list benchmark share.
+#pragma once
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devsim/engine.h"
+#include "lvadmin/core/devlist/ds_list.h"
+#include "lvadmin/core/jobs/device_jobs_system.h"
+#include "lvadmin/core/jobs/lvapi_library.h"
+#include "lvadmin/core/jobs/operation_lists.h"
+#include "lvadmin/core/logs/ds_message.h"
+#include "lvadmin/core/logs/mon_message.h"
+
+namespace lvtest {
+
+// Device i of a devsim engine as a search over loopback reports it.
+inline _DS_INFO DevsimRecord(const devsim::Engine& engine, int i) {
+  const devsim::Device& device = engine.Devices()[static_cast<std::size_t>(i)];
+  _DS_INFO info{};
+  std::memcpy(&info.dev_id, device.id_bytes.data(), 4);
+  std::memcpy(&info.dev_type, device.type_bytes.data(), 2);
+  std::memcpy(info.mac, device.mac.data(), 6);
+  info.dev_ip = info.reach_ip = device.addr;
+  info.local_ip = inet_addr("127.0.0.1");
+  return info;
+}
+
+class DevsimJobs {
+ public:
+  DevsimJobs() { jobs_.Bind(list_.Records(), list_.WorkRecord()); }
+  ~DevsimJobs() {
+    jobs_.ShutdownWorkers();
+    list_.DetachAll();
+    if (engine_) engine_->Stop();
+  }
+  DevsimJobs(const DevsimJobs&) = delete;
+  DevsimJobs& operator=(const DevsimJobs&) = delete;
+
+  // Starts count devices; waits for the port while another run holds it.
+  std::string Start(int count) {
+    devsim::EngineConfig config;
+    config.addresses = devsim::AddressSeries(inet_addr("127.0.1.1"), count);
+    std::string error;
+    for (int attempt = 0; attempt < 300; ++attempt) {
+      engine_ = std::make_unique<devsim::Engine>(config);
+      error = engine_->Start();
+      if (error.find("in use") == std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return error;
+  }
+
+  devsim::Engine& Engine() { return *engine_; }
+  lv::core::TDsList& List() { return list_; }
+  lv::core::DeviceJobs& Jobs() { return jobs_; }
+
+  // Device i as a search over loopback reports it.
+  _DS_INFO RecordOf(int i) const { return DevsimRecord(*engine_, i); }
+
+  static bool WaitDone(const lv::core::JobPtr& job, int bound_ms = 10000) {
+    for (int i = 0; i < bound_ms && !job->Done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return job->Done();
+  }
+
+  // Reads the whole configuration of every device as the progress window
+  // does: each device's operations one after another, the devices side by
+  // side, a device's list ending at its first failure. Returns the codes
+  // that failed (one per failed device).
+  std::vector<std::uint32_t> RunReadLists(const std::vector<lv::core::DevicePos>& positions) {
+    struct Device {
+      std::vector<lv::core::ListedOperation> ops;
+      std::size_t next = 0;
+      lv::core::JobPtr running;
+    };
+    std::vector<Device> devices(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      Collect collect(devices[i].ops);
+      lv::core::QueueGetConfigOps(collect, positions[i], list_.Records().At(positions[i])->settings);
+    }
+    std::vector<std::uint32_t> failed;
+    for (std::size_t busy = devices.size(); busy > 0;) {
+      busy = 0;
+      for (Device& d : devices) {
+        if (d.running && !d.running->Done()) {
+          ++busy;
+          continue;
+        }
+        if (d.running) {
+          d.running->Release();
+          if (d.running->Result() != 1) {
+            failed.push_back(d.running->code);
+            d.next = d.ops.size();
+          }
+          d.running.reset();
+        }
+        if (d.next >= d.ops.size()) continue;
+        const lv::core::ListedOperation& op = d.ops[d.next++];
+        d.running = jobs_.EnqueueJob(op.pos, op.code, op.arg1, op.arg2, false, op.text);
+        ++busy;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return failed;
+  }
+  std::vector<std::uint32_t> RunReadList(lv::core::DevicePos pos) { return RunReadLists({pos}); }
+
+ private:
+  struct Collect : lv::core::OperationListTarget {
+    explicit Collect(std::vector<lv::core::ListedOperation>& ops) : ops(ops) {}
+    void AddDevice(lv::core::DevicePos) override {}
+    void AddOperation(const lv::core::ListedOperation& e) override { ops.push_back(e); }
+    std::vector<lv::core::ListedOperation>& ops;
+  };
+
+  std::unique_ptr<devsim::Engine> engine_;
+  lv::core::MessageTexts texts_{"/nonexistent"};
+  lv::core::ProgramSettings switches_;
+  lv::core::TDsMessage messages_{texts_};
+  lv::core::TMonMessage events_{switches_, texts_};
+  lv::core::DeviceJobs jobs_{std::make_shared<lv::core::LvapiLibrary>(), &messages_, &events_};
+  lv::core::TDsList list_{&jobs_};
+};
+
+}  // namespace lvtest

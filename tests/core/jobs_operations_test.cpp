@@ -1,0 +1,261 @@
+// One operation at a time against a scripted library: the prologue, login,
+// reads that commit only on success, the device log and the read list.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "lvadmin/core/jobs/op_codes.h"
+#include "lvadmin/core/jobs/operation_lists.h"
+#include "lvadmin/core/jobs/operation_runner.h"
+#include "tests/core/scripted_library.h"
+
+namespace lv::core {
+namespace {
+
+class OperationTest : public ::testing::Test {
+ protected:
+  OperationTest() {
+    env_.library = library_;
+    env_.identity_lock = std::make_shared<std::mutex>();
+    env_.work_record = work_.get();
+    record_->settings.info.reach_ip = record_->settings.info.dev_ip = 0x0100007f;
+    record_->settings.port_count = 1;
+  }
+  ~OperationTest() override { ForgetProgressRecord(*record_); }
+
+  std::int32_t Run(std::uint32_t code, std::int32_t arg1 = 0, std::int32_t arg2 = 0,
+                   std::optional<std::string> text = {}) {
+    _CMDOBJ job;
+    job.code = code;
+    job.arg1 = arg1;
+    job.arg2 = arg2;
+    job.text = std::move(text);
+    job.device = record_.get();
+    return RunOperation(env_, job);
+  }
+  void SetAttached() {
+    record_->SetState(kAttached);
+    record_->runtime.handle = 7;
+  }
+
+  std::shared_ptr<ScriptedLibrary> library_ = std::make_shared<ScriptedLibrary>();
+  std::unique_ptr<DeviceSettings> work_ = std::make_unique<DeviceSettings>();
+  std::unique_ptr<DeviceRecord> record_ = std::make_unique<DeviceRecord>();
+  WorkerEnv env_;
+};
+
+// --- Prologue ----------------------------------------------------------------
+
+struct PrologueCase {
+  const char* name;
+  std::uint16_t state;           // the record's flags before
+  std::uint32_t code;
+  std::map<std::string, std::int32_t> results;  // scripted results
+  std::vector<std::string> calls;               // the library calls, in order
+  std::int32_t result;
+  std::uint16_t set_after;    // flags set afterwards
+  std::uint16_t clear_after;  // flags clear afterwards
+};
+
+void PrintTo(const PrologueCase& c, std::ostream* os) { *os << c.name; }
+
+class PrologueTest : public OperationTest, public ::testing::WithParamInterface<PrologueCase> {};
+
+TEST_P(PrologueTest, AttachRefreshAndRow) {
+  const PrologueCase& c = GetParam();
+  record_->runtime.state = c.state;
+  if (c.state & kAttached) record_->runtime.handle = 7;
+  for (const auto& [function, result] : c.results) library_->Script(function, result);
+  EXPECT_EQ(Run(c.code), c.result);
+  EXPECT_EQ(library_->Calls(), c.calls);
+  EXPECT_EQ(record_->runtime.state.load() & c.set_after, c.set_after);
+  EXPECT_EQ(record_->runtime.state.load() & c.clear_after, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrologueTest,
+    ::testing::Values(
+        // Every successful attach registers the progress callback.
+        PrologueCase{"attach_on_demand", 0, op::kGetName, {}, {"dsc_Attach", "dsc_LibSetProc", "dsc_GetName"}, 1,
+                     kAttached, kAttachFailed},
+        PrologueCase{"retry_after_attach_failed", kAttached | kAttachFailed, op::kGetConsole, {},
+                     {"dsc_Attach", "dsc_LibSetProc", "dsc_GetConsole"}, 1, kAttached, kAttachFailed},
+        PrologueCase{"attach_fails", 0, op::kGetName, {{"dsc_Attach", -3}}, {"dsc_Attach"}, -1, kAttachFailed,
+                     kAttached},
+        PrologueCase{"no_mac_refresh", kAttached | kNoMac, op::kGetName, {}, {"dsc_GetDSINFO", "dsc_GetName"}, 1,
+                     kAttached, kNoMac},
+        PrologueCase{"no_mac_refresh_fails", kAttached | kNoMac, op::kGetName, {{"dsc_GetDSINFO", -2}},
+                     {"dsc_GetDSINFO"}, -2, kNoMac, 0},
+        PrologueCase{"bit_11_detach_skips_refresh", kAttached | kNoMac, op::kDetach, {}, {"dsc_Detach"}, 1, kNoMac,
+                     kAttached},
+        PrologueCase{"bit_11_web_kernel_skips_refresh", kAttached | kNoMac, op::kUpgradeWebKernel, {},
+                     {"dsc_LibSetUpgTimeout", "dsc_Upgrade_WebKernel"}, 1, kNoMac, 0},
+        PrologueCase{"no_row_after_attach", 0, 0x99, {}, {"dsc_Attach", "dsc_LibSetProc"}, 1, kAttached, 0},
+        PrologueCase{"no_row_attached", kAttached, 0x99, {}, {}, -1, kAttached, 0},
+        // The attach with new values makes its own attach, not the prologue.
+        PrologueCase{"attach_with_new_values_after_failure", kAttachFailed, op::kAttach, {},
+                     {"dsc_Attach", "dsc_LibSetProc"}, 1, kAttached, kAttachFailed},
+        PrologueCase{"attach_with_new_values_when_attached", kAttached, op::kAttach, {}, {}, 1, kAttached, 0},
+        // The three codes the user interface queues reach the library.
+        PrologueCase{"clear_log", kAttached, op::kClearLog, {{"dsc_ClearLog", -2}}, {"dsc_ClearLog"}, -2, 0, 0},
+        PrologueCase{"web_upgrade", kAttached, op::kUpgradeWeb, {}, {"dsc_LibSetUpgTimeout", "dsc_UpgradeFile"}, 1,
+                     0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OperationTest, AttachAfterFailureUsesTheNewAddressAndPassword) {
+  record_->SetState(kAttachFailed);
+  EXPECT_EQ(Run(op::kAttach, 0x0500000a, 0, std::string("pw")), 1);
+  EXPECT_EQ(library_->AttachedAt(), std::vector<std::uint32_t>{0x0500000au});
+  EXPECT_EQ(record_->settings.info.reach_ip, 0x0500000au);
+  EXPECT_STREQ(record_->settings.password, "pw");
+  EXPECT_TRUE(record_->HasState(kUnlocked));
+}
+
+TEST_F(OperationTest, ACancelThatArrivedBeforeThePrologueStopsTheCall) {
+  SetAttached();
+  ASSERT_EQ(Run(op::kRegisterProgress), 1);
+  // Set after the worker cleared it, before the operation started.
+  record_->runtime.cancel = 1;
+  EXPECT_EQ(Run(op::kUpgrade, 0, 0, std::string("/tmp/fw.bin")), op::kCancelled);
+  EXPECT_EQ(record_->runtime.cancel.load(), 0);  // taken by the callback
+  EXPECT_EQ(Run(op::kUpgrade, 0, 0, std::string("/tmp/fw.bin")), 1);
+  EXPECT_EQ(record_->runtime.progress_percent.load(), 80);
+}
+
+// --- Login -------------------------------------------------------------------
+
+TEST_F(OperationTest, LoginWithAPasswordAlwaysLogsInAfresh) {
+  SetAttached();
+  record_->SetState(kLoggedIn);
+  EXPECT_EQ(Run(op::kLogin), 1);  // no password given: the session stands
+  EXPECT_TRUE(library_->Calls().empty());
+  library_->Script("dsc_Login", -7);
+  EXPECT_EQ(Run(op::kLogin, 0, 0, std::string("wrong")), -7);
+  EXPECT_EQ(library_->Calls(), std::vector<std::string>{"dsc_Login"});
+  EXPECT_FALSE(record_->HasState(kLoggedIn));
+  EXPECT_TRUE(record_->HasState(kLoginFailed));
+}
+
+TEST_F(OperationTest, LoginWithAnEmptyPasswordClearsTheProtectionBit) {
+  SetAttached();
+  record_->settings.kernel_info[12] = 1;
+  EXPECT_EQ(Run(op::kLogin, 0, 0, std::string()), 1);
+  EXPECT_EQ(record_->settings.kernel_info[12] & 1, 0);
+  EXPECT_TRUE(record_->HasState(kLoggedIn));
+}
+
+// --- Reads -------------------------------------------------------------------
+
+TEST_F(OperationTest, AFailedReadLeavesTheRecordButTheTimeZoneRuleStillApplies) {
+  SetAttached();
+  std::strcpy(record_->settings.server_name, "kept");
+  library_->Script("dsc_GetName", -2);
+  EXPECT_EQ(Run(op::kGetName), -2);
+  EXPECT_STREQ(record_->settings.server_name, "kept");
+  library_->Script("dsc_GetName", 1);
+  EXPECT_EQ(Run(op::kGetName), 1);
+  EXPECT_STREQ(record_->settings.server_name, "from-device");
+
+  record_->settings.tz_offset_s = 7;
+  library_->Script("dsc_GetTimeZone", -2);
+  EXPECT_EQ(Run(op::kGetTimeZone), -2);
+  EXPECT_EQ(record_->settings.tz_offset_s, 7);
+  EXPECT_EQ(record_->settings.tz_index, 23u);  // index 0 becomes 23 whatever the result
+}
+
+// The monitor views take the record lock: no call may run under it.
+TEST_F(OperationTest, NoLibraryCallRunsUnderTheRecordLock) {
+  SetAttached();
+  record_->runtime.port_monitored = 1;
+  struct Row {
+    std::uint32_t code;
+    const char* function;
+    std::int32_t arg2;
+  };
+  const Row rows[] = {{op::kGetNetstat, "dsc_GetNetstat_ex", 0}, {op::kGetSerialFifo, "dsc_GetSerialFIFO", 1},
+                      {op::kGetSerialInterface, "dsc_GetSerialInterface", 0},
+                      {op::kGetLineStatus, "dsc_GetSerialLineStatus", 0},
+                      {op::kGetDataCount, "dsc_GetSerialDataCount", 0}, {op::kGetName, "dsc_GetName", 0},
+                      {op::kReadLog, "dsc_RecvLog", 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.function);
+    bool free = false;
+    library_->During(row.function, [&] {
+      std::thread reader([&] {
+        free = record_->runtime.lock.try_lock();
+        if (free) record_->runtime.lock.unlock();
+      });
+      reader.join();
+    });
+    EXPECT_EQ(Run(row.code, 0, row.arg2), 1);
+    EXPECT_TRUE(free);
+  }
+}
+
+// --- Device log ----------------------------------------------------------------
+
+TEST_F(OperationTest, LogLengthCountsEntriesAndIsCutToTheBuffer) {
+  SetAttached();
+  struct Case {
+    std::int32_t total;
+    std::uint32_t entries;
+  };
+  for (const Case c : {Case{64 * 10 + 5, 10}, Case{200000, 1024}, Case{0, 0}}) {
+    SCOPED_TRACE(c.total);
+    record_->runtime.log = std::make_unique<DeviceLogBuffer>();
+    const DeviceLogBuffer* before = record_->runtime.log.get();
+    library_->log_total = c.total;
+    EXPECT_EQ(Run(op::kReadLog), 1);
+    ASSERT_NE(record_->runtime.log, nullptr);
+    EXPECT_NE(record_->runtime.log.get(), before);  // swapped in whole
+    EXPECT_EQ(record_->runtime.log->length, c.entries);
+    EXPECT_EQ(record_->runtime.log->bytes[0], 'L');
+  }
+}
+
+TEST_F(OperationTest, ClearingTheLogDeviceDuringAReadFreesNothingInUse) {
+  SetAttached();
+  record_->runtime.log = std::make_unique<DeviceLogBuffer>();
+  library_->log_total = 640;
+  library_->During("dsc_RecvLog", [&] {
+    std::lock_guard<std::mutex> guard(record_->runtime.lock);
+    record_->runtime.log.reset();  // the GUI clears the log device
+  });
+  EXPECT_EQ(Run(op::kReadLog), 1);
+  EXPECT_EQ(record_->runtime.log, nullptr);
+}
+
+// --- Read list ---------------------------------------------------------------
+
+struct Collected : OperationListTarget {
+  void AddDevice(DevicePos pos) override { devices.push_back(pos); }
+  void AddOperation(const ListedOperation& e) override { ops.push_back(e); }
+  std::vector<DevicePos> devices;
+  std::vector<ListedOperation> ops;
+};
+
+TEST(ReadListTest, TheWholeConfigurationInOrder) {
+  auto device = std::make_unique<DeviceSettings>();
+  device->port_count = 2;
+  Collected list;
+  QueueGetConfigOps(list, 4, *device);
+  const std::vector<std::tuple<std::uint32_t, std::int32_t, std::int32_t>> expected = {
+      {0x16, 0, 0}, {0x10, 0, 0}, {0x1a, 0, 0}, {0x1b, 0, 0}, {0x1c, 0, 0}, {0x19, 0, 0}, {0x22, 0, 0},
+      {0x23, 0, 0}, {0x24, 0, 0}, {0x27, 0, 0}, {0x28, 0, 0}, {0x29, 0, 0}, {0x51, 0, 0}, {0x31, 0, 1},
+      {0x32, 0, 1}, {0x34, 0, 1}, {0x37, 0, 1}, {0x61, 0, 0}, {0x62, 0, 0}, {0x63, 0, 0}, {0x41, 0, 1},
+      {0x42, 0, 1}, {0x44, 0, 1}, {0x45, 0, 1}, {0x46, 0, 1}, {0x47, 0, 1}, {0x48, 1, 1}, {0x48, 2, 1},
+      {0x49, 0, 1}, {0x52, 0, 0}, {0x53, 0, 1}, {0x25, 0, 0}};
+  EXPECT_EQ(list.devices, std::vector<DevicePos>{4});
+  ASSERT_EQ(list.ops.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(list.ops[i].pos, 4);
+    EXPECT_EQ(list.ops[i].code, std::get<0>(expected[i]));
+    EXPECT_EQ(list.ops[i].arg1, std::get<1>(expected[i]));
+    EXPECT_EQ(list.ops[i].arg2, std::get<2>(expected[i]));
+    EXPECT_TRUE(list.ops[i].skip_after_failure);
+  }
+}
+
+}  // namespace
+}  // namespace lv::core
