@@ -26,7 +26,7 @@ std::string MapValueName(const PortConfig& record) {
 void Unmake(DriverGlobals& globals, PortExtension* port, PortConfig& record, const kernel::DevicePtr& device) {
   if (port != nullptr) {
     LinkInterrupt(*port);
-    ThreadClose(port->ctrl_thread);
+    TeskStopThreads(*port);
     ConfigDeleteDeviceMap(*port);
   }
   auto& objects = globals.driver_object->objects;
@@ -98,7 +98,7 @@ bool ConfigOpenDevice(DriverGlobals& globals, PortConfig& record) {
   ConfigCopy(*port, record);
   device->extension = port;
   if (!ConfigCreateDeviceMap(*port) ||
-      !ThreadCreate(port->ctrl_thread, [raw = port.get()] { ThreadCtrl(*raw); })) {
+      !TeskStartThreads(*port)) {
     Unmake(globals, port.get(), record, device);
     return false;
   }
@@ -114,6 +114,7 @@ void ConfigCloseDevice(DriverGlobals& globals, PortExtension& port, const kernel
   ThreadClose(port.ctrl_thread);
   // Unload of a port still open: its connections go with it.
   if ((port.flags.load() & kPortSessionOpen) != 0) TeskClose(port);
+  TeskStopThreads(port);
   auto& objects = globals.driver_object->objects;
   objects.DeleteSymbolicLink(port.config.link_name);
   objects.DeleteDevice(device);

@@ -20,11 +20,12 @@ class Semaphore {
   explicit Semaphore(std::int64_t initial = 0) : count_(initial) {}
 
   // Adds to the count up to the limit and wakes waiters.
+  // Notifies under the lock: once the owner has taken the lock after a
+  // release (as ThreadClose does), no notify of that release still runs,
+  // so the semaphore may go away.
   void Release(std::int64_t count = 1) {
-    {
-      std::lock_guard lock(mutex_);
-      count_ = count_ + count > kMaxCount ? kMaxCount : count_ + count;
-    }
+    std::lock_guard lock(mutex_);
+    count_ = count_ + count > kMaxCount ? kMaxCount : count_ + count;
     cv_.notify_all();
   }
 

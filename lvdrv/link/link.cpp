@@ -83,6 +83,8 @@ void DisconnectOne(DriverGlobals& globals, LinkConnection& connection, bool abor
 // The event handler of one connection; `command` tells which.
 void OnSocketEvent(PortExtension& port, LinkConnection& connection, bool command, std::uint32_t events) {
   bool lost = (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)) != 0 && !command;
+  // Data: the receive thread reads it (also what came before a close).
+  if (!command && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) port.read_poll_thread.wake.Release();
   if (command && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) {
     std::uint8_t buffer[1280];
     for (;;) {
@@ -97,9 +99,10 @@ void OnSocketEvent(PortExtension& port, LinkConnection& connection, bool command
     }
   }
   if (!lost) return;
-  // From the reactor thread Remove returns at once; a racing disconnect may
-  // have taken the id already.
-  if (auto id = connection.reactor_id.exchange(0); id != 0) port.globals->tcp.Remove(id);
+  // From the reactor thread Remove returns at once. The id stays: a
+  // disconnect removes it again, which waits until this call has ended
+  // before it closes the socket.
+  if (auto id = connection.reactor_id.load(); id != 0) port.globals->tcp.Remove(id);
   if (command) {
     LinkCmdDisconnect(port);
   } else {
@@ -135,7 +138,7 @@ bool ConnectOne(PortExtension& port, LinkConnection& connection, bool command, s
     }
   }
   connection.flags.fetch_or(link::kLinkConnected);
-  std::uint32_t events = command ? (EPOLLIN | EPOLLRDHUP) : EPOLLRDHUP;
+  std::uint32_t events = command ? (EPOLLIN | EPOLLRDHUP) : (EPOLLIN | EPOLLRDHUP | EPOLLET);
   connection.reactor_id = port.globals->tcp.Add(connection.fd, events, [&port, &connection, command](std::uint32_t ev) {
     OnSocketEvent(port, connection, command, ev);
   });
@@ -253,10 +256,7 @@ long LinkReadData(PortExtension& port, std::uint8_t* buffer, std::size_t length)
     }
     if (got == 0) return 0;
     if (errno == EINTR) continue;
-    if ((errno != EAGAIN && errno != EWOULDBLOCK) ||
-        !WaitSocket(connection, port.abort_fd, POLLIN, std::nullopt)) {
-      return -1;
-    }
+    return errno == EAGAIN || errno == EWOULDBLOCK ? kLinkNoData : -1;
   }
 }
 

@@ -37,8 +37,11 @@ bool LinkWriteCmdTcpWithTimeout(PortExtension& port, const std::uint8_t* bytes, 
 // Sends on the data connection until all is sent, the connection drops or
 // the port is aborted; `sent` tells how far it got.
 bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent);
-// Receives up to `length` bytes of the data connection: the count, 0 when
-// the peer closed, -1 on failure or abort.
+// Receives up to `length` bytes of the data connection without waiting:
+// the count, 0 when the peer closed, kLinkNoData when nothing is there
+// now (the reactor wakes the receive thread when more comes), -1 on
+// failure.
+inline constexpr long kLinkNoData = -2;
 long LinkReadData(PortExtension& port, std::uint8_t* buffer, std::size_t length);
 
 // Event handlers, run on the reactor thread.

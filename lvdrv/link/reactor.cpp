@@ -58,9 +58,11 @@ std::uint64_t Reactor::Add(int fd, std::uint32_t events, Handler handler) {
 void Reactor::Remove(std::uint64_t id) {
   std::unique_lock lock(mutex_);
   auto it = entries_.find(id);
-  if (it == entries_.end()) return;
-  ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, it->second->fd, nullptr);
-  entries_.erase(it);
+  if (it != entries_.end()) {
+    ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, it->second->fd, nullptr);
+    entries_.erase(it);
+  }
+  // Also when the handler removed itself: it may still be running.
   if (std::this_thread::get_id() != thread_.get_id()) idle_.wait(lock, [&] { return in_call_ != id; });
 }
 

@@ -1,11 +1,10 @@
-// Dispatch of the non-serial requests: create, close, cleanup, file
-// information and shutdown. Reads, writes, flushes and serial I/O controls
-// of a port belong to the serial request engine; until it serves them they
-// are refused with STATUS_INVALID_DEVICE_REQUEST.
+// Dispatch of every device's requests. On a port, reads, writes, flushes,
+// serial I/O controls and cleanup go to the serial request engine.
 #include "lvdrv/adm/adm.h"
 #include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
 #include "lvdrv/main/main.h"
+#include "lvdrv/serial/serial.h"
 
 namespace lvdrv {
 namespace {
@@ -49,29 +48,40 @@ NTSTATUS MainClose(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
 }
 
 NTSTATUS MainRead(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
-  return Finish(irp, IsControl(device) ? STATUS_SUCCESS : STATUS_INVALID_DEVICE_REQUEST);
+  if (IsControl(device)) return Finish(irp, STATUS_SUCCESS);
+  auto* port = device.Extension<PortExtension>();
+  if (serial::LibSerialCompleteIfError(*port, irp)) return STATUS_CANCELLED;
+  return serial::SerialRead(*port, irp);
 }
 
 NTSTATUS MainWrite(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
-  return Finish(irp, IsControl(device) ? STATUS_SUCCESS : STATUS_INVALID_DEVICE_REQUEST);
+  if (IsControl(device)) return Finish(irp, STATUS_SUCCESS);
+  auto* port = device.Extension<PortExtension>();
+  if (serial::LibSerialCompleteIfError(*port, irp)) return STATUS_CANCELLED;
+  if (irp->IsCancelled()) return Finish(irp, STATUS_CANCELLED);
+  return serial::SerialWrite(*port, irp);
 }
 
 NTSTATUS MainFlush(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
-  return Finish(irp, IsControl(device) ? STATUS_SUCCESS : STATUS_INVALID_DEVICE_REQUEST);
+  if (IsControl(device)) return Finish(irp, STATUS_SUCCESS);
+  auto* port = device.Extension<PortExtension>();
+  if (serial::LibSerialCompleteIfError(*port, irp)) return STATUS_CANCELLED;
+  return serial::SerialFlush(*port, irp);
 }
 
-NTSTATUS MainCleanup(kernel::DeviceObject&, const kernel::IrpPtr& irp) {
-  // No request of a port is parked yet; the serial engine cancels its own.
-  return Finish(irp, STATUS_SUCCESS);
+NTSTATUS MainCleanup(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
+  if (IsControl(device)) return Finish(irp, STATUS_SUCCESS);
+  return serial::SerialCleanup(*device.Extension<PortExtension>(), irp);
 }
 
 NTSTATUS MainIoctl(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
   if (IsControl(device)) return AdmIoctl(device, irp);
-  return Finish(irp, STATUS_INVALID_DEVICE_REQUEST);
+  return serial::SerialIoctl(*device.Extension<PortExtension>(), irp);
 }
 
 NTSTATUS MainQueryInfo(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
   if (IsControl(device)) return Finish(irp, STATUS_INVALID_PARAMETER);
+  if (serial::LibSerialCompleteIfError(*device.Extension<PortExtension>(), irp)) return STATUS_CANCELLED;
   std::size_t size = 0;
   if (irp->code() == FileStandardInformation) size = 24;
   if (irp->code() == FilePositionInformation) size = 8;
@@ -83,6 +93,7 @@ NTSTATUS MainQueryInfo(kernel::DeviceObject& device, const kernel::IrpPtr& irp) 
 
 NTSTATUS MainSetInfo(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
   if (IsControl(device)) return Finish(irp, STATUS_INVALID_PARAMETER);
+  if (serial::LibSerialCompleteIfError(*device.Extension<PortExtension>(), irp)) return STATUS_CANCELLED;
   bool accepted = irp->code() == FileEndOfFileInformation || irp->code() == FileAllocationInformation;
   return Finish(irp, accepted ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "lvdrv/kernel/device.h"
 #include "lvdrv/link/link_connection.h"
+#include "lvdrv/serial/serial_state.h"
 #include "lvdrv/thread/thread_block.h"
 
 namespace lvdrv {
@@ -47,6 +49,7 @@ inline DWORD ComNameNumber(DWORD com_number) { return com_number == 0 ? 256 : co
 // Requests to the open/close thread.
 inline constexpr int kCtrlOpen = 0;
 inline constexpr int kCtrlClose = 2;
+inline constexpr int kCtrlPurge = 3;
 
 struct PortExtension {
   PortExtension();
@@ -69,8 +72,22 @@ struct PortExtension {
   std::function<void(const std::uint8_t*, std::size_t)> command_receiver;
   std::function<void()> wake_keepalive;
 
-  // The open/close thread; the serial engine adds the other four.
+  // The cancel lock: the serial state, the command slot and the session
+  // flags' changes; `changed` tells waiters that a reply, an answer or the
+  // rings moved.
+  std::mutex cancel_lock;
+  std::condition_variable changed;
+  serial::SerialState serial;
+  std::mutex timeouts_lock;
+  serial::SerialTimeouts timeouts;
+
+  // The five threads: open/close (also runs purges), receive, keep-alive
+  // and reconnect, transmit, read requests.
   ThreadBlock ctrl_thread;
+  ThreadBlock read_poll_thread;
+  ThreadBlock poll_thread;
+  ThreadBlock write_thread;
+  ThreadBlock read_thread;
   std::string map_value;     // the SERIALCOMM value this port wrote, or empty
 };
 

@@ -1,26 +1,119 @@
 #include "lvdrv/tesk/session.h"
 
+#include <chrono>
+#include <thread>
+
 #include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
+#include "lvdrv/serial/serial.h"
+#include "lvdrv/sio/commands.h"
+#include "platform/time/time_constants.h"
 
 namespace lvdrv {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kCloseStep{20};
+
+bool BothUp(const PortExtension& port) { return port.command.Connected() && port.data.Connected(); }
+
+void InstallHooks(PortExtension& port) {
+  std::lock_guard lock(port.hooks_mutex);
+  port.command_receiver = [&port](const std::uint8_t* bytes, std::size_t length) {
+    sio::SioCommandReceive(port, bytes, length);
+  };
+  port.wake_keepalive = [&port] { port.poll_thread.wake.Release(); };
+}
+
+// Waits out a reconnect in progress (the keep-alive thread sees the
+// closing flag and stops), bounded by one reconnect attempt; then the
+// flag is cleared whatever happened, so close never hangs on it.
+void EndReconnect(PortExtension& port) {
+  auto limit = std::chrono::steady_clock::now() + lv::timing::Scaled(lv::timing::kDrvReconnectConnectTimeout) * 2 +
+               lv::timing::Scaled(lv::timing::kDrvReconnectPause);
+  while ((port.flags.load() & kPortReconnecting) != 0 && std::chrono::steady_clock::now() < limit) {
+    port.poll_thread.wake.Release();
+    std::this_thread::sleep_for(kCloseStep);
+  }
+  port.flags.fetch_and(~kPortReconnecting);
+}
+
+// The server's output queue: asks until three answers in a row say 0 or
+// the same count comes six times. A 0 counts only once our own TX ring is
+// empty and the sender idle, else bytes already reported written would be
+// dropped; such an answer counts as a repeat instead. The last count.
+int DrainServerOutput(PortExtension& port) {
+  int last = -1;
+  int previous = -1;
+  int repeats = 0;
+  while (port.command.Connected()) {
+    port.write_thread.wake.Release();
+    auto count = sio::SioWaitOQueue(port, static_cast<DWORD>(lv::timing::kDrvCloseQueueWait.real.count()));
+    if (!count) break;
+    last = *count;
+    int key = *count == 0 && !serial::SerialTransmitIdle(port) ? 0x10000 : *count;
+    repeats = key == previous ? repeats + 1 : 1;
+    previous = key;
+    if ((key == 0 && repeats >= 3) || repeats >= 6) break;
+  }
+  return last;
+}
+
+}  // namespace
+
+bool LibReconnectMode(const PortExtension& port) { return port.globals->session_recovery != 0; }
 
 bool TeskOpen(PortExtension& port) {
+  serial::SerialSessionReset(port);
+  InstallHooks(port);
   port.traffic.store(false);
   if (!LinkOpen(port) || !LinkSetEvent(port) || !LinkConnect(port)) return false;
   port.flags.fetch_or(kPortSessionOpen);
+  if (auto status = sio::SioPortInit(port)) {
+    std::lock_guard lock(port.cancel_lock);
+    port.serial.modem_status = *status;
+  }
+  if (port.globals->resent_timeout != 0) sio::SioResentTimeOut(port);
+  sio::SioTxFifo(port);
+  sio::SioXonXoff(port);
+  port.read_poll_thread.wake.Release();
   return true;
 }
 
 void TeskClose(PortExtension& port) {
+  EndReconnect(port);
+  if (port.command.Connected()) {
+    sio::SioFlush(port, sio::kFlushReceive);
+    for (int i = 0; i < 10 && BothUp(port) && serial::LibRxBufferFreeSpace(port) < serial::LibRingBuffer::kSize - 1;
+         ++i) {
+      std::this_thread::sleep_for(kCloseStep);
+      {
+        std::lock_guard lock(port.cancel_lock);
+        port.serial.rx.Flush();
+      }
+      ThreadWakeupReadPoll(port);
+    }
+  }
+  int last = DrainServerOutput(port);
+  serial::LibTxBufferFlush(port);
+  if (last > 0) {
+    sio::SioFlush(port, sio::kFlushBoth);
+    for (int i = 0; i < 5; ++i) {
+      auto count = sio::SioWaitOQueue(port, static_cast<DWORD>(lv::timing::kDrvCloseFlushWait.real.count()));
+      if (!count || *count == 0) break;
+      sio::SioFlush(port, sio::kFlushBoth);
+    }
+  }
   LinkDisconnect(port);
   LinkClose(port);
-  port.flags.fetch_and(~kPortSessionOpen);
+  port.flags.fetch_and(~(kPortSessionOpen | kPortReconnecting));
+  serial::SerialSessionFree(port);
 }
 
 // Runs the open and close requests in order; the waiting MainOpen or
-// MainClose takes the done semaphore after each. When the thread ends,
-// requests still queued are answered as failed opens.
+// MainClose takes the done semaphore after each. Purges queued by the
+// serial engine run here too. When the thread ends, requests still queued
+// are answered as failed opens.
 void ThreadCtrl(PortExtension& port) {
   ThreadBlock& block = port.ctrl_thread;
   for (;;) {
@@ -34,6 +127,9 @@ void ThreadCtrl(PortExtension& port) {
         if (refused || !TeskOpen(port)) TeskClose(port);
       } else if (request->code == kCtrlClose) {
         TeskClose(port);
+      } else if (request->code == kCtrlPurge) {
+        serial::IoctlRunPurges(port);
+        continue;
       } else {
         continue;
       }
@@ -41,7 +137,31 @@ void ThreadCtrl(PortExtension& port) {
     }
     if (block.exit.load()) break;
   }
-  for (std::size_t left = block.CloseList().size(); left > 0; --left) block.done.Release();
+  for (auto& left : block.CloseList()) {
+    if (left.code == kCtrlOpen || left.code == kCtrlClose) block.done.Release();
+  }
+}
+
+void ThreadWakeupReadPoll(PortExtension& port) {
+  if (serial::LibRxBufferFreeSpace(port) >= serial::kReceiveChunk) port.read_poll_thread.wake.Release();
+}
+
+// Reads while the ring has room for a whole receive and data is there;
+// the reactor wakes the thread when more arrives, reads when room frees.
+void ThreadReadPoll(PortExtension& port) {
+  ThreadBlock& block = port.read_poll_thread;
+  std::uint8_t buffer[serial::kReceiveChunk];
+  for (;;) {
+    block.wake.Wait();
+    if (block.exit.load()) break;
+    while ((port.flags.load() & kPortSessionOpen) != 0) {
+      std::uint32_t room = serial::LibRxBufferFreeSpace(port);
+      if (room < serial::kReceiveChunk) break;
+      long got = LinkReadData(port, buffer, serial::kReceiveChunk);
+      if (got <= 0) break;
+      serial::LibRxBufferSaveData(port, buffer, static_cast<std::size_t>(got));
+    }
+  }
 }
 
 }  // namespace lvdrv

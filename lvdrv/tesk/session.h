@@ -1,16 +1,32 @@
-// Opening and closing a port's session with its device server.
+// Opening and closing a port's session with its device server, and the
+// session's threads: open/close, receive, keep-alive and reconnect.
 #pragma once
 
 namespace lvdrv {
 
 struct PortExtension;
 
-// Opens both connections; true with the session-open flag set.
+// Connects both connections and sends the port's settings (44, 46 when
+// ResentTimeOut is set, 48, 24); true with the session-open flag set.
 bool TeskOpen(PortExtension& port);
-// Ends the session: disconnects and closes both connections.
+// Ends the session: lets the server drain, then disconnects. Every wait
+// is bounded, so a close ends also with the device unreachable.
 void TeskClose(PortExtension& port);
 
-// The open/close thread of a port.
+// The open/close thread of a port (it also runs the port's purges).
 void ThreadCtrl(PortExtension& port);
+// The receive thread: moves data of the data connection into the RX ring.
+void ThreadReadPoll(PortExtension& port);
+// Wakes the receive thread when the RX ring has room for a whole receive.
+void ThreadWakeupReadPoll(PortExtension& port);
+// The keep-alive and reconnect thread.
+void ThreadPoll(PortExtension& port);
+// SessionRecovery is on.
+bool LibReconnectMode(const PortExtension& port);
+
+// Starts the five threads of a port; false (none left running) on failure.
+bool TeskStartThreads(PortExtension& port);
+// Stops them; the caller has interrupted the port's connects and sends.
+void TeskStopThreads(PortExtension& port);
 
 }  // namespace lvdrv

@@ -49,6 +49,23 @@ inline constexpr TimeConstant kWorkerStopBound{"worker stop bound", Ms(5001)};
 
 // Connect timeout of each connection while a port reconnects.
 inline constexpr TimeConstant kDrvReconnectConnectTimeout{"lvdrv reconnect connect timeout", Ms(3000)};
+// Silence on an open port after which the keep-alive command goes out.
+inline constexpr TimeConstant kDrvKeepAliveSilence{"lvdrv keep-alive silence", Ms(6000)};
+// Pause between two reconnect attempts of a port whose connections dropped.
+inline constexpr TimeConstant kDrvReconnectPause{"lvdrv reconnect pause", Ms(1000)};
+// Claiming a port's command slot, sending one command, awaiting its reply.
+inline constexpr TimeConstant kDrvCommandSlotWait{"lvdrv command slot wait", Ms(5000)};
+inline constexpr TimeConstant kDrvCommandSendTimeout{"lvdrv command send timeout", Ms(5000)};
+inline constexpr TimeConstant kDrvCommandReplyWait{"lvdrv command reply wait", Ms(5000)};
+// The times asked of the server for its output-queue answer: a classical
+// write, the close loop, the close's final flush loop.
+inline constexpr TimeConstant kDrvClassicalDrainWait{"lvdrv classical drain wait", Ms(10000)};
+inline constexpr TimeConstant kDrvCloseQueueWait{"lvdrv close queue wait", Ms(1000)};
+inline constexpr TimeConstant kDrvCloseFlushWait{"lvdrv close flush wait", Ms(100)};
+// The time asked of the server for one clean-buffer answer of a purge.
+inline constexpr TimeConstant kDrvPurgeCleanWait{"lvdrv purge clean wait", Ms(1000)};
+// The settle wait after a receive purge and between its emptiness checks.
+inline constexpr TimeConstant kDrvPurgeSettle{"lvdrv purge settle", Ms(100)};
 
 // --- devsim ------------------------------------------------------------------
 

@@ -110,7 +110,9 @@ TEST_P(ConnectPortsTest, OpenConnectsCommandAndDataChannelsAndCloseEndsThemGrace
   ASSERT_NE(INVALID_HANDLE_VALUE, handle) << std::hex << status;
   ASSERT_TRUE(server.WaitFor(Is(ChannelEventKind::kAccepted, c.data), milliseconds(2000)));
   ASSERT_TRUE(server.WaitFor(Is(ChannelEventKind::kAccepted, c.command), milliseconds(2000)));
-  EXPECT_EQ(2u, server.Events().size());  // no other channel was touched
+  std::size_t accepted = 0;
+  for (const auto& event : server.Events()) accepted += event.kind == ChannelEventKind::kAccepted ? 1 : 0;
+  EXPECT_EQ(2u, accepted);  // no other channel was touched
 
   // While open: exclusive, not removable; file information as a port serves it.
   HANDLE second = Open(3, status);

@@ -1,0 +1,128 @@
+// What the engine's parts share: completions, events, the receive store,
+// session reset, cleanup and the abort-on-error rule.
+#include "lvdrv/main/driver.h"
+#include "lvdrv/serial/serial.h"
+#include "lvdrv/serial/serial_ioctl.h"
+#include "lvdrv/tesk/session.h"
+
+namespace lvdrv::serial {
+
+void RunCompletions(Completions& completions) {
+  for (auto& c : completions) c.irp->Complete(c.status, c.information);
+  completions.clear();
+}
+
+bool Finish(Completions& done, const kernel::IrpPtr& irp, NTSTATUS status, std::size_t information) {
+  if (!irp->ClearCancelRoutine()) return false;
+  done.push_back({irp, status, information});
+  return true;
+}
+
+void RaiseEventsLocked(PortExtension& port, DWORD events, Completions& done) {
+  SerialState& state = port.serial;
+  events &= state.wait_mask;
+  if (events == 0) return;
+  state.pending_events |= events;
+  kernel::IrpPtr wait = state.pending_wait;
+  if (!wait) return;
+  wait->output.assign(4, 0);
+  for (int i = 0; i < 4; ++i) wait->output[i] = static_cast<std::uint8_t>(state.pending_events >> (8 * i));
+  if (Finish(done, wait, STATUS_SUCCESS, 4)) {
+    state.pending_wait.reset();
+    state.pending_events = 0;
+  }
+}
+
+void SerialSessionReset(PortExtension& port) {
+  std::lock_guard lock(port.cancel_lock);
+  SerialState& state = port.serial;
+  state.rx.Allocate();
+  state.tx.Allocate();
+  state.tx_busy = false;
+  state.errors = 0;
+  state.hold_reasons = 0;
+  state.modem_status = 0;
+  state.write_left = state.write_moved = state.write_dropped = 0;
+  state.wait_mask = 0;
+  state.pending_events = 0;
+  state.command.poll_byte = -1;
+  state.command.slot = 0;
+  state.command.reply_length = 0;
+  state.command.answer47 = state.command.answer53 = false;
+  state.command.reassembler.Reset();
+}
+
+void SerialSessionFree(PortExtension& port) {
+  std::lock_guard lock(port.cancel_lock);
+  port.serial.rx.Free();
+  port.serial.tx.Free();
+}
+
+std::uint32_t LibRxBufferFreeSpace(PortExtension& port) {
+  std::lock_guard lock(port.cancel_lock);
+  return port.serial.rx.FreeSpace();
+}
+
+void LibTxBufferFlush(PortExtension& port) {
+  std::lock_guard lock(port.cancel_lock);
+  port.serial.tx.Flush();
+}
+
+bool SerialTransmitIdle(PortExtension& port) {
+  std::lock_guard lock(port.cancel_lock);
+  return port.serial.tx.Queued() == 0 && !port.serial.tx_busy;
+}
+
+void LibRxBufferSaveData(PortExtension& port, const std::uint8_t* bytes, std::size_t length) {
+  Completions done;
+  {
+    std::lock_guard lock(port.cancel_lock);
+    SerialState& state = port.serial;
+    const bool strip_nulls = (state.handflow.flow_replace & SERIAL_NULL_STRIPPING) != 0;
+    DWORD events = 0;
+    std::size_t stored = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (strip_nulls && bytes[i] == 0) continue;
+      if (bytes[i] == state.chars.event) events |= EV_RXFLAG;
+      stored += state.rx.Put(bytes + i, 1);
+    }
+    state.stats[0] += static_cast<DWORD>(stored);
+    events |= EV_RXCHAR;
+    if (state.rx.Queued() > kRx80Full) events |= EV_RX80FULL;
+    RaiseEventsLocked(port, events, done);
+  }
+  port.changed.notify_all();
+  port.read_thread.wake.Release();
+  RunCompletions(done);
+}
+
+bool LibSerialCompleteIfError(PortExtension& port, const kernel::IrpPtr& irp) {
+  {
+    std::lock_guard lock(port.cancel_lock);
+    if ((port.serial.handflow.control_handshake & SERIAL_ERROR_ABORT) == 0 || port.serial.errors == 0) return false;
+  }
+  if (irp->major() == kernel::IrpMajor::kDeviceControl && irp->code() == IOCTL_SERIAL_GET_COMMSTATUS) return false;
+  irp->Complete(STATUS_CANCELLED);
+  return true;
+}
+
+// Every parked request of the port is cancelled: its cancel routine
+// completes it with STATUS_CANCELLED.
+NTSTATUS SerialCleanup(PortExtension& port, const kernel::IrpPtr& irp) {
+  std::vector<kernel::IrpPtr> parked;
+  {
+    std::lock_guard lock(port.cancel_lock);
+    SerialState& state = port.serial;
+    for (auto* queue : {&state.write_queue, &state.read_queue, &state.purge_queue}) {
+      parked.insert(parked.end(), queue->begin(), queue->end());
+    }
+    for (const auto& current : {state.current_write, state.current_read, state.pending_wait}) {
+      if (current) parked.push_back(current);
+    }
+  }
+  for (const auto& request : parked) request->Cancel();
+  irp->Complete(STATUS_SUCCESS);
+  return STATUS_SUCCESS;
+}
+
+}  // namespace lvdrv::serial

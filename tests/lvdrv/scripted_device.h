@@ -1,0 +1,52 @@
+// A device server scripted by the test on devsim's channel server: it
+// answers every command frame of one port as the protocol says (an
+// acknowledgement, the line status, the answers of 47 and 53), and can
+// echo the data channel. Every frame stays in the channel server's log
+// for exact-byte assertions.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "devsim/channels/channel_server.h"
+
+namespace lvdrvtest {
+
+class ScriptedDevice {
+ public:
+  ScriptedDevice(devsim::channels::ChannelServer& server, int port) : server_(server), port_(port) {}
+  ~ScriptedDevice() { Stop(); }
+
+  std::uint16_t CommandPort() const { return static_cast<std::uint16_t>(965 + port_); }
+  std::uint16_t DataPort() const { return static_cast<std::uint16_t>(949 + port_); }
+
+  void Start();
+  void Stop();
+  // Echo every data chunk back on the data channel.
+  std::atomic<bool> echo{false};
+  // Answer commands (else the device stays silent on the command channel).
+  std::atomic<bool> answer{true};
+  // Supports commands 53 and 54 in its answers to 53 (the counts are 0).
+  // The count the answer to 47 reports.
+  std::atomic<std::uint16_t> out_queue{0};
+
+  // The command frames received so far, in order.
+  std::vector<std::vector<std::uint8_t>> Commands() const;
+  // Waits until `count` frames of command `cmd` came; false after `limit`.
+  bool WaitForCommand(std::uint8_t cmd, std::size_t count, std::chrono::milliseconds limit) const;
+
+ private:
+  void Run();
+  std::vector<std::uint8_t> Answer(const std::vector<std::uint8_t>& frame) const;
+
+  devsim::channels::ChannelServer& server_;
+  int port_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace lvdrvtest
