@@ -67,7 +67,13 @@ MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, Help
   resize(900, 620);
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm() {
+  // The logs outlive the window: they must not write into its views.
+  if (!shown_) return;
+  core_.Messages().SetView(nullptr);
+  core_.Events().AttachView(nullptr, nullptr);
+  core_.Events().SetEnabled(!core_.IsShutDown());
+}
 
 QAction* MainForm::MakeAction(const char* name, const QString& caption, const char* category) {
   auto* action = new QAction(caption, this);
