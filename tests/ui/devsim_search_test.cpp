@@ -69,7 +69,8 @@ TEST_F(DevsimSearchTest, SearchWindowClosesItselfWhenTheSearchEnds) {
 }
 
 TEST_F(DevsimSearchTest, BroadcastSearchFillsTheDeviceViewWithModelsAndAddresses) {
-  MonBox mon_box;
+  test::FakeSound sound;
+  MonBox mon_box(core_.Settings(), sound);
   AboutBox about_box;
   MainForm form(core_, boxes_, urls_, help_, mon_box, about_box);
   form.show();

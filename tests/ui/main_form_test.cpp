@@ -9,6 +9,7 @@
 
 #include "lvadmin/ui/forms/main_form.h"
 #include "tests/ui/fake_jobs.h"
+#include "tests/ui/qt_app_fixture.h"
 #include "tests/ui/test_devices.h"
 
 namespace lv::ui {
@@ -76,7 +77,8 @@ class MainFormTest : public ::testing::Test {
   NoBoxes boxes;
   NoUrls urls;
   NoHelpSystem help;
-  MonBox mon_box;
+  test::FakeSound sound;
+  MonBox mon_box{core.Settings(), sound};
   AboutBox about_box;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include "lvadmin/ui/services/alarm_sound.h"
 #include "lvadmin/ui/services/message_boxes.h"
 #include "lvadmin/ui/services/url_opener.h"
 
@@ -36,6 +37,16 @@ class RecordingBoxes : public MessageBoxes {
     return BoxAnswer::kNo;
   }
   std::vector<std::string> shown;
+};
+
+class FakeSound : public AlarmSound {
+ public:
+  void PlayLooping(const std::string& file) override { played.push_back(file); }
+  void Beep() override { ++beeps; }
+  void Stop() override { ++stops; }
+  std::vector<std::string> played;
+  int beeps = 0;
+  int stops = 0;
 };
 
 class NoUrls : public UrlOpener {

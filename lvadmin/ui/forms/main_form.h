@@ -49,6 +49,8 @@ class MainForm : public QMainWindow, public DeviceViewHost, public CommandDialog
   DeviceCommands& Commands() { return *commands_; }
   uikit::TkTListView* DeviceView() const { return m_mag_view; }
   QAction* FindAction(const QString& name) const;
+  // The action list, in creation order.
+  const QList<QAction*>& Actions() const { return actions_; }
   // The message timer's work, callable from tests.
   void MessageTimerTick();
 
