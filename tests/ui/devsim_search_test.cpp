@@ -37,6 +37,11 @@ class DevsimSearchTest : public test::QtAppTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_EQ(error, "");
+    // Device 0 has a password: its kernel information says so.
+    engine_->ModifySettings(0, [](devsim::model::DeviceSettings& s) {
+      std::strcpy(s.password, "secret");
+      s.kernel.flags |= 1;
+    });
   }
   void TearDown() override {
     if (engine_) engine_->Stop();
@@ -81,10 +86,13 @@ TEST_F(DevsimSearchTest, BroadcastSearchFillsTheDeviceViewWithModelsAndAddresses
   uikit::TkTListView* view = form.DeviceView();
   ASSERT_EQ(view->topLevelItemCount(), kDevices);
   std::vector<std::pair<std::string, std::string>> shown;
+  const std::string locked_address = Expected(0).second;
   for (int r = 0; r < kDevices; ++r) {
     const QTreeWidgetItem* row = view->topLevelItem(r);
     shown.emplace_back(row->text(1).toStdString(), row->text(3).toStdString());
     EXPECT_EQ(row->text(0).toInt(), r + 1);
+    // The kernel information read after the search fills the lock status.
+    EXPECT_EQ(row->text(4), shown.back().second == locked_address ? "Lock " : "") << shown.back().second;
   }
   for (int i = 0; i < kDevices; ++i) {
     const auto expected = Expected(i);

@@ -2,6 +2,8 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFileDialog>
@@ -580,7 +582,12 @@ void MainForm::RunSearch(std::uint32_t target) {
     EnumForm form(source, target, this);
     form.exec();
   }
-  WaitSearchEnd(source);
+  // A stopped search ends at its next callback; the results are read only
+  // after that. The window keeps painting meanwhile, without user input.
+  while (!source.SearchFinished()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    QThread::msleep(2);
+  }
 }
 
 int MainForm::RunJobList(JobListRunner& runner) {
