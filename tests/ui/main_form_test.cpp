@@ -31,36 +31,8 @@ class ScriptedJobSystem : public JobSystem, public core::DeviceJobSink {
   test::FakeJobs jobs;
 };
 
-class NoBoxes : public MessageBoxes {
- public:
-  BoxAnswer Show(BoxKind, const std::string& text, BoxButtons) override {
-    shown.push_back(text);
-    return BoxAnswer::kNo;
-  }
-  std::vector<std::string> shown;
-};
-
-class NoUrls : public UrlOpener {
- public:
-  bool Open(const std::string&) override { return true; }
-};
-
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public test::QtAppTest {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_ui_main_form";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  // The application goes before the process's exit handlers run, or Qt's
-  // own globals would be gone when it is destroyed.
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
-  static inline QApplication* app_ = nullptr;
   // The settings append their stored item lists at every load, as at a
   // program start with empty lists; each test is one such start.
   void SetUp() override {
@@ -74,8 +46,8 @@ class MainFormTest : public ::testing::Test {
     core.List().MergeFoundDevices(false);
   }
   ProgramCore core{StartSwitches{}, std::make_unique<ScriptedJobSystem>()};
-  NoBoxes boxes;
-  NoUrls urls;
+  test::RecordingBoxes boxes;
+  test::NoUrls urls;
   NoHelpSystem help;
   test::FakeSound sound;
   MonBox mon_box{core.Settings(), sound};
