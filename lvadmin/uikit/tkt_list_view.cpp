@@ -26,6 +26,12 @@ TkTListView::TkTListView(QWidget* parent) : QTreeWidget(parent) {
   });
 }
 
+void TkTListView::ClearColumns() {
+  setColumnCount(0);
+  states_.clear();
+  sort_column_ = 0;
+}
+
 void TkTListView::AddColumn(const QString& caption, int width) {
   const int index = columnCount();
   setColumnCount(index + 1);

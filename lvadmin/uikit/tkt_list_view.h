@@ -23,6 +23,8 @@ class TkTListView : public QTreeWidget {
   explicit TkTListView(QWidget* parent = nullptr);
 
   void SetCompareHandler(CompareHandler compare) { compare_ = std::move(compare); }
+  // Removes every column with its sort state (a view's columns rebuilt).
+  void ClearColumns();
   // Adds a column with its caption and width; its sort state is 2.
   void AddColumn(const QString& caption, int width);
 

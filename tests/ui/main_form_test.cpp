@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTest>
 
 #include "lvadmin/ui/forms/main_form.h"
 #include "tests/ui/fake_jobs.h"
+#include "tests/ui/qt_app_fixture.h"
 #include "tests/ui/test_devices.h"
 
 namespace lv::ui {
@@ -29,36 +31,14 @@ class ScriptedJobSystem : public JobSystem, public core::DeviceJobSink {
   test::FakeJobs jobs;
 };
 
-class NoBoxes : public MessageBoxes {
- public:
-  BoxAnswer Show(BoxKind, const std::string& text, BoxButtons) override {
-    shown.push_back(text);
-    return BoxAnswer::kNo;
-  }
-  std::vector<std::string> shown;
-};
-
-class NoUrls : public UrlOpener {
- public:
-  bool Open(const std::string&) override { return true; }
-};
-
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public test::QtAppTest {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_ui_main_form";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
+  // The settings append their stored item lists at every load, as at a
+  // program start with empty lists; each test is one such start.
+  void SetUp() override {
+    core.Settings().SvrMonItems.clear();
+    core.Settings().PortMonItems.clear();
   }
-  // The application goes before the process's exit handlers run, or Qt's
-  // own globals would be gone when it is destroyed.
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
-  static inline QApplication* app_ = nullptr;
   void AddManaged(const char* ip, std::uint8_t mac) {
     const _DS_INFO info = test::Device(ip, mac);
     core.List().ClearFoundList();
@@ -66,14 +46,16 @@ class MainFormTest : public ::testing::Test {
     core.List().MergeFoundDevices(false);
   }
   ProgramCore core{StartSwitches{}, std::make_unique<ScriptedJobSystem>()};
-  NoBoxes boxes;
-  NoUrls urls;
-  MonBox mon_box;
+  test::RecordingBoxes boxes;
+  test::NoUrls urls;
+  NoHelpSystem help;
+  test::FakeSound sound;
+  MonBox mon_box{core.Settings(), sound};
   AboutBox about_box;
 };
 
 TEST_F(MainFormTest, ShowSelectsConfigurationAndTheTreeSwitchesFunctions) {
-  MainForm form(core, boxes, urls, mon_box, about_box);
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   EXPECT_EQ(form.CurrentFunction(), 0);
@@ -92,7 +74,7 @@ TEST_F(MainFormTest, ShowSelectsConfigurationAndTheTreeSwitchesFunctions) {
 TEST_F(MainFormTest, HeaderClicksSortTheDeviceViewAndTheTimerDrainsTheLog) {
   AddManaged("127.0.1.10", 1);
   AddManaged("127.0.1.9", 2);
-  MainForm form(core, boxes, urls, mon_box, about_box);
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   uikit::TkTListView* view = form.DeviceView();
@@ -117,6 +99,66 @@ TEST_F(MainFormTest, HeaderClicksSortTheDeviceViewAndTheTimerDrainsTheLog) {
   view->topLevelItem(0)->setSelected(true);
   EXPECT_TRUE(form.FindAction("m_locate_action")->isEnabled());
   form.close();
+}
+
+struct FunctionTools {
+  int function;
+  std::vector<const char*> shown;
+};
+
+TEST_F(MainFormTest, EachFunctionShowsItsOwnMenuAndToolButtons) {
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const FunctionTools table[] = {
+      {0, {"m_broadcastSearch", "m_searchByIP", "m_unlock", "m_webConsole"}},
+      {1, {"m_monAdd", "m_svrm_del", "m_svrm_go"}},
+      {2, {"m_monpAdd", "m_clt_del", "m_clt_go"}},
+      {3, {"m_comAdd", "m_comp_del", "m_comp_apply"}},
+      {4, {"m_iplocGo_", "m_iplocClear_"}},
+  };
+  const char* menus[5] = {"m_cfg_mnu", "m_svrmon_mnu", "m_portmon_mnu", "m_com_mnu", "m_iploc_mnu"};
+  for (const auto& row : table) {
+    const char* actions[5] = {"m_func_mag", "m_func_mon", "m_func_monport", "m_func_com", "m_func_iploc"};
+    form.FindAction(actions[row.function])->trigger();
+    EXPECT_EQ(form.CurrentFunction(), row.function);
+    for (const auto& other : table) {
+      for (const char* name : other.shown) {
+        auto* tool = form.findChild<QAction*>(name);
+        ASSERT_NE(tool, nullptr) << name;
+        EXPECT_EQ(tool->isVisible(), other.function == row.function) << name << " in " << row.function;
+      }
+      auto* menu = form.findChild<QMenu*>(menus[other.function]);
+      ASSERT_NE(menu, nullptr);
+      EXPECT_EQ(menu->menuAction()->isVisible(), other.function == row.function);
+    }
+    // Help and Exit stay.
+    EXPECT_TRUE(form.findChild<QAction*>("ToolButton4")->isVisible());
+    EXPECT_TRUE(form.findChild<QAction*>("m_exitProg")->isVisible());
+  }
+  // Commands of later parts exist but stay disabled, whatever the rule says.
+  EXPECT_FALSE(form.FindAction("m_mon_add")->isEnabled());
+  EXPECT_FALSE(form.findChild<QAction*>("m_svrm_del")->isEnabled());
+  EXPECT_EQ(form.findChild<QTreeWidget*>("m_mon_view")->columnCount(), 5);  // No + the 4 default items
+  EXPECT_EQ(form.findChild<QTreeWidget*>("m_monp_view")->columnCount(), 7);
+  form.close();
+}
+
+TEST_F(MainFormTest, UpgradeKernelAndWebItemsOnlyWithDebug) {
+  for (bool debug : {false, true}) {
+    StartSwitches switches;
+    switches.debug = debug;
+    ProgramCore debug_core{switches, std::make_unique<ScriptedJobSystem>()};
+    MainForm form(debug_core, boxes, urls, help, mon_box, about_box);
+    form.show();
+    for (const char* name : {"UpgradeKernel1", "UpgradeKernel2", "UpgradeWeb1", "UpgradeWeb2"}) {
+      auto* item = form.findChild<QAction*>(name);
+      ASSERT_NE(item, nullptr) << name;
+      EXPECT_EQ(item->isVisible(), debug) << name;
+      EXPECT_FALSE(item->isEnabled()) << name;  // the upgrades come later
+    }
+    form.close();
+  }
 }
 
 }  // namespace

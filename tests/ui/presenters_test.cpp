@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "lvadmin/ui/presenters/mail_account.h"
 #include "lvadmin/ui/presenters/command_line.h"
 #include "lvadmin/ui/presenters/device_view.h"
 #include "lvadmin/ui/presenters/main_status.h"
@@ -170,6 +171,29 @@ TEST(MainStatusTest, TextsPerFunction) {
   t = BuildMainStatus(core::ProcessTexts(), in);
   EXPECT_EQ(t.function_bar, "IP Address Report - Stopped - Port:4002 - 0");
   EXPECT_EQ(MainCaption(core::ProcessTexts(), kFuncServerMonitor), "Lorvane Administrator-Monitor");
+}
+
+TEST(MailAccountEditTest, PlaceholderDiffersFromTheStoredPasswordEveryTime) {
+  MailAccountEdit edit;
+  core::DeviceSettings record{};
+  std::strcpy(record.mail_password, "esh lwejnko 4");
+  edit.Show(record);
+  EXPECT_STREQ(edit.Placeholder(), "vtc sqxihoz 3");
+  // The next show with the other placeholder stored moves back, never
+  // past the table's end.
+  std::strcpy(record.mail_password, "vtc sqxihoz 3");
+  edit.Show(record);
+  EXPECT_STREQ(edit.Placeholder(), "esh lwejnko 4");
+}
+
+TEST(MailAccountEditTest, ClearedFieldStoresAnEmptyPasswordAndLongTextsAreCut) {
+  MailAccountEdit edit;
+  core::DeviceSettings record{};
+  std::strcpy(record.mail_password, "old");
+  edit.Show(record);
+  edit.Apply(record, "a-very-long-user-name", "");
+  EXPECT_STREQ(record.mail_password, "");
+  EXPECT_EQ(std::string(record.mail_user), "a-very-long-use");  // 15 characters
 }
 
 }  // namespace

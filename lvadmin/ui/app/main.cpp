@@ -13,8 +13,11 @@
 #include "lvadmin/core/shared/platform_family.h"
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/app/program_core.h"
+#include "lvadmin/ui/forms/form_template.h"
+#include "lvadmin/ui/forms/mail_pass_form.h"
 #include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/ui/services/qt_alarm_sound.h"
 #include "lvadmin/ui/services/qt_services.h"
 
 namespace {
@@ -47,11 +50,22 @@ int Run(int argc, char** argv) {
     lv::ui::ProgramCore core(switches, lv::ui::MakeCoreJobSystem());
     lv::ui::QtMessageBoxes boxes;
     lv::ui::QtUrlOpener urls;
-    lv::ui::MonBox mon_box;
+    lv::ui::NoHelpSystem help;
+    lv::ui::QtAlarmSound sound;
+    // The forms that live as long as the program: the main window, the
+    // alert box, the about box and the mail dialog (the main window refers
+    // to the two boxes, so they are made just before it).
+    lv::ui::MonBox mon_box(core.Settings(), sound);
     lv::ui::AboutBox about_box;
-    lv::ui::MainForm main_form(core, boxes, urls, mon_box, about_box);
+    lv::ui::MainForm main_form(core, boxes, urls, help, mon_box, about_box);
+    lv::ui::MailPassForm mail_pass_form(&main_form);
     boxes.SetParent(&main_form);
     lv::ui::LocalizeQtForm(main_form);
+    // Until the help bridge exists the help object is never loaded. The
+    // screenshot run has nobody to press OK.
+    if (!help.Loaded() && !switches.search_on_start && switches.shot_path.empty()) {
+      boxes.Tell(lv::ui::BoxKind::kInformation, lv::ui::kHelpNotLoaded);
+    }
     main_form.show();
     if (switches.search_on_start || !switches.shot_path.empty()) {
       QTimer::singleShot(300, &main_form, [&main_form, &switches] {
@@ -67,12 +81,7 @@ int Run(int argc, char** argv) {
     exit_code = QApplication::exec();
     if (!core.IsShutDown()) main_form.close();
     if (switches.dump_texts) {
-      // The template of the forms this build has, then the numbered texts.
-      for (QWidget* form : std::initializer_list<QWidget*>{&mon_box, &about_box, &main_form}) {
-        lv::ui::QtLocalizableForm adapter(*form);
-        lv::core::WriteFormTemplate(texts, adapter);
-      }
-      texts.WriteNumberedTemplate();
+      lv::ui::DumpFormTexts(core);
       std::string reason;
       if (!texts.SaveTexts(&reason)) std::fprintf(stderr, "lvadmin: %s\n", reason.c_str());
     }

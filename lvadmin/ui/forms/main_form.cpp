@@ -2,6 +2,8 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QEventLoop>
+#include <QThread>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFileDialog>
@@ -22,6 +24,7 @@
 #include "lvadmin/ui/forms/report_columns.h"
 #include "lvadmin/ui/forms/small_dialogs.h"
 #include "lvadmin/ui/presenters/list_search_source.h"
+#include "lvadmin/ui/presenters/main_actions.h"
 #include "lvadmin/ui/presenters/main_status.h"
 #include "lvadmin/ui/presenters/sort_state.h"
 
@@ -48,10 +51,11 @@ const char* const kViewNames[5] = {"m_mag_view", "m_mon_view", "m_monp_view", "m
 
 }  // namespace
 
-MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, MonBox& mon_box,
-                   AboutBox& about_box)
-    : core_(core), boxes_(boxes), urls_(urls), mon_box_(mon_box), about_box_(about_box) {
+MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, HelpSystem& help,
+                   MonBox& mon_box, AboutBox& about_box)
+    : core_(core), boxes_(boxes), urls_(urls), help_(help), mon_box_(mon_box), about_box_(about_box) {
   setObjectName("main_form");
+  setProperty("helpContext", kContextMainWindow);
   setWindowTitle(QString::fromStdString(core_.Texts().GetProgramText(402)));
   commands_ = std::make_unique<DeviceCommands>(CommandServices{
       core_.List(), core_.Jobs(), core_.Texts(), core_.Messages(), *this, boxes_, urls_, *this});
@@ -65,7 +69,13 @@ MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, MonB
   resize(900, 620);
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm() {
+  // The logs outlive the window: they must not write into its views.
+  if (!shown_) return;
+  core_.Messages().SetView(nullptr);
+  core_.Events().AttachView(nullptr, nullptr);
+  core_.Events().SetEnabled(!core_.IsShutDown());
+}
 
 QAction* MainForm::MakeAction(const char* name, const QString& caption, const char* category) {
   auto* action = new QAction(caption, this);
@@ -117,6 +127,7 @@ void MainForm::BuildLayout() {
   for (int i = 0; i < 5; ++i) {
     auto* view = new uikit::TkTListView(views_);
     view->setObjectName(kViewNames[i]);
+    view->setProperty("helpContext", kContextFirstFunction + i);
     view->setSelectionMode(i == kFuncIpReport ? QAbstractItemView::SingleSelection
                                               : QAbstractItemView::ExtendedSelection);
     views_->addWidget(view);
@@ -185,7 +196,9 @@ void MainForm::BuildLayout() {
     QMenu* popup = popup_menus_[static_cast<std::size_t>(current_function_)];
     if (popup != nullptr) popup->popup(m_func_tree->viewport()->mapToGlobal(at));
   });
-  connect(m_mag_view, &QTreeWidget::itemSelectionChanged, this, &MainForm::UpdateActions);
+  for (uikit::TkTListView* view : function_views_) {
+    connect(view, &QTreeWidget::itemSelectionChanged, this, &MainForm::UpdateActions);
+  }
   // Ctrl+A selects every row of the multi-selection views.
   for (std::size_t i = 0; i < 4; ++i) {
     auto* view = function_views_[i];
@@ -213,72 +226,118 @@ void MainForm::BuildActions() {
   for (auto [action, panel] : {std::pair<QAction*, QWidget*>{view_func, m_func_panel}, {view_log, m_log_panel}}) {
     action->setCheckable(true);
     action->setChecked(true);
+    // The splitter's handle goes with its panel.
     connect(action, &QAction::toggled, panel, &QWidget::setVisible);
   }
+  connect(MakeAction("m_help", "OnLine Help", "Help"), &QAction::triggered, this,
+          [this] { help_.ShowContext(kContextMainWindow); });
   connect(MakeAction("m_about", "About", "Help"), &QAction::triggered, this,
           [this] { about_box_.exec(); });
   connect(MakeAction("m_exit", "Exit", "File"), &QAction::triggered, this, &QWidget::close);
-  connect(MakeAction("m_msg_clear", "Clear", "Message-Log"), &QAction::triggered, this,
-          [this] { ClearLog(true); });
-  connect(MakeAction("m_msg_save", "Save to File", "Message-Log"), &QAction::triggered, this,
-          [this] { SaveLog(true); });
-  connect(MakeAction("m_monmsg_clear", "Clear", "Monitor-Log"), &QAction::triggered, this,
-          [this] { ClearLog(false); });
-  connect(MakeAction("m_monmsg_save", "Save to File", "Monitor-Log"), &QAction::triggered, this,
-          [this] { SaveLog(false); });
 
-  connect(MakeAction("m_addsvr_action", "&Broadcast Search", "Configuration"), &QAction::triggered,
-          this, [this] { commands_->BroadcastSearch(); UpdateActions(); });
-  connect(MakeAction("m_addip_action", "Specify by IP Address", "Configuration"),
-          &QAction::triggered, this, [this] { commands_->SearchByIp(); UpdateActions(); });
-  connect(MakeAction("m_locate_action", "Locate", "Configuration"), &QAction::triggered, this,
-          [this] { commands_->Locate(); });
-  connect(MakeAction("m_unlock_action", "Unlock", "Configuration"), &QAction::triggered, this,
-          [this] { commands_->Unlock(); });
-  QAction* web = MakeAction("cfg_web_console", "", "Configuration");
+  // The function and log commands, from one table; commands that later
+  // parts bring have no handler and stay disabled.
+  for (const FunctionAction& spec : FunctionActions()) {
+    QAction* a = MakeAction(spec.name, spec.caption, spec.category);
+    if (!spec.built) a->setEnabled(false);
+  }
+  QAction* web = FindAction("cfg_web_console");
   web->setToolTip("Web Console");
   web->setIconText("Web Console");
-  connect(web, &QAction::triggered, this, [this] { commands_->WebConsole(); });
+  const std::pair<const char*, std::function<void()>> handlers[] = {
+      {"m_addsvr_action", [this] { commands_->BroadcastSearch(); }},
+      {"m_addip_action", [this] { commands_->SearchByIp(); }},
+      {"m_locate_action", [this] { commands_->Locate(); }},
+      {"m_unlock_action", [this] { commands_->Unlock(); }},
+      {"cfg_web_console", [this] { commands_->WebConsole(); }},
+      {"m_msg_clear", [this] { ClearLog(true); }},
+      {"m_msg_save", [this] { SaveLog(true); }},
+      {"m_monmsg_clear", [this] { ClearLog(false); }},
+      {"m_monmsg_save", [this] { SaveLog(false); }},
+  };
+  for (const auto& [name, run] : handlers) {
+    connect(FindAction(name), &QAction::triggered, this, [this, run] {
+      RunHandler(run);
+      UpdateActions();
+    });
+  }
+}
+
+void MainForm::RunHandler(const std::function<void()>& handler) {
+  // A failing command is reported and the program goes on.
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    boxes_.Tell(BoxKind::kError, e.what());
+  }
+}
+
+QMenu* MainForm::AddMenu(QMenuBar* bar, const char* menu_name, const char* button_name,
+                         const QString& caption) {
+  QMenu* menu = bar->addMenu(caption);
+  menu->setObjectName(menu_name);
+  menu->menuAction()->setObjectName(button_name);
+  return menu;
+}
+
+void MainForm::FillFunctionMenu(int function, QMenu* menu, const char* kernel_item,
+                                const char* web_item) {
+  for (const FunctionAction& spec : FunctionActions()) {
+    if (spec.function != function || std::string_view(spec.name) == "cfg_web_console") continue;
+    if (spec.separator_before) menu->addSeparator();
+    QAction* action = FindAction(spec.name);
+    const std::string_view name(spec.name);
+    if (name != "m_upgrade_kernel" && name != "m_upgrad_web") {
+      menu->addAction(action);
+      continue;
+    }
+    // The upgrade kernel and web items are menu items of their own, shown
+    // only with "/d".
+    auto* item = new QAction(action->text(), menu);
+    item->setObjectName(name == "m_upgrade_kernel" ? kernel_item : web_item);
+    item->setEnabled(action->isEnabled());
+    item->setVisible(core_.Switches().debug);
+    connect(item, &QAction::triggered, action, &QAction::trigger);
+    connect(action, &QAction::enabledChanged, item, &QAction::setEnabled);
+    connect(action, &QAction::changed, item, [item, action] { item->setText(action->text()); });
+    menu->addAction(item);
+    debug_items_.push_back(item);
+  }
 }
 
 void MainForm::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("m_main_menu");
-  QMenu* file = bar->addMenu("&File");
-  file->setObjectName("File1");
+  QMenu* file = AddMenu(bar, "File1", "ToolButton1", "&File");
   file->addAction(FindAction("m_exit"));
-  QMenu* function = bar->addMenu("Function");
-  function->setObjectName("Function1");
+  QMenu* function = AddMenu(bar, "Function1", "ToolButton2", "Function");
   for (QAction* a : function_actions_) function->addAction(a);
-  const char* captions[5] = {"Configuration", "Monitor", "Port Monitor", "COM Mapping", "IP Location"};
+  const char* bar_buttons[5] = {"m_cfg_btn", "m_svrmon_btn", "m_portmon_btn", "m_com_btn", "m_iploc_btn"};
   for (std::size_t i = 0; i < 5; ++i) {
-    function_menus_[i] = bar->addMenu(captions[i]);
-    function_menus_[i]->setObjectName(kFunctionMenuNames[i]);
+    function_menus_[i] = AddMenu(bar, kFunctionMenuNames[i], bar_buttons[i], kFunctionActionCaptions[i]);
     popup_menus_[i] = new QMenu(this);
     popup_menus_[i]->setObjectName(kPopupNames[i]);
+    const int f = static_cast<int>(i);
+    FillFunctionMenu(f, function_menus_[i], "UpgradeKernel1", "UpgradeWeb1");
+    FillFunctionMenu(f, popup_menus_[i], "UpgradeKernel2", "UpgradeWeb2");
+    QTreeWidget* view = function_views_[i];
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, i, view](const QPoint& at) {
+      popup_menus_[i]->popup(view->viewport()->mapToGlobal(at));
+    });
   }
-  for (QMenu* menu : {function_menus_[0], popup_menus_[0]}) {
-    menu->addAction(FindAction("m_addsvr_action"));
-    menu->addAction(FindAction("m_addip_action"));
-    menu->addSeparator();
-    menu->addAction(FindAction("m_locate_action"));
-    menu->addAction(FindAction("m_unlock_action"));
-  }
-  m_mag_view->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(m_mag_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    popup_menus_[0]->popup(m_mag_view->viewport()->mapToGlobal(at));
-  });
-  QMenu* view = bar->addMenu("View");
-  view->setObjectName("View1");
+  QMenu* view = AddMenu(bar, "View1", "ToolButton8", "View");
   view->addAction(FindAction("m_view_func"));
   view->addAction(FindAction("m_view_log"));
-  QMenu* help = bar->addMenu("&Help");
-  help->setObjectName("Help1");
+  QMenu* help = AddMenu(bar, "Help1", "ToolButton9", "&Help");
+  help->addAction(FindAction("m_help"));
   help->addAction(FindAction("m_about"));
 
-  for (auto [tab_view, clear, save] : {std::tuple<QTreeWidget*, const char*, const char*>{m_msg_view, "m_msg_clear", "m_msg_save"},
-                                       {m_monmsg_view, "m_monmsg_clear", "m_monmsg_save"}}) {
+  for (auto [tab_view, popup_name, clear, save] :
+       {std::tuple<QTreeWidget*, const char*, const char*, const char*>{m_msg_view, "m_msg_menu", "m_msg_clear", "m_msg_save"},
+        {m_monmsg_view, "m_monmsg_menu", "m_monmsg_clear", "m_monmsg_save"}}) {
     auto* popup = new QMenu(this);
+    popup->setObjectName(popup_name);
     popup->addAction(FindAction(clear));
     popup->addAction(FindAction(save));
     tab_view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -286,24 +345,28 @@ void MainForm::BuildMenus() {
       popup->popup(tab_view->viewport()->mapToGlobal(at));
     });
   }
+  BuildToolBar();
+}
 
+void MainForm::BuildToolBar() {
   auto* tools = addToolBar("Tools");
   tools->setObjectName("m_tool_bar");
   tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  const std::pair<const char*, const char*> cfg_tools[] = {{"m_broadcastSearch", "m_addsvr_action"},
-                                                           {"m_searchByIP", "m_addip_action"},
-                                                           {"m_unlock", "m_unlock_action"},
-                                                           {"m_webConsole", "cfg_web_console"}};
-  for (auto [button, action_name] : cfg_tools) {
-    QAction* twin = tools->addAction(FindAction(action_name)->text());
-    twin->setObjectName(button);
-    QAction* action = FindAction(action_name);
-    if (twin->text().isEmpty()) twin->setText(action->iconText());
+  for (const FunctionAction& spec : FunctionActions()) {
+    if (spec.tool_button == nullptr) continue;
+    QAction* action = FindAction(spec.name);
+    QAction* twin = tools->addAction(action->text().isEmpty() ? action->iconText() : action->text());
+    twin->setObjectName(spec.tool_button);
+    twin->setToolTip(action->toolTip());
+    twin->setEnabled(action->isEnabled());
     connect(twin, &QAction::triggered, action, &QAction::trigger);
     connect(action, &QAction::enabledChanged, twin, &QAction::setEnabled);
-    function_tools_[0].push_back(twin);
+    function_tools_[static_cast<std::size_t>(spec.function)].push_back(twin);
   }
   tools->addSeparator()->setObjectName("ToolButton3");
+  QAction* help_tool = tools->addAction("Help");
+  help_tool->setObjectName("ToolButton4");
+  connect(help_tool, &QAction::triggered, FindAction("m_help"), &QAction::trigger);
   QAction* exit_tool = tools->addAction("Exit");
   exit_tool->setObjectName("m_exitProg");
   connect(exit_tool, &QAction::triggered, this, &QWidget::close);
@@ -344,6 +407,7 @@ void MainForm::SelectFunction(int function) {
 void MainForm::SetColumns() {
   AddReportColumns(*m_mag_view, {10, 11, 12, 13, 14});
   m_mag_view->SetSortColumn(m_mag_view->SortColumn(), kSortAscending);
+  ShowMonitorColumns();
   AddReportColumns(*function_views_[kFuncComMapping], {10, 11, 13, 25, 31, 41, 42});
   function_views_[kFuncComMapping]->SetSortColumn(0, kSortAscending);
   AddReportColumns(*m_msg_view, {10, 32, 33});
@@ -352,6 +416,19 @@ void MainForm::SetColumns() {
   m_log_view->SetSortColumn(0, kSortAscending);
   AddReportColumns(*function_views_[kFuncIpReport], {10, 11, 12, 13, 37, 38, 39});
   function_views_[kFuncIpReport]->SetSortColumn(0, kSortAscending);
+}
+
+void MainForm::ShowMonitorColumns() {
+  // Column "No", then one column per item of each monitor's item list.
+  const core::ProgramSettings& settings = core_.Settings();
+  const std::pair<uikit::TkTListView*, std::vector<int>> monitors[] = {
+      {function_views_[kFuncServerMonitor], ServerMonitorColumns(settings.SvrMonItems)},
+      {function_views_[kFuncPortMonitor], PortMonitorColumns(settings.PortMonItems)}};
+  for (const auto& [view, columns] : monitors) {
+    view->clear();
+    AddReportColumns(*view, columns);
+    view->SetSortColumn(0, kSortAscending);
+  }
 }
 
 void MainForm::showEvent(QShowEvent* event) {
@@ -424,16 +501,18 @@ void MainForm::MessageTimerTick() {
 }
 
 void MainForm::UpdateActions() {
-  const bool selected = !m_mag_view->selectedItems().isEmpty();
-  for (const char* name : {"m_locate_action", "m_unlock_action", "cfg_web_console"}) {
-    FindAction(name)->setEnabled(selected);
+  ActionState state;
+  state.device_selected = !m_mag_view->selectedItems().isEmpty();
+  state.message_log_entries = !core_.Messages().Rows().empty();
+  state.event_log_entries = !core_.Events().Rows().empty();
+  state.server_mon_selected = !function_views_[kFuncServerMonitor]->selectedItems().isEmpty();
+  state.server_mon_rows = function_views_[kFuncServerMonitor]->topLevelItemCount() > 0;
+  state.port_mon_selected = !function_views_[kFuncPortMonitor]->selectedItems().isEmpty();
+  state.port_mon_rows = function_views_[kFuncPortMonitor]->topLevelItemCount() > 0;
+  state.com_selected = !function_views_[kFuncComMapping]->selectedItems().isEmpty();
+  for (const FunctionAction& spec : FunctionActions()) {
+    FindAction(spec.name)->setEnabled(ActionEnabled(spec, state));
   }
-  const bool messages = !core_.Messages().Rows().empty();
-  const bool events = !core_.Events().Rows().empty();
-  FindAction("m_msg_clear")->setEnabled(messages);
-  FindAction("m_msg_save")->setEnabled(messages);
-  FindAction("m_monmsg_clear")->setEnabled(events);
-  FindAction("m_monmsg_save")->setEnabled(events);
 }
 
 core::LogFileChooser MainForm::LogFileChooser() {
@@ -503,7 +582,12 @@ void MainForm::RunSearch(std::uint32_t target) {
     EnumForm form(source, target, this);
     form.exec();
   }
-  WaitSearchEnd(source);
+  // A stopped search ends at its next callback; the results are read only
+  // after that. The window keeps painting meanwhile, without user input.
+  while (!source.SearchFinished()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    QThread::msleep(2);
+  }
 }
 
 int MainForm::RunJobList(JobListRunner& runner) {

@@ -11,7 +11,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QMenuBar>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "lvadmin/ui/forms/start_forms.h"
 #include "lvadmin/ui/presenters/device_commands.h"
 #include "lvadmin/ui/presenters/device_view.h"
+#include "lvadmin/ui/services/help_system.h"
 #include "lvadmin/uikit/tkt_list_view.h"
 
 namespace lv::ui {
@@ -27,8 +30,8 @@ namespace lv::ui {
 class MainForm : public QMainWindow, public DeviceViewHost, public CommandDialogs {
   Q_OBJECT
  public:
-  MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, MonBox& mon_box,
-           AboutBox& about_box);
+  MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, HelpSystem& help,
+           MonBox& mon_box, AboutBox& about_box);
   ~MainForm() override;
 
   // DeviceViewHost
@@ -46,6 +49,8 @@ class MainForm : public QMainWindow, public DeviceViewHost, public CommandDialog
   DeviceCommands& Commands() { return *commands_; }
   uikit::TkTListView* DeviceView() const { return m_mag_view; }
   QAction* FindAction(const QString& name) const;
+  // The action list, in creation order.
+  const QList<QAction*>& Actions() const { return actions_; }
   // The message timer's work, callable from tests.
   void MessageTimerTick();
 
@@ -65,10 +70,16 @@ class MainForm : public QMainWindow, public DeviceViewHost, public CommandDialog
   core::LogSaveResult SaveLog(bool messages);
   core::LogFileChooser LogFileChooser();
   QAction* MakeAction(const char* name, const QString& caption, const char* category);
+  QMenu* AddMenu(QMenuBar* bar, const char* menu_name, const char* button_name, const QString& caption);
+  void FillFunctionMenu(int function, QMenu* menu, const char* kernel_item, const char* web_item);
+  void BuildToolBar();
+  void RunHandler(const std::function<void()>& handler);
+  void ShowMonitorColumns();
 
   ProgramCore& core_;
   MessageBoxes& boxes_;
   UrlOpener& urls_;
+  HelpSystem& help_;
   MonBox& mon_box_;
   AboutBox& about_box_;
   std::unique_ptr<DeviceCommands> commands_;
@@ -95,6 +106,7 @@ class MainForm : public QMainWindow, public DeviceViewHost, public CommandDialog
   std::array<std::vector<QAction*>, 5> function_tools_{};
   std::array<QAction*, 5> function_actions_{};
   QTimer* m_msg_timer = nullptr;
+  std::vector<QAction*> debug_items_;
 };
 
 }  // namespace lv::ui

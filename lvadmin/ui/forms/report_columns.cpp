@@ -28,11 +28,18 @@ class TreeColumnSink : public core::ListColumnSink {
 
 }  // namespace
 
-void AddReportColumns(QTreeWidget& view, std::initializer_list<int> numbers) {
-  view.setColumnCount(0);
+void AddReportColumns(QTreeWidget& view, const std::vector<int>& numbers) {
+  if (auto* sortable = qobject_cast<uikit::TkTListView*>(&view)) {
+    sortable->ClearColumns();
+  } else {
+    view.setColumnCount(0);
+  }
   TreeColumnSink sink(view);
-  const std::vector<int> list(numbers);
-  core::AddListColumns(core::ProcessTexts(), list.data(), static_cast<int>(list.size()), sink);
+  core::AddListColumns(core::ProcessTexts(), numbers.data(), static_cast<int>(numbers.size()), sink);
+}
+
+void AddReportColumns(QTreeWidget& view, std::initializer_list<int> numbers) {
+  AddReportColumns(view, std::vector<int>(numbers));
 }
 
 }  // namespace lv::ui

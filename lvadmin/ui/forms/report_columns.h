@@ -4,9 +4,11 @@
 
 #include <QTreeWidget>
 #include <initializer_list>
+#include <vector>
 
 namespace lv::ui {
 
 void AddReportColumns(QTreeWidget& view, std::initializer_list<int> numbers);
+void AddReportColumns(QTreeWidget& view, const std::vector<int>& numbers);
 
 }  // namespace lv::ui

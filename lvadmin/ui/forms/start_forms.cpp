@@ -17,7 +17,8 @@ QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
 }
 }  // namespace
 
-MonBox::MonBox(QWidget* parent) : QDialog(parent) {
+MonBox::MonBox(const core::ProgramSettings& settings, AlarmSound& sound, QWidget* parent)
+    : QDialog(parent), settings_(settings), sound_(sound) {
   setObjectName("m_mon_box");
   setWindowTitle("Alert");
   auto* layout = new QVBoxLayout(this);
@@ -32,15 +33,44 @@ MonBox::MonBox(QWidget* parent) : QDialog(parent) {
   m_alert_msg->setObjectName("m_alert_msg");
   m_alert_msg->setReadOnly(true);
   inner->addWidget(m_alert_msg);
+  m_stopmusic_btn = new QPushButton("Stop Music", group);
+  m_stopmusic_btn->setObjectName("m_stopmusic_btn");
+  inner->addWidget(m_stopmusic_btn, 0, Qt::AlignRight);
   layout->addWidget(group);
   auto* close = new QPushButton("&Close", this);
   close->setObjectName("m_okbtn");
   layout->addWidget(close, 0, Qt::AlignHCenter);
-  connect(close, &QPushButton::clicked, this, [this] {
-    m_alert_msg->clear();
-    hide();
+  m_music_timer = new QTimer(this);
+  m_music_timer->setObjectName("m_music_timer");
+  m_music_timer->setInterval(1000);
+  connect(m_music_timer, &QTimer::timeout, this, [this] {
+    if (settings_.MonMusic && settings_.MonMusicFile.empty()) sound_.Beep();
   });
+  connect(m_stopmusic_btn, &QPushButton::clicked, this, &MonBox::StopMusic);
+  connect(close, &QPushButton::clicked, this, &MonBox::reject);
   LocalizeQtForm(*this);
+}
+
+void MonBox::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  m_stopmusic_btn->setVisible(settings_.MonMusic);
+  if (!settings_.MonMusic) return;
+  if (settings_.MonMusicFile.empty()) {
+    m_music_timer->start();
+  } else {
+    sound_.PlayLooping(settings_.MonMusicFile);
+  }
+}
+
+void MonBox::StopMusic() {
+  sound_.Stop();
+  m_music_timer->stop();
+}
+
+void MonBox::reject() {
+  m_alert_msg->clear();
+  StopMusic();
+  hide();
 }
 
 void MonBox::AppendLine(std::string_view line) {

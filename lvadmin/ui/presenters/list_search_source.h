@@ -1,9 +1,6 @@
 // The device list as the search window's source.
 #pragma once
 
-#include <chrono>
-#include <thread>
-
 #include "lvadmin/core/devlist/ds_list.h"
 #include "lvadmin/ui/presenters/search_progress.h"
 
@@ -21,12 +18,5 @@ class ListSearchSource : public SearchSource {
  private:
   core::TDsList& list_;
 };
-
-// After the search window has closed (Stop included) the results are read
-// and merged only once the search thread has ended; a stopped search ends
-// at its next callback.
-inline void WaitSearchEnd(SearchSource& source) {
-  while (!source.SearchFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-}
 
 }  // namespace lv::ui

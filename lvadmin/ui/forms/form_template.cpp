@@ -1,0 +1,98 @@
+#include "lvadmin/ui/forms/form_template.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "lvadmin/ui/forms/enum_form.h"
+#include "lvadmin/ui/forms/load_stat_form.h"
+#include "lvadmin/ui/forms/mail_pass_form.h"
+#include "lvadmin/ui/forms/main_form.h"
+#include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/ui/forms/small_dialogs.h"
+#include "lvadmin/ui/forms/start_forms.h"
+#include "lvadmin/ui/forms/status_form.h"
+#include "lvadmin/ui/services/help_system.h"
+
+namespace lv::ui {
+namespace {
+
+// The template's forms only need to exist: nothing runs in them.
+class IdleSearch : public SearchSource {
+ public:
+  void StartSearch(std::uint32_t) override {}
+  void StopSearch() override {}
+  bool SearchFinished() override { return true; }
+  std::size_t FoundCount() const override { return 0; }
+  _DS_INFO FoundDsInfo(std::size_t) const override { return {}; }
+};
+
+class SilentBoxes : public MessageBoxes {
+ public:
+  BoxAnswer Show(BoxKind, const std::string&, BoxButtons) override { return BoxAnswer::kCancel; }
+};
+
+class SilentUrls : public UrlOpener {
+ public:
+  bool Open(const std::string&) override { return false; }
+};
+
+class SilentSound : public AlarmSound {
+ public:
+  void PlayLooping(const std::string&) override {}
+  void Beep() override {}
+  void Stop() override {}
+};
+
+void WriteTemplate(QWidget& form) {
+  QtLocalizableForm adapter(form);
+  core::WriteFormTemplate(core::ProcessTexts(), adapter);
+}
+
+}  // namespace
+
+void DumpFormTexts(ProgramCore& core) {
+  IdleSearch search;
+  SilentBoxes boxes;
+  SilentUrls urls;
+  SilentSound sound;
+  NoHelpSystem help;
+  const core::DeviceRecord record;
+  JobListRunner runner(core.Jobs(), JobListRunner::kSubmitAll, [](int, core::DevicePos) {});
+  UpgradeStatus status(core.Jobs(), core.Texts(), [](core::DevicePos) { return DeviceProgress{}; });
+  // In the template's form order; forms of later parts join as they come.
+  const std::vector<std::function<std::unique_ptr<QWidget>()>> forms = {
+      [&] { return std::make_unique<EnumForm>(search, 0xffffffffu); },
+      [&] { return std::make_unique<AddIpForm>(boxes); },
+      [&] { return std::make_unique<LocateForm>(record, _DS_INFO{}); },
+      [&] { return std::make_unique<StatusForm>(status, core.List().Records()); },
+      [&] { return std::make_unique<LoadStatForm>(runner); },
+      [&] { return std::make_unique<PassForm>(); },
+  };
+  for (const auto& make : forms) WriteTemplate(*make());
+  // The last forms: the alert box, the about box, the main window and the
+  // mail dialog (the main window refers to the first two).
+  MonBox mon_box(core.Settings(), sound);
+  AboutBox about_box;
+  WriteTemplate(mon_box);
+  WriteTemplate(about_box);
+  MainForm main_form(core, boxes, urls, help, mon_box, about_box);
+  WriteTemplate(main_form);
+  MailPassForm mail_form;
+  WriteTemplate(mail_form);
+
+  core::MessageTexts& texts = core.Texts();
+  texts.WriteNumberedTemplate();
+  for (const QAction* action : main_form.Actions()) {
+    texts.WriteActionText(action->objectName().toStdString(), action->text().toStdString());
+  }
+  // Top-level menu items without an action: the menus of the menu bar.
+  for (const QAction* top : main_form.menuBar()->actions()) {
+    if (const QMenu* menu = top->menu()) {
+      texts.WriteMenuText(menu->objectName().toStdString(), menu->title().toStdString());
+    }
+  }
+}
+
+}  // namespace lv::ui

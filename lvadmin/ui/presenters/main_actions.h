@@ -1,0 +1,75 @@
+// The main window's function actions: their names, captions and
+// categories, which menu, popup menu and tool bar show them, and the rule
+// that enables each one. The window runs every rule in one update pass (on
+// its message timer, on selection changes and after each command), since
+// the toolkit has no idle-time update.
+//
+// Actions whose commands belong to later parts of the program (configure,
+// export, import, upgrades, the monitors, COM Mapping, the IP report) are
+// listed with their rule but stay disabled until their command exists: no
+// handler pretends to run them.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace lv::ui {
+
+enum class EnableRule {
+  kAlways,
+  kDeviceSelected,        // a row of the device view is selected
+  kMessageLogEntries,     // the message log holds an entry
+  kEventLogEntries,       // the event log holds an entry
+  kServerMonSelected,     // a row of the Server Monitor view is selected
+  kServerMonGo,           // its timer is off and it has a row
+  kServerMonStop,         // its timer runs
+  kPortMonSelected,
+  kPortMonGo,
+  kPortMonStop,
+  kComSelected,           // a row of the COM Mapping view is selected
+  kIpReportIdle,          // the IP report timer is off
+  kIpReportRunning,
+};
+
+struct FunctionAction {
+  const char* name;
+  const char* caption;
+  const char* category;
+  int function;            // 0..4; -1 for the log commands
+  EnableRule rule;
+  bool built;              // false: the command comes with a later part
+  const char* tool_button; // its tool-bar twin, or nullptr
+  bool separator_before;   // a separator line before it in its menus
+};
+
+// In menu order within each function.
+const std::vector<FunctionAction>& FunctionActions();
+const FunctionAction* FindFunctionAction(std::string_view name);
+
+// The window's state that the rules read.
+struct ActionState {
+  bool device_selected = false;
+  bool message_log_entries = false;
+  bool event_log_entries = false;
+  bool server_mon_selected = false;
+  bool server_mon_rows = false;
+  bool server_mon_running = false;
+  bool port_mon_selected = false;
+  bool port_mon_rows = false;
+  bool port_mon_running = false;
+  bool com_selected = false;
+  bool ip_report_running = false;
+};
+
+bool RuleHolds(EnableRule rule, const ActionState& state);
+// The rule, and the command exists.
+bool ActionEnabled(const FunctionAction& action, const ActionState& state);
+
+// The columns of a monitor view: column 10 "No", then the "Column String"
+// number of each item of the item list that the item table knows, in the
+// list's order; unknown item ids are skipped.
+std::vector<int> ServerMonitorColumns(const std::vector<int>& items);
+std::vector<int> PortMonitorColumns(const std::vector<int>& items);
+
+}  // namespace lv::ui

@@ -1,0 +1,20 @@
+// The alert box's alarm: a wave file played in a loop, or one beep. The
+// program plays through Qt Multimedia; tests use a recording fake and never
+// need an audio device.
+#pragma once
+
+#include <string>
+
+namespace lv::ui {
+
+class AlarmSound {
+ public:
+  virtual ~AlarmSound() = default;
+  // Plays the wave file asynchronously, over and over, until Stop().
+  virtual void PlayLooping(const std::string& wave_file) = 0;
+  virtual void Beep() = 0;
+  // Stops any playing sound.
+  virtual void Stop() = 0;
+};
+
+}  // namespace lv::ui

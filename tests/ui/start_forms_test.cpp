@@ -1,0 +1,117 @@
+// The forms made at start: the alert box's alarm (a looping wave file or
+// one beep a second, until "Stop Music" or "&Close") and the mail dialog's
+// placeholder.
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+
+#include "lvadmin/ui/forms/form_template.h"
+#include "lvadmin/ui/forms/mail_pass_form.h"
+#include "lvadmin/ui/forms/start_forms.h"
+#include "tests/ui/qt_app_fixture.h"
+
+namespace lv::ui {
+namespace {
+
+class StartFormsTest : public test::QtAppTest {
+ protected:
+  core::ProgramSettings settings;
+  test::FakeSound sound;
+};
+
+TEST_F(StartFormsTest, AlertBoxBeepsEverySecondWithoutAWaveFileUntilStopMusic) {
+  settings.MonMusic = true;
+  MonBox box(settings, sound);
+  box.show();
+  EXPECT_TRUE(box.StopMusicButton()->isVisible());
+  EXPECT_TRUE(box.MusicTimer()->isActive());
+  EXPECT_EQ(box.MusicTimer()->interval(), 1000);
+  box.MusicTimer()->setInterval(10);  // the same timer, faster for the test
+  QTest::qWait(100);
+  EXPECT_GE(sound.beeps, 2);
+  box.StopMusicButton()->click();
+  EXPECT_FALSE(box.MusicTimer()->isActive());
+  EXPECT_GE(sound.stops, 1);
+  EXPECT_TRUE(sound.played.empty());
+}
+
+TEST_F(StartFormsTest, AlertBoxLoopsTheWaveFileAndCloseStopsIt) {
+  settings.MonMusic = true;
+  settings.MonMusicFile = "/tmp/alarm.wav";
+  MonBox box(settings, sound);
+  box.show();
+  EXPECT_EQ(sound.played, std::vector<std::string>{"/tmp/alarm.wav"});
+  EXPECT_FALSE(box.MusicTimer()->isActive());
+  box.findChild<QPushButton*>("m_okbtn")->click();
+  EXPECT_FALSE(box.isVisible());
+  EXPECT_GE(sound.stops, 1);
+}
+
+TEST_F(StartFormsTest, AlertBoxIsSilentWithoutMusic) {
+  MonBox box(settings, sound);
+  box.show();
+  EXPECT_FALSE(box.StopMusicButton()->isVisible());
+  EXPECT_FALSE(box.MusicTimer()->isActive());
+  EXPECT_TRUE(sound.played.empty());
+}
+
+TEST_F(StartFormsTest, MailDialogShowsAPlaceholderAndKeepsThePasswordWhenUntouched) {
+  core::DeviceSettings record{};
+  std::strcpy(record.mail_user, "ops");
+  std::strcpy(record.mail_password, "hidden");
+  MailPassForm form;
+  QString shown;
+  QTimer::singleShot(50, &form, [&] {
+    shown = form.m_pass->text();
+    form.m_user->setText("admin");
+    form.findChild<QPushButton*>("m_okbtn")->click();
+  });
+  EXPECT_EQ(form.Edit(record), 1);
+  EXPECT_EQ(shown, "esh lwejnko 4");
+  EXPECT_STREQ(record.mail_user, "admin");
+  EXPECT_STREQ(record.mail_password, "hidden");
+}
+
+}  // namespace
+}  // namespace lv::ui
+
+namespace lv::ui {
+namespace {
+
+class FormTemplateTest : public test::QtAppTest {};
+
+TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
+  class NoJobs : public JobSystem, public core::DeviceJobSink {
+   public:
+    core::JobPtr EnqueueJob(core::DevicePos, std::uint32_t, std::int32_t, std::int32_t, bool,
+                            std::optional<std::string>) override {
+      return std::make_shared<core::_CMDOBJ>();
+    }
+    void CancelDeviceJobs(core::DevicePos) override {}
+    core::DeviceJobSink& Sink() override { return *this; }
+    void Bind(core::RecordStore&, const core::DeviceSettings&) override {}
+    void SetDebug(bool) override {}
+    std::size_t ShutdownWorkers() override { return 0; }
+    std::unique_ptr<core::RecordWorker> CreateWorker(core::DevicePos) override { return nullptr; }
+    void QueueReleased(core::DevicePos, std::uint32_t, std::int32_t) override {}
+  };
+  ProgramCore core{StartSwitches{}, std::make_unique<NoJobs>()};
+  DumpFormTexts(core);
+  const core::MessageTexts& texts = core.Texts();
+  const std::pair<const char*, const char*> captions[] = {
+      {"enum_form", "Searching"}, {"addip_form", "Add Lorvane"}, {"locate_form", "Locate Lorvane"},
+      {"m_status_form", "Status"}, {"m_load_stat", "Processing"}, {"m_pass_form", "Password"},
+      {"m_mon_box", "Alert"}, {"AboutBox", "About"}, {"m_mailpass_form", "Mail Server Authentication Setup"}};
+  for (const auto& [section, caption] : captions) {
+    EXPECT_EQ(texts.ReadSectionText(section, "Caption", ""), caption) << section;
+  }
+  EXPECT_EQ(texts.ReadSectionText("m_status_form", "m_cancel(TButton *)", ""), "Cancel");
+  EXPECT_EQ(texts.ReadSectionText("m_mon_box", "m_stopmusic_btn(TButton *)", ""), "Stop Music");
+  EXPECT_EQ(texts.ReadSectionText("Action", "m_mon_go", ""), "Go");
+  EXPECT_EQ(texts.ReadSectionText("Menu", "View1", ""), "View");
+  EXPECT_FALSE(texts.HasTextSection("m_assign_ip"));
+}
+
+}  // namespace
+}  // namespace lv::ui

@@ -1,0 +1,85 @@
+// The upgrade status window offscreen: its own timer writes the rows,
+// Cancel turns into "&Close" once every device has finished, and closing
+// early gives 3 and cancels the devices' jobs.
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "lvadmin/core/devlist/ds_list.h"
+#include "lvadmin/ui/forms/status_form.h"
+#include "tests/ui/fake_jobs.h"
+#include "tests/ui/qt_app_fixture.h"
+#include "tests/ui/test_devices.h"
+
+namespace lv::ui {
+namespace {
+
+class StatusFormTest : public test::QtAppTest {
+ protected:
+  core::DevicePos AddRecord(const char* ip, std::uint8_t mac) {
+    const _DS_INFO info = test::Device(ip, mac);
+    list.AddFoundDevices(list.CurrentSearchToken(), &info, 1);
+    return list.FoundIndexAt(list.FoundCount() - 1);
+  }
+  std::vector<core::JobPtr> Submit(core::DevicePos pos) {
+    std::vector<core::JobPtr> out;
+    for (std::uint32_t code : {0x80000001u, 0x11u, 0x80000005u, 0x800000f1u}) {
+      out.push_back(jobs.EnqueueJob(pos, code, 0, 0, false, std::nullopt));
+    }
+    return out;
+  }
+  test::FakeJobs jobs;
+  core::TDsList list{nullptr};
+  std::map<core::DevicePos, DeviceProgress> progress;
+  UpgradeStatus status{jobs, core::ProcessTexts(), [this](core::DevicePos p) { return progress[p]; }};
+};
+
+TEST_F(StatusFormTest, CancelBecomesCloseWhenEveryDeviceHasFinished) {
+  const core::DevicePos a = AddRecord("127.0.1.1", 1);
+  const core::DevicePos b = AddRecord("127.0.1.2", 2);
+  const auto a_jobs = Submit(a);
+  const auto b_jobs = Submit(b);
+  status.AddDevice(a, a_jobs);
+  status.AddDevice(b, b_jobs);
+  StatusForm form(status, list.Records());
+  QString before_end;
+  QString after_end;
+  QString row_a;
+  // Device a fails at once; device b transmits, then ends well.
+  a_jobs[0]->Finish(-6);
+  progress[b] = {0x05, 20, 30};
+  QTimer::singleShot(500, &form, [&] {
+    before_end = form.CancelButton()->text();
+    row_a = form.List()->topLevelItem(0)->text(4);
+    for (const auto& job : b_jobs) job->Finish(1);
+  });
+  QTimer::singleShot(1000, &form, [&] {
+    after_end = form.CancelButton()->text();
+    form.CancelButton()->click();
+  });
+  const int result = form.exec();
+  EXPECT_EQ(before_end, "Cancel");
+  EXPECT_EQ(row_a, "Open File Error");
+  EXPECT_EQ(after_end, "&Close");
+  EXPECT_EQ(form.List()->topLevelItem(1)->text(4), "OK");
+  EXPECT_EQ(result, kResultFailed);  // closed after the end; device a failed
+}
+
+TEST_F(StatusFormTest, CancelBeforeTheEndGivesThreeAndCancelsTheJobs) {
+  const core::DevicePos a = AddRecord("127.0.1.1", 1);
+  const auto a_jobs = Submit(a);
+  status.AddDevice(a, a_jobs);
+  StatusForm form(status, list.Records());
+  QString row;
+  QTimer::singleShot(400, &form, [&] {
+    row = form.List()->topLevelItem(0)->text(4);
+    form.CancelButton()->click();
+  });
+  EXPECT_EQ(form.exec(), kResultCancelled);
+  EXPECT_EQ(row, "Waiting");
+  EXPECT_EQ(jobs.cancelled, std::vector<core::DevicePos>{a});
+  for (const auto& job : a_jobs) EXPECT_TRUE(job->Released());
+}
+
+}  // namespace
+}  // namespace lv::ui
