@@ -233,5 +233,45 @@ TEST_F(JobsDevsimWriteTest, EveryGroupWrittenThroughTheWriteListReadsBack) {
   }
 }
 
+// Tag 8 writes the mode record of the port's new operating mode, whichever
+// it is; the other modes' records stay as they were on the device.
+TEST_F(JobsDevsimWriteTest, TheModeRecordOfEachOperatingModeIsWritten) {
+  struct Case {
+    std::uint32_t mode;
+    void (*change)(DeviceSettings&);
+    bool (*holds)(const devsim::model::SerialPort&);
+  };
+  const Case cases[] = {
+      {2, [](DeviceSettings& w) { w.driver_mode[0] = static_cast<std::uint8_t>(w.driver_mode[0] ^ 1); },
+       nullptr},
+      {10, [](DeviceSettings& w) { WriteLe16(w.tcp_server_mode[0], 4101); WriteLe16(w.tcp_server_mode[0] + 2, 3); },
+       [](const devsim::model::SerialPort& p) { return p.tcp_server.port == 4101 && p.tcp_server.max_connections == 3; }},
+      {14, [](DeviceSettings& w) { WriteLe16(w.udp_mode[0] + 48, 4202); },
+       [](const devsim::model::SerialPort& p) { return p.udp.local_port == 4202; }},
+  };
+  ASSERT_TRUE(devices_.RunReadList(pos_).empty());
+  ASSERT_EQ(devices_.Run(pos_, op::kLogin, 0, 0, std::string(kOldPassword)), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    DeviceSettings& w = devices_.List().WorkRecord();
+    w = Record();
+    w.op_mode[0] = c.mode;
+    c.change(w);
+    const std::uint8_t driver_mode = w.driver_mode[0];
+    std::vector<std::uint32_t> failed = devices_.RunWriteList(pos_, {8});
+    EXPECT_TRUE(failed.empty()) << "failed code 0x" << std::hex << (failed.empty() ? 0 : failed[0]);
+    const devsim::model::SerialPort port = devices_.Engine().Settings(0).ports[0];
+    EXPECT_EQ(port.op_mode, static_cast<std::int8_t>(c.mode));
+    if (c.holds) {
+      EXPECT_TRUE(c.holds(port));
+    } else {
+      EXPECT_EQ(port.driver_mode, driver_mode);
+    }
+    ASSERT_TRUE(WaitAnswering());
+    ASSERT_TRUE(devices_.RunReadList(pos_).empty());
+    EXPECT_EQ(Record().op_mode[0], c.mode);
+  }
+}
+
 }  // namespace
 }  // namespace lv::core
