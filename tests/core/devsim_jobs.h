@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "devsim/engine.h"
+#include "devsim/session/session_server.h"
 #include "lvadmin/core/devlist/ds_list.h"
 #include "lvadmin/core/jobs/device_jobs_system.h"
 #include "lvadmin/core/jobs/lvapi_library.h"
@@ -36,10 +38,15 @@ inline _DS_INFO DevsimRecord(const devsim::Engine& engine, int i) {
 
 class DevsimJobs {
  public:
-  DevsimJobs() { jobs_.Bind(list_.Records(), list_.WorkRecord()); }
+  // The workers call `library` (the real one unless a test wraps it).
+  explicit DevsimJobs(std::shared_ptr<lv::core::DeviceLibrary> library = std::make_shared<lv::core::LvapiLibrary>())
+      : jobs_(std::move(library), &messages_, &events_) {
+    jobs_.Bind(list_.Records(), list_.WorkRecord());
+  }
   ~DevsimJobs() {
     jobs_.ShutdownWorkers();
     list_.DetachAll();
+    if (sessions_) sessions_->Stop();
     if (engine_) engine_->Stop();
   }
   DevsimJobs(const DevsimJobs&) = delete;
@@ -59,7 +66,28 @@ class DevsimJobs {
     return error;
   }
 
+  // Gives every started device its management sessions (port 4900) with
+  // devsim's own restart and flash times; device 0 gets `password`.
+  std::string StartSessions(const char* password = "") {
+    engine_->ModifySettings(0, [&](devsim::model::DeviceSettings& s) {
+      std::memset(s.password, 0, sizeof s.password);
+      std::strncpy(s.password, password, sizeof s.password - 1);
+      s.kernel.flags = static_cast<std::uint16_t>((s.kernel.flags & ~1u) | (password[0] != 0 ? 1u : 0u));
+    });
+    devsim::session::SessionOptions options;
+    for (int i = 0; i < static_cast<int>(engine_->Devices().size()); ++i) options.devices.push_back(i);
+    std::string error;
+    for (int attempt = 0; attempt < 300; ++attempt) {
+      sessions_ = std::make_unique<devsim::session::SessionServer>(*engine_, options);
+      error = sessions_->Start();
+      if (error.find("in use") == std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return error;
+  }
+
   devsim::Engine& Engine() { return *engine_; }
+  devsim::session::SessionServer& Sessions() { return *sessions_; }
   lv::core::TDsList& List() { return list_; }
   lv::core::DeviceJobs& Jobs() { return jobs_; }
 
@@ -71,21 +99,38 @@ class DevsimJobs {
     return job->Done();
   }
 
-  // Reads the whole configuration of every device as the progress window
-  // does: each device's operations one after another, the devices side by
-  // side, a device's list ending at its first failure. Returns the codes
-  // that failed (one per failed device).
+  // Reads the whole configuration of every device (RunLists).
   std::vector<std::uint32_t> RunReadLists(const std::vector<lv::core::DevicePos>& positions) {
+    std::vector<std::vector<lv::core::ListedOperation>> lists(positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      Collect collect(lists[i]);
+      lv::core::QueueGetConfigOps(collect, positions[i], list_.Records().At(positions[i])->settings);
+    }
+    return RunLists(lists);
+  }
+  std::vector<std::uint32_t> RunReadList(lv::core::DevicePos pos) { return RunReadLists({pos}); }
+
+  // Writes the groups `tags` from the work record to the device, compared
+  // with the device's own record, through the whole write list (RunLists).
+  std::vector<std::uint32_t> RunWriteList(lv::core::DevicePos pos, const std::vector<int>& tags) {
+    std::vector<lv::core::ListedOperation> ops;
+    Collect collect(ops);
+    lv::core::QueueSetConfigOps(collect, pos, list_.WorkRecord(), tags, list_.Records().At(pos)->settings);
+    return RunLists({ops});
+  }
+
+  // Runs operation lists as the progress window does: each device's
+  // operations one after another, the devices side by side, a device's
+  // list ending at its first failure. Returns the codes that failed (one
+  // per failed device).
+  std::vector<std::uint32_t> RunLists(const std::vector<std::vector<lv::core::ListedOperation>>& lists) {
     struct Device {
       std::vector<lv::core::ListedOperation> ops;
       std::size_t next = 0;
       lv::core::JobPtr running;
     };
-    std::vector<Device> devices(positions.size());
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-      Collect collect(devices[i].ops);
-      lv::core::QueueGetConfigOps(collect, positions[i], list_.Records().At(positions[i])->settings);
-    }
+    std::vector<Device> devices(lists.size());
+    for (std::size_t i = 0; i < lists.size(); ++i) devices[i].ops = lists[i];
     std::vector<std::uint32_t> failed;
     for (std::size_t busy = devices.size(); busy > 0;) {
       busy = 0;
@@ -111,7 +156,15 @@ class DevsimJobs {
     }
     return failed;
   }
-  std::vector<std::uint32_t> RunReadList(lv::core::DevicePos pos) { return RunReadLists({pos}); }
+
+  // Runs one operation and waits for it; its result (0 when it never ended).
+  std::int32_t Run(lv::core::DevicePos pos, std::uint32_t code, std::int32_t arg1 = 0, std::int32_t arg2 = 0,
+                   std::optional<std::string> text = {}) {
+    lv::core::JobPtr job = jobs_.EnqueueJob(pos, code, arg1, arg2, false, std::move(text));
+    bool done = WaitDone(job);
+    job->Release();
+    return done ? job->Result() : 0;
+  }
 
  private:
   struct Collect : lv::core::OperationListTarget {
@@ -122,11 +175,12 @@ class DevsimJobs {
   };
 
   std::unique_ptr<devsim::Engine> engine_;
+  std::unique_ptr<devsim::session::SessionServer> sessions_;
   lv::core::MessageTexts texts_{"/nonexistent"};
   lv::core::ProgramSettings switches_;
   lv::core::TDsMessage messages_{texts_};
   lv::core::TMonMessage events_{switches_, texts_};
-  lv::core::DeviceJobs jobs_{std::make_shared<lv::core::LvapiLibrary>(), &messages_, &events_};
+  lv::core::DeviceJobs jobs_;
   lv::core::TDsList list_{&jobs_};
 };
 

@@ -2,8 +2,14 @@
 // reads that commit only on success, the device log and the read list.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "lvadmin/core/jobs/lvapi_library.h"
 #include "lvadmin/core/jobs/op_codes.h"
 #include "lvadmin/core/jobs/operation_lists.h"
 #include "lvadmin/core/jobs/operation_runner.h"
@@ -255,6 +261,125 @@ TEST(ReadListTest, TheWholeConfigurationInOrder) {
     EXPECT_EQ(list.ops[i].arg2, std::get<2>(expected[i]));
     EXPECT_TRUE(list.ops[i].skip_after_failure);
   }
+}
+
+// Every function of the seam reaches its lvapi export in the real adapter:
+// none falls back to the unbound default. Each is called with a handle
+// that was never attached, which the library refuses before any exchange.
+class BindingProbe : public LvapiLibrary {
+ public:
+  std::vector<std::string> unbound;
+
+ protected:
+  std::int32_t Unbound(const char* function) override {
+    unbound.emplace_back(function);
+    return kLibraryUnbound;
+  }
+};
+
+TEST(LvapiLibraryTest, EveryFunctionOfTheSeamIsBoundToItsExport) {
+  constexpr std::int32_t kNoHandle = -1;
+  _DS_INFO info{};
+  alignas(8) static std::uint8_t bytes[kDeviceLogBytes];
+  void* buffer = bytes;
+  auto* i32 = reinterpret_cast<std::int32_t*>(bytes);
+  auto* u32 = reinterpret_cast<std::uint32_t*>(bytes);
+  auto* u16 = reinterpret_cast<std::uint16_t*>(bytes);
+  auto* u8 = bytes;
+  auto* text = reinterpret_cast<char*>(bytes);
+  const std::pair<const char*, std::function<std::int32_t(DeviceLibrary&)>> calls[] = {
+      {"Attach", [&](DeviceLibrary& l) { return l.Attach(nullptr, i32); }},
+      {"Detach", [&](DeviceLibrary& l) { return l.Detach(kNoHandle); }},
+      {"GetDSINFO", [&](DeviceLibrary& l) { return l.GetDSINFO(kNoHandle, &info); }},
+      {"LibSetProc", [&](DeviceLibrary& l) { return l.LibSetProc(kNoHandle, DsProgressProc, 1); }},
+      {"LibSetUpgTimeout", [&](DeviceLibrary& l) { return l.LibSetUpgTimeout(kNoHandle, 1); }},
+      {"Locate", [&](DeviceLibrary& l) { return l.Locate(kNoHandle, 1); }},
+      {"GetName", [&](DeviceLibrary& l) { return l.GetName(kNoHandle, text); }},
+      {"GetFsInfo", [&](DeviceLibrary& l) { return l.GetFsInfo(kNoHandle, buffer); }},
+      {"GetNetstat", [&](DeviceLibrary& l) { return l.GetNetstat(kNoHandle, 1, i32, buffer); }},
+      {"GetNetstat_ex", [&](DeviceLibrary& l) { return l.GetNetstat_ex(kNoHandle, 1, i32, buffer); }},
+      {"GetKernelInfo", [&](DeviceLibrary& l) { return l.GetKernelInfo(kNoHandle, buffer); }},
+      {"GetConsole", [&](DeviceLibrary& l) { return l.GetConsole(kNoHandle, i32); }},
+      {"GetTime", [&](DeviceLibrary& l) { return l.GetTime(kNoHandle, buffer); }},
+      {"GetTimeServer", [&](DeviceLibrary& l) { return l.GetTimeServer(kNoHandle, text); }},
+      {"GetTimeZone", [&](DeviceLibrary& l) { return l.GetTimeZone(kNoHandle, i32, i32); }},
+      {"GetNetmask", [&](DeviceLibrary& l) { return l.GetNetmask(kNoHandle, 1, u32); }},
+      {"GetGateway", [&](DeviceLibrary& l) { return l.GetGateway(kNoHandle, 1, u32); }},
+      {"GetIPConfig", [&](DeviceLibrary& l) { return l.GetIPConfig(kNoHandle, 1, i32); }},
+      {"GetIPLocation", [&](DeviceLibrary& l) { return l.GetIPLocation(kNoHandle, 1, buffer); }},
+      {"GetIfConfig", [&](DeviceLibrary& l) { return l.GetIfConfig(kNoHandle, 1, i32, buffer); }},
+      {"GetDNS", [&](DeviceLibrary& l) { return l.GetDNS(kNoHandle, 1, u32, u32); }},
+      {"GetSNMP", [&](DeviceLibrary& l) { return l.GetSNMP(kNoHandle, buffer); }},
+      {"GetMailAlert", [&](DeviceLibrary& l) { return l.GetMailAlert(kNoHandle, buffer); }},
+      {"GetAlert", [&](DeviceLibrary& l) { return l.GetAlert(kNoHandle, u16, u16, u16); }},
+      {"GetSerialIOCtl", [&](DeviceLibrary& l) { return l.GetSerialIOCtl(kNoHandle, 1, 1, buffer); }},
+      {"GetSerialFIFO", [&](DeviceLibrary& l) { return l.GetSerialFIFO(kNoHandle, 1, 1, u8); }},
+      {"GetSerialInterface", [&](DeviceLibrary& l) { return l.GetSerialInterface(kNoHandle, 1, 1, u8); }},
+      {"GetSerialLineStatus", [&](DeviceLibrary& l) { return l.GetSerialLineStatus(kNoHandle, 1, u8); }},
+      {"GetSerialDataCount", [&](DeviceLibrary& l) { return l.GetSerialDataCount(kNoHandle, 1, buffer); }},
+      {"GetSerialPortName", [&](DeviceLibrary& l) { return l.GetSerialPortName(kNoHandle, 1, text); }},
+      {"GetOpMode", [&](DeviceLibrary& l) { return l.GetOpMode(kNoHandle, 1, i32); }},
+      {"GetDataPacking", [&](DeviceLibrary& l) { return l.GetDataPacking(kNoHandle, 1, buffer); }},
+      {"GetInactivityTime", [&](DeviceLibrary& l) { return l.GetInactivityTime(kNoHandle, 1, u16); }},
+      {"GetTCPAliveTime", [&](DeviceLibrary& l) { return l.GetTCPAliveTime(kNoHandle, 1, u16); }},
+      {"GetDriverMode", [&](DeviceLibrary& l) { return l.GetDriverMode(kNoHandle, 1, u8); }},
+      {"GetTCPServerMode", [&](DeviceLibrary& l) { return l.GetTCPServerMode(kNoHandle, 1, buffer); }},
+      {"GetTCPClientMode", [&](DeviceLibrary& l) { return l.GetTCPClientMode(kNoHandle, 1, buffer); }},
+      {"GetUDPMode", [&](DeviceLibrary& l) { return l.GetUDPMode(kNoHandle, 1, buffer); }},
+      {"GetIPFilter", [&](DeviceLibrary& l) { return l.GetIPFilter(kNoHandle, 1, i32, buffer); }},
+      {"GetPortAlert", [&](DeviceLibrary& l) { return l.GetPortAlert(kNoHandle, 1, u32); }},
+      {"GetMaxDIO", [&](DeviceLibrary& l) { return l.GetMaxDIO(kNoHandle, i32); }},
+      {"GetDIOMode", [&](DeviceLibrary& l) { return l.GetDIOMode(kNoHandle, 1, 1, i32); }},
+      {"GetDIOState", [&](DeviceLibrary& l) { return l.GetDIOState(kNoHandle, 1, 1, i32); }},
+      {"Login", [&](DeviceLibrary& l) { return l.Login(kNoHandle, ""); }},
+      {"Logout", [&](DeviceLibrary& l) { return l.Logout(kNoHandle); }},
+      {"SaveAndRestart", [&](DeviceLibrary& l) { return l.SaveAndRestart(kNoHandle); }},
+      {"RetriveMailAcount", [&](DeviceLibrary& l) { return l.RetriveMailAcount(kNoHandle, text, text); }},
+      {"SetName", [&](DeviceLibrary& l) { return l.SetName(kNoHandle, ""); }},
+      {"SetPassword", [&](DeviceLibrary& l) { return l.SetPassword(kNoHandle, ""); }},
+      {"SetConsole", [&](DeviceLibrary& l) { return l.SetConsole(kNoHandle, 1); }},
+      {"SetTime", [&](DeviceLibrary& l) { return l.SetTime(kNoHandle, buffer); }},
+      {"SetTimeServer", [&](DeviceLibrary& l) { return l.SetTimeServer(kNoHandle, ""); }},
+      {"SetTimeZone", [&](DeviceLibrary& l) { return l.SetTimeZone(kNoHandle, 1, 1); }},
+      {"SetIP", [&](DeviceLibrary& l) { return l.SetIP(kNoHandle, 1, 1u); }},
+      {"SetNetmask", [&](DeviceLibrary& l) { return l.SetNetmask(kNoHandle, 1, 1u); }},
+      {"SetGateway", [&](DeviceLibrary& l) { return l.SetGateway(kNoHandle, 1, 1u); }},
+      {"SetIPConfig", [&](DeviceLibrary& l) { return l.SetIPConfig(kNoHandle, 1, 1); }},
+      {"SetIPLocation", [&](DeviceLibrary& l) { return l.SetIPLocation(kNoHandle, 1, buffer); }},
+      {"SetDNS", [&](DeviceLibrary& l) { return l.SetDNS(kNoHandle, 1, 1u, 1u); }},
+      {"SetSNMP", [&](DeviceLibrary& l) { return l.SetSNMP(kNoHandle, buffer); }},
+      {"SetMailAlert", [&](DeviceLibrary& l) { return l.SetMailAlert(kNoHandle, buffer); }},
+      {"SetAlert", [&](DeviceLibrary& l) { return l.SetAlert(kNoHandle, buffer); }},
+      {"SetSerialIOCtl", [&](DeviceLibrary& l) { return l.SetSerialIOCtl(kNoHandle, 1, 1, std::uint8_t{0}, std::uint8_t{0}); }},
+      {"SetSerialFIFO", [&](DeviceLibrary& l) { return l.SetSerialFIFO(kNoHandle, 1, 1); }},
+      {"SetSerialInterface", [&](DeviceLibrary& l) { return l.SetSerialInterface(kNoHandle, 1, 1); }},
+      {"SetSerialPortName", [&](DeviceLibrary& l) { return l.SetSerialPortName(kNoHandle, 1, ""); }},
+      {"SetOPMode", [&](DeviceLibrary& l) { return l.SetOPMode(kNoHandle, 1, 1); }},
+      {"SetDataPacking", [&](DeviceLibrary& l) { return l.SetDataPacking(kNoHandle, 1, buffer); }},
+      {"SetInactivityTime", [&](DeviceLibrary& l) { return l.SetInactivityTime(kNoHandle, 1, 1); }},
+      {"SetTCPAlive", [&](DeviceLibrary& l) { return l.SetTCPAlive(kNoHandle, 1, 1); }},
+      {"SetDriverMode", [&](DeviceLibrary& l) { return l.SetDriverMode(kNoHandle, 1, buffer); }},
+      {"SetTCPSvrMode", [&](DeviceLibrary& l) { return l.SetTCPSvrMode(kNoHandle, 1, buffer); }},
+      {"SetTCPCliMode", [&](DeviceLibrary& l) { return l.SetTCPCliMode(kNoHandle, 1, buffer); }},
+      {"SetUDPMode", [&](DeviceLibrary& l) { return l.SetUDPMode(kNoHandle, 1, buffer); }},
+      {"SetIPFilter", [&](DeviceLibrary& l) { return l.SetIPFilter(kNoHandle, 1, buffer); }},
+      {"SetPortAlert", [&](DeviceLibrary& l) { return l.SetPortAlert(kNoHandle, 1, buffer); }},
+      {"SetMailAcount", [&](DeviceLibrary& l) { return l.SetMailAcount(kNoHandle, "", ""); }},
+      {"SetDIOMode", [&](DeviceLibrary& l) { return l.SetDIOMode(kNoHandle, 1, 1, i32); }},
+      {"SetDIOState", [&](DeviceLibrary& l) { return l.SetDIOState(kNoHandle, 1, 1, i32); }},
+      {"ClearLog", [&](DeviceLibrary& l) { return l.ClearLog(kNoHandle); }},
+      {"Upgrade", [&](DeviceLibrary& l) { return l.Upgrade(kNoHandle, ""); }},
+      {"UpgradeFile", [&](DeviceLibrary& l) { return l.UpgradeFile(kNoHandle, ""); }},
+      {"Upgrade_WebKernel", [&](DeviceLibrary& l) { return l.Upgrade_WebKernel(kNoHandle, "", buffer); }},
+      {"RecvLog", [&](DeviceLibrary& l) { return l.RecvLog(kNoHandle, buffer, 1, i32); }},
+  };
+  BindingProbe probe;
+  for (const auto& [name, call] : calls) {
+    std::memset(bytes, 0, sizeof bytes);
+    EXPECT_NE(call(probe), kLibraryUnbound) << name;
+  }
+  EXPECT_TRUE(probe.unbound.empty()) << probe.unbound.front();
+  EXPECT_EQ(std::size(calls), 84u);  // every method of DeviceLibrary
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-// The device library of the running program: the lvapi exports this build
-// links. Functions of groups not yet exported stay unbound (their calls
-// fail with kLibraryUnbound). Arguments pass through unchanged, in the
+// The device library of the running program: every method of the seam
+// bound to its lvapi export. Arguments pass through unchanged, in the
 // library's order.
 #pragma once
 
@@ -95,6 +94,12 @@ class LvapiLibrary : public DeviceLibrary {
   std::int32_t SetDIOMode(std::int32_t h, std::int32_t a, std::int32_t b, const std::int32_t* c) override;
   std::int32_t SetDIOState(std::int32_t h, std::int32_t a, std::int32_t b, const std::int32_t* c) override;
   std::int32_t ClearLog(std::int32_t h) override;
+
+  // Uploads and downloads (TCP, after a login).
+  std::int32_t Upgrade(std::int32_t h, const char* path) override;
+  std::int32_t UpgradeFile(std::int32_t h, const char* path) override;
+  std::int32_t Upgrade_WebKernel(std::int32_t h, const char* path, const void* fs_info) override;
+  std::int32_t RecvLog(std::int32_t h, void* buffer, std::int32_t size, std::int32_t* total) override;
 };
 
 }  // namespace lv::core
