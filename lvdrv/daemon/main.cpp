@@ -13,6 +13,7 @@
 #include "lvdrv/kernel/error_log.h"
 #include "lvdrv/main/event_codes.h"
 #include "lvdrv/main/main.h"
+#include "lvdrv/ptybridge/bridge.h"
 #include "platform/os/store_paths.h"
 
 int main() {
@@ -47,12 +48,17 @@ int main() {
     lvdrv::MainUnload(driver);
     return 1;
   }
-  std::fprintf(stderr, "lvdrvd: serving on %s/lvdrvd.sock, events in %s\n", lv::os::RunDir().c_str(),
-               log.file_path().c_str());
+  // Programs that open serial devices the Linux way find the ports as
+  // ptys; without them the socket still serves.
+  lvdrv::ptybridge::Bridge bridge(driver);
+  if (!bridge.Start(error)) std::fprintf(stderr, "lvdrvd: no pty bridge: %s\n", error.c_str());
+  std::fprintf(stderr, "lvdrvd: serving on %s/lvdrvd.sock, ports as ptys in %s, events in %s\n",
+               lv::os::RunDir().c_str(), lvdrv::ptybridge::Bridge::LinkFolder().c_str(), log.file_path().c_str());
 
   int received = 0;
   sigwait(&stop_signals, &received);
   std::fprintf(stderr, "lvdrvd: signal %d, unloading\n", received);
+  bridge.Stop();
   endpoint.Stop();
   lvdrv::MainUnload(driver);
   return 0;

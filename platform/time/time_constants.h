@@ -68,6 +68,8 @@ inline constexpr TimeConstant kDrvCloseFlushWait{"lvdrv close flush wait", Ms(10
 inline constexpr TimeConstant kDrvPurgeCleanWait{"lvdrv purge clean wait", Ms(1000)};
 // The settle wait after a receive purge and between its emptiness checks.
 inline constexpr TimeConstant kDrvPurgeSettle{"lvdrv purge settle", Ms(100)};
+// How often the pty bridge looks for ports added or removed at run time.
+inline constexpr TimeConstant kDrvPtyRescan{"lvdrv pty bridge rescan", Ms(1000)};
 
 // --- devsim ------------------------------------------------------------------
 

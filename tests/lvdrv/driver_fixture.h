@@ -16,6 +16,7 @@
 #include "lvdrv/kernel/error_log.h"
 #include "lvdrv/main/driver.h"
 #include "platform/win32/devio_raw.h"
+#include "tests/support/temp_store.h"
 
 namespace lvdrvtest {
 
@@ -53,6 +54,10 @@ std::vector<std::uint8_t> AdmRequest(DWORD address, DWORD port, DWORD com, BYTE 
 class DriverFixture : public ::testing::Test {
  protected:
   void TearDown() override;
+
+  // Each test its own registry, win.ini and run folder, so that the cases
+  // of one process do not see each other's ports.
+  lvtest::ScopedStore store_;
 
   // DriverEntry from the registry as it stands, then the endpoint.
   void StartDriver();

@@ -569,6 +569,8 @@ TEST_F(PortSessionTest, PurgeWithCleanSupportAndWith53FailingFallsBackTo20) {
   EXPECT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_PURGE, U32(SERIAL_PURGE_TXCLEAR)).status);
   answer_others.join();
   auto frames = CommandsFrom(from);
+  // A keep-alive may fall into the silence of the unanswered wait.
+  std::erase_if(frames, [](const Bytes& f) { return f[0] == 19; });
   ASSERT_EQ(2u, frames.size());
   EXPECT_EQ(start53, frames[0]);
   EXPECT_EQ((Bytes{20, 1, 1}), frames[1]);
