@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devsim/engine.h"
+#include "devsim/start_when_free.h"
 #include "devsim/session/session_server.h"
 #include "lvadmin/core/devlist/ds_list.h"
 #include "lvadmin/core/jobs/device_jobs_system.h"
@@ -56,13 +57,7 @@ class DevsimJobs {
   std::string Start(int count) {
     devsim::EngineConfig config;
     config.addresses = devsim::AddressSeries(inet_addr("127.0.1.1"), count);
-    std::string error;
-    for (int attempt = 0; attempt < 300; ++attempt) {
-      engine_ = std::make_unique<devsim::Engine>(config);
-      error = engine_->Start();
-      if (error.find("in use") == std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    std::string error = devsim::StartWhenPortFree(engine_, [&] { return std::make_unique<devsim::Engine>(config); });
     return error;
   }
 
@@ -76,14 +71,8 @@ class DevsimJobs {
     });
     devsim::session::SessionOptions options;
     for (int i = 0; i < static_cast<int>(engine_->Devices().size()); ++i) options.devices.push_back(i);
-    std::string error;
-    for (int attempt = 0; attempt < 300; ++attempt) {
-      sessions_ = std::make_unique<devsim::session::SessionServer>(*engine_, options);
-      error = sessions_->Start();
-      if (error.find("in use") == std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return error;
+    return devsim::StartWhenPortFree(
+        sessions_, [&] { return std::make_unique<devsim::session::SessionServer>(*engine_, options); });
   }
 
   devsim::Engine& Engine() { return *engine_; }

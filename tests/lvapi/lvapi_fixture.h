@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devsim/engine.h"
+#include "devsim/start_when_free.h"
 #include "lvapi/handle_table.h"
 #include "lvapi/library.h"
 #include "lvapi/lvapi.h"
@@ -65,13 +66,7 @@ class LvapiTest : public ::testing::Test {
     config.addresses = devsim::AddressSeries(Ip("127.0.1.1"), count);
     // The port is this run's (the resource lock), but another program on
     // the host may hold it for a while: wait for it rather than fail at once.
-    std::string error;
-    for (int attempt = 0; attempt < 300; ++attempt) {
-      engine_ = std::make_unique<devsim::Engine>(config);
-      error = engine_->Start();
-      if (error.find("in use") == std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    std::string error = devsim::StartWhenPortFree(engine_, [&] { return std::make_unique<devsim::Engine>(config); });
     EXPECT_EQ(error, "") << "UDP port 4800 is held by another program";
     return *engine_;
   }

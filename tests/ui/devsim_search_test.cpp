@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "devsim/engine.h"
+#include "devsim/start_when_free.h"
 #include "lvadmin/core/devices/model_table.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/ui/forms/enum_form.h"
@@ -29,13 +30,7 @@ class DevsimSearchTest : public test::QtAppTest {
     devsim::EngineConfig config;
     config.addresses = devsim::AddressSeries(inet_addr("127.0.1.1"), kDevices);
     // Another program may hold the port for a moment: wait for it.
-    std::string error;
-    for (int attempt = 0; attempt < 300; ++attempt) {
-      engine_ = std::make_unique<devsim::Engine>(config);
-      error = engine_->Start();
-      if (error.find("in use") == std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    std::string error = devsim::StartWhenPortFree(engine_, [&] { return std::make_unique<devsim::Engine>(config); });
     ASSERT_EQ(error, "");
     // Device 0 has a password: its kernel information says so.
     engine_->ModifySettings(0, [](devsim::model::DeviceSettings& s) {
