@@ -66,6 +66,25 @@ LONG AccessError(Access access, bool writing) {
   return ERROR_GEN_FAILURE;
 }
 
+// The hive that holds key+sub_key, opened for change inside a write scope
+// (the scope's transaction keeps it alive).
+struct WritableHive {
+  RootId root = RootId::kLocalMachine;
+  std::vector<std::string> parts;  // the whole path below the root
+  HiveLocation location;
+  Hive* hive = nullptr;
+};
+
+LONG OpenForWrite(HKEY key, LPCSTR sub_key, lv::store::WriteScope& scope, WritableHive& out) {
+  if (LONG error = Resolve(key, sub_key, out.root, out.parts)) return error;
+  out.location = lv::reg::Locate(out.root, out.parts);
+  std::shared_ptr<lv::store::Document> document;
+  Access access = scope.Open(out.location.file, out.location.make, document);
+  if (access != Access::kOk) return AccessError(access, true);
+  out.hive = &static_cast<Hive&>(*document);
+  return ERROR_SUCCESS;
+}
+
 // Runs f(const RegKey&, const HiveLocation&) on the key for reading.
 template <class F>
 LONG ReadKey(HKEY key, LPCSTR sub_key, F f) {
@@ -85,19 +104,14 @@ LONG ReadKey(HKEY key, LPCSTR sub_key, F f) {
 // Runs f(RegKey&, bool& changed) on an existing key inside a write scope.
 template <class F>
 LONG WriteKey(HKEY key, LPCSTR sub_key, F f) {
-  RootId root;
-  std::vector<std::string> parts;
-  if (LONG error = Resolve(key, sub_key, root, parts)) return error;
-  HiveLocation location = lv::reg::Locate(root, parts);
   lv::store::WriteScope scope;
-  std::shared_ptr<lv::store::Document> document;
-  Access access = scope.Open(location.file, location.make, document);
-  if (access != Access::kOk) return AccessError(access, true);
-  RegKey* found = static_cast<Hive&>(*document).Find(location.parts);
+  WritableHive open;
+  if (LONG error = OpenForWrite(key, sub_key, scope, open)) return error;
+  RegKey* found = open.hive->Find(open.location.parts);
   if (found == nullptr) return sub_key == nullptr ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
   bool changed = false;
   LONG result = f(*found, changed);
-  if (result == ERROR_SUCCESS && changed) scope.Changed(location.file);
+  if (result == ERROR_SUCCESS && changed) scope.Changed(open.location.file);
   if (!scope.Finish()) return ERROR_CANTWRITE;
   return result;
 }
@@ -149,25 +163,20 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD, LPSTR, DWORD, REGSAM, void
                      LPDWORD disposition) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  RootId root;
-  std::vector<std::string> parts;
-  if (LONG error = Resolve(key, sub_key, root, parts)) return error;
-  HiveLocation location = lv::reg::Locate(root, parts);
   lv::store::WriteScope scope;
-  std::shared_ptr<lv::store::Document> document;
-  Access access = scope.Open(location.file, location.make, document);
-  if (access != Access::kOk) return AccessError(access, true);
-  RegKey* current = &static_cast<Hive&>(*document).Root();
+  WritableHive open;
+  if (LONG error = OpenForWrite(key, sub_key, scope, open)) return error;
+  RegKey* current = &open.hive->Root();
   bool any_created = false;
-  for (const std::string& part : location.parts) {
+  for (const std::string& part : open.location.parts) {
     bool created = false;
     current = &current->ChildOrNew(part, &created);
     any_created = any_created || created;
   }
-  if (any_created) scope.Changed(location.file);
+  if (any_created) scope.Changed(open.location.file);
   if (!scope.Finish()) return ERROR_CANTWRITE;
   if (disposition != nullptr) *disposition = any_created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *result = NewHandle(root, std::move(parts));
+  *result = NewHandle(open.root, std::move(open.parts));
   return ERROR_SUCCESS;
 }
 
@@ -271,23 +280,19 @@ namespace {
 
 // Deletes the last part of key+sub_key from its parent; tree allows subkeys.
 LONG DeleteKey(HKEY key, LPCSTR sub_key, bool tree) {
-  RootId root;
-  std::vector<std::string> parts;
-  if (LONG error = Resolve(key, sub_key, root, parts)) return error;
-  HiveLocation location = lv::reg::Locate(root, parts);
-  if (location.parts.empty()) return ERROR_ACCESS_DENIED;  // a root or HKLM\HARDWARE
-  std::string leaf = location.parts.back();
-  location.parts.pop_back();
   lv::store::WriteScope scope;
-  std::shared_ptr<lv::store::Document> document;
-  Access access = scope.Open(location.file, location.make, document);
-  if (access != Access::kOk) return AccessError(access, true);
-  RegKey* parent = static_cast<Hive&>(*document).Find(location.parts);
+  WritableHive open;
+  if (LONG error = OpenForWrite(key, sub_key, scope, open)) return error;
+  std::vector<std::string> parent_path = open.location.parts;
+  if (parent_path.empty()) return ERROR_ACCESS_DENIED;  // a root or HKLM\HARDWARE
+  std::string leaf = parent_path.back();
+  parent_path.pop_back();
+  RegKey* parent = open.hive->Find(parent_path);
   RegKey* target = parent != nullptr ? parent->Child(leaf) : nullptr;
   if (target == nullptr) return ERROR_FILE_NOT_FOUND;
   if (!tree && target->HasChildren()) return ERROR_ACCESS_DENIED;
   parent->RemoveChild(leaf);
-  scope.Changed(location.file);
+  scope.Changed(open.location.file);
   return scope.Finish() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
