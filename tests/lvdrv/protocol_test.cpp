@@ -10,22 +10,18 @@
 #include "lvdrv/sio/protocol.h"
 #include "platform/time/time_constants.h"
 #include "tests/lvdrv/driver_fixture.h"
+#include "tests/lvdrv/port_io.h"
 #include "tests/lvdrv/scripted_device.h"
+#include "tests/lvdrv/serial_bytes.h"
 
 namespace lvdrvtest {
 namespace {
 
 using devsim::channels::ChannelEventKind;
 using devsim::channels::ChannelServer;
-using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using namespace lvdrv::serial;
-
-Bytes U32(DWORD v) {
-  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-          static_cast<std::uint8_t>(v >> 24)};
-}
 
 // ---- the stream reassembler ----------------------------------------------
 
@@ -307,12 +303,8 @@ TEST_P(ReadTimeoutTest, ReadEndsByItsTimeouts) {
   const ReadCase c = GetParam();
   static int next_address = 20;  // one device address per case
   OPEN_PORT(next_address++);
-  Bytes timeouts = U32(c.interval);
-  for (DWORD v : {c.multiplier, c.constant, DWORD{0}, DWORD{0}}) {
-    auto b = U32(v);
-    timeouts.insert(timeouts.end(), b.begin(), b.end());
-  }
-  ASSERT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, timeouts).status);
+  ASSERT_EQ(STATUS_SUCCESS,
+            Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, TimeoutBytes(c.interval, c.multiplier, c.constant)).status);
   std::thread sender([&] {
     if (c.arriving == 0) return;
     std::this_thread::sleep_for(milliseconds(50));
@@ -583,28 +575,7 @@ TEST_F(PortSessionTest, OneMebibyteWrittenComesBackUnchangedFromAnEchoingDevice)
   device_->echo = true;
   Bytes data(1 << 20);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-  Bytes timeouts = U32(MAXDWORD);
-  for (DWORD v : {MAXDWORD, DWORD{200}, DWORD{0}, DWORD{0}}) {
-    auto b = U32(v);
-    timeouts.insert(timeouts.end(), b.begin(), b.end());
-  }
-  ASSERT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, timeouts).status);
-  Bytes received;
-  std::thread reader([&] {
-    auto deadline = Clock::now() + milliseconds(60000);
-    while (received.size() < data.size() && Clock::now() < deadline) {
-      auto r = lv::devio::RawRead(handle_, 32768);
-      received.insert(received.end(), r.output.begin(), r.output.begin() + r.information);
-    }
-  });
-  constexpr std::size_t kPiece = 60 * 1024;  // one write request's frame bound
-  for (std::size_t at = 0; at < data.size(); at += kPiece) {
-    std::size_t n = std::min(kPiece, data.size() - at);
-    auto w = lv::devio::RawWrite(handle_, Bytes(data.begin() + at, data.begin() + at + n));
-    ASSERT_EQ(STATUS_SUCCESS, w.status);
-    ASSERT_EQ(n, w.information);
-  }
-  reader.join();
+  const Bytes received = EchoRoundTrip(handle_, data);
   ASSERT_EQ(data.size(), received.size());
   EXPECT_TRUE(data == received);
 }
