@@ -143,13 +143,7 @@ class ModelledPortTest : public DriverFixture {
   std::string skipped_;
 };
 
-#define OPEN_MODELLED(...)                                                                    \
-  do {                                                                                        \
-    if (!Open(__VA_ARGS__)) {                                                                 \
-      if (skipped_.find("denied") != std::string::npos) GTEST_SKIP() << skipped_;             \
-      FAIL() << "the modelled port did not open: " << skipped_;                               \
-    }                                                                                         \
-  } while (0)
+#define OPEN_MODELLED(...) LVDRV_OPENED_OR_SKIP(Open(__VA_ARGS__), skipped_)
 
 // ---- the wire, both implementations --------------------------------------------
 

@@ -129,15 +129,7 @@ class PortSessionTest : public DriverFixture {
   std::string skipped_;
 };
 
-#define OPEN_PORT(...)                                          \
-  do {                                                          \
-    if (!OpenPort(__VA_ARGS__)) {                               \
-      if (skipped_.find("denied") != std::string::npos) {       \
-        GTEST_SKIP() << skipped_;                               \
-      }                                                         \
-      FAIL() << "open failed " << skipped_;                     \
-    }                                                           \
-  } while (0)
+#define OPEN_PORT(...) LVDRV_OPENED_OR_SKIP(OpenPort(__VA_ARGS__), skipped_)
 
 TEST_F(PortSessionTest, TheFirstOpenSendsTheSettingsWithTheHostName) {
   OPEN_PORT(1);
