@@ -106,6 +106,19 @@ bool LibSerialCompleteIfError(PortExtension& port, const kernel::IrpPtr& irp) {
   return true;
 }
 
+void TeskKillAllReadsOrWrites(PortExtension& port) {
+  std::vector<kernel::IrpPtr> parked;
+  {
+    std::lock_guard lock(port.cancel_lock);
+    SerialState& state = port.serial;
+    for (auto* queue : {&state.write_queue, &state.read_queue}) parked.insert(parked.end(), queue->begin(), queue->end());
+    for (const auto& current : {state.current_write, state.current_read}) {
+      if (current) parked.push_back(current);
+    }
+  }
+  for (const auto& request : parked) request->Cancel();
+}
+
 // Every parked request of the port is cancelled: its cancel routine
 // completes it with STATUS_CANCELLED.
 NTSTATUS SerialCleanup(PortExtension& port, const kernel::IrpPtr& irp) {

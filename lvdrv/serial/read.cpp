@@ -35,9 +35,7 @@ struct ReadPlan {
 
 std::optional<Clock::time_point> TotalDeadline(std::uint64_t length, DWORD multiplier, DWORD constant) {
   if (multiplier == MAXDWORD) multiplier = 0;
-  // 64-bit: length times multiplier overflows 32 bits.
-  std::uint64_t total = length * multiplier + constant;
-  return Clock::now() + milliseconds(total);
+  return Clock::now() + milliseconds(TotalTimeoutMs(length, multiplier, constant));
 }
 
 ReadPlan PlanRead(const SerialTimeouts& t, std::size_t length) {

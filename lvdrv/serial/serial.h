@@ -42,6 +42,10 @@ NTSTATUS SerialCleanup(PortExtension& port, const kernel::IrpPtr& irp);
 // STATUS_CANCELLED) when errors are pending under the error-abort bit.
 bool LibSerialCompleteIfError(PortExtension& port, const kernel::IrpPtr& irp);
 
+// Cancels every queued and current read and write (a line error under the
+// handshake's error-abort bit).
+void TeskKillAllReadsOrWrites(PortExtension& port);
+
 // Session open and close: rings and per-session state.
 void SerialSessionReset(PortExtension& port);
 void SerialSessionFree(PortExtension& port);

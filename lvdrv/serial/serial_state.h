@@ -62,6 +62,16 @@ inline constexpr std::uint32_t kRx80Full = 3275;
 inline constexpr std::size_t kSendChunk = 1460;
 inline constexpr std::size_t kReceiveChunk = 1280;
 
+// A request's total timeout, length x multiplier + constant ms, in 64 bits
+// (the product overflows 32) and held below a century, so that a deadline
+// on the steady clock's nanoseconds cannot overflow.
+inline std::uint64_t TotalTimeoutMs(std::uint64_t length, DWORD multiplier, DWORD constant) {
+  constexpr std::uint64_t kLongest = 100ull * 365 * 24 * 3600 * 1000;
+  if (multiplier != 0 && length > kLongest / multiplier) return kLongest;
+  std::uint64_t total = length * multiplier + constant;
+  return total < kLongest ? total : kLongest;
+}
+
 struct SerialTimeouts {
   DWORD read_interval = 0;
   DWORD read_multiplier = 0;

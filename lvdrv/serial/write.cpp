@@ -53,8 +53,7 @@ void CompleteCurrentLocked(PortExtension& port, NTSTATUS status, Completions& do
 
 std::uint64_t WriteDeadline(PortExtension& port, std::size_t length) {
   std::lock_guard lock(port.timeouts_lock);
-  // 64-bit: length times multiplier overflows 32 bits.
-  std::uint64_t total = static_cast<std::uint64_t>(length) * port.timeouts.write_multiplier + port.timeouts.write_constant;
+  std::uint64_t total = TotalTimeoutMs(length, port.timeouts.write_multiplier, port.timeouts.write_constant);
   return total == 0 ? 0 : NowMs() + total;
 }
 

@@ -17,7 +17,9 @@ std::uint16_t U16(const std::vector<std::uint8_t>& frame, std::size_t at) {
 
 // Report 38: modem status, line errors, hold reasons, wait events and the
 // support of commands 53 and 54.
-void HandleReport(PortExtension& port, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, Completions& done) {
+// True when the report brought line errors under the handshake's
+// error-abort bit: the caller then ends every read and write.
+bool HandleReport(PortExtension& port, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, Completions& done) {
   SerialState& state = port.serial;
   state.command.supports_clean = (b3 & 0x80) != 0;
   DWORD events = 0;
@@ -42,6 +44,7 @@ void HandleReport(PortExtension& port, std::uint8_t b1, std::uint8_t b2, std::ui
   if ((b1 & 0x10) != 0) events |= EV_BREAK;
   state.hold_reasons = b3 & 0x1F;
   RaiseEventsLocked(port, events, done);
+  return (b1 & 0x1F) != 0 && (state.handflow.control_handshake & SERIAL_ERROR_ABORT) != 0;
 }
 
 }  // namespace
@@ -49,12 +52,13 @@ void HandleReport(PortExtension& port, std::uint8_t b1, std::uint8_t b2, std::ui
 void SioHandleFrame(PortExtension& port, const std::vector<std::uint8_t>& frame) {
   Completions done;
   bool wake_poll = false;
+  bool abort = false;
   {
     std::lock_guard lock(port.cancel_lock);
     CommandState& command = port.serial.command;
     switch (frame[0]) {
       case kCmdReport:
-        HandleReport(port, frame[1], frame[2], frame[3], done);
+        abort = HandleReport(port, frame[1], frame[2], frame[3], done);
         break;
       case kCmdPoll:
         command.poll_byte = frame[2];
@@ -82,6 +86,7 @@ void SioHandleFrame(PortExtension& port, const std::vector<std::uint8_t>& frame)
   port.changed.notify_all();
   if (wake_poll) port.poll_thread.wake.Release();
   RunCompletions(done);
+  if (abort) TeskKillAllReadsOrWrites(port);
 }
 
 void SioCommandReceive(PortExtension& port, const std::uint8_t* bytes, std::size_t length) {

@@ -51,6 +51,17 @@ std::map<std::string, std::string> SerialComm();
 // The 24 bytes of an add or remove request.
 std::vector<std::uint8_t> AdmRequest(DWORD address, DWORD port, DWORD com, BYTE mode = 0, BYTE fifo = 0);
 
+// Ends the test when a port did not open: skipped when its device server
+// could not listen (its ports lie below 1024, so that needs root), failed
+// otherwise. `why` holds the server's error.
+#define LVDRV_OPENED_OR_SKIP(opened, why)                                  \
+  do {                                                                     \
+    if (!(opened)) {                                                       \
+      if ((why).find("denied") != std::string::npos) GTEST_SKIP() << (why); \
+      FAIL() << "the port did not open: " << (why);                        \
+    }                                                                      \
+  } while (0)
+
 class DriverFixture : public ::testing::Test {
  protected:
   void TearDown() override;

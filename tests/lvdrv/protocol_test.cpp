@@ -10,22 +10,18 @@
 #include "lvdrv/sio/protocol.h"
 #include "platform/time/time_constants.h"
 #include "tests/lvdrv/driver_fixture.h"
+#include "tests/lvdrv/port_io.h"
 #include "tests/lvdrv/scripted_device.h"
+#include "tests/lvdrv/serial_bytes.h"
 
 namespace lvdrvtest {
 namespace {
 
 using devsim::channels::ChannelEventKind;
 using devsim::channels::ChannelServer;
-using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using namespace lvdrv::serial;
-
-Bytes U32(DWORD v) {
-  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-          static_cast<std::uint8_t>(v >> 24)};
-}
 
 // ---- the stream reassembler ----------------------------------------------
 
@@ -93,8 +89,9 @@ class PortSessionTest : public DriverFixture {
   }
 
   // Starts the device at 127.s.30.n and opens its port 1 as COM7.
-  bool OpenPort(int n, BYTE mode = 0, DWORD recovery = 1, DWORD resent = 0) {
-    server_ = std::make_unique<ChannelServer>(devsim::channels::ChannelOptions{Loopback(30, n), false, {}, false});
+  // `stall_data`: the device never reads the data connection.
+  bool OpenPort(int n, BYTE mode = 0, DWORD recovery = 1, DWORD resent = 0, bool stall_data = false) {
+    server_ = std::make_unique<ChannelServer>(devsim::channels::ChannelOptions{Loopback(30, n), false, {}, stall_data});
     std::string error;
     if (!server_->Start(error)) {
       skipped_ = error;
@@ -132,15 +129,7 @@ class PortSessionTest : public DriverFixture {
   std::string skipped_;
 };
 
-#define OPEN_PORT(...)                                          \
-  do {                                                          \
-    if (!OpenPort(__VA_ARGS__)) {                               \
-      if (skipped_.find("denied") != std::string::npos) {       \
-        GTEST_SKIP() << skipped_;                               \
-      }                                                         \
-      FAIL() << "open failed " << skipped_;                     \
-    }                                                           \
-  } while (0)
+#define OPEN_PORT(...) LVDRV_OPENED_OR_SKIP(OpenPort(__VA_ARGS__), skipped_)
 
 TEST_F(PortSessionTest, TheFirstOpenSendsTheSettingsWithTheHostName) {
   OPEN_PORT(1);
@@ -307,12 +296,8 @@ TEST_P(ReadTimeoutTest, ReadEndsByItsTimeouts) {
   const ReadCase c = GetParam();
   static int next_address = 20;  // one device address per case
   OPEN_PORT(next_address++);
-  Bytes timeouts = U32(c.interval);
-  for (DWORD v : {c.multiplier, c.constant, DWORD{0}, DWORD{0}}) {
-    auto b = U32(v);
-    timeouts.insert(timeouts.end(), b.begin(), b.end());
-  }
-  ASSERT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, timeouts).status);
+  ASSERT_EQ(STATUS_SUCCESS,
+            Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, TimeoutBytes(c.interval, c.multiplier, c.constant)).status);
   std::thread sender([&] {
     if (c.arriving == 0) return;
     std::this_thread::sleep_for(milliseconds(50));
@@ -576,6 +561,83 @@ TEST_F(PortSessionTest, PurgeWithCleanSupportAndWith53FailingFallsBackTo20) {
   EXPECT_EQ((Bytes{20, 1, 1}), frames[1]);
 }
 
+TEST_F(PortSessionTest, AClassicalWriteWhoseDataWasDroppedEndsWithTimeoutAndTheBytesSent) {
+  OPEN_PORT(17, 1, 0, 0, true);  // classical, no recovery, the device reads no data
+  ASSERT_TRUE(device_->WaitForCommand(24, 1, milliseconds(2000)));
+  auto transmitted = [&] {
+    auto stats = Ioctl(IOCTL_SERIAL_GET_STATS, {}, 24).output;
+    return static_cast<std::size_t>(stats[4] | stats[5] << 8 | stats[6] << 16) | static_cast<std::size_t>(stats[7]) << 24;
+  };
+  const std::size_t total = 16u << 20;
+  auto write = lvdrv::kernel::Irp::Make(lvdrv::kernel::IrpMajor::kWrite);
+  write->input = Bytes(total, 0x77);
+  lvdrv::MainWrite(Device(), write);
+  // The socket buffers fill and the sender stalls.
+  std::size_t sent = 0;
+  for (int quiet = 0; quiet < 10;) {
+    std::this_thread::sleep_for(milliseconds(10));
+    std::size_t now = transmitted();
+    quiet = now == sent && now > 0 ? quiet + 1 : 0;
+    sent = now;
+  }
+  ASSERT_LT(sent, total);
+  EXPECT_FALSE(write->IsComplete());
+  server_->Drop(device_->CommandPort(), true);
+  server_->Drop(device_->DataPort(), true);
+  ASSERT_TRUE(write->WaitForCompletion(milliseconds(20000)));
+  EXPECT_EQ(STATUS_TIMEOUT, write->status());
+  EXPECT_GE(write->information(), sent);
+  EXPECT_LT(write->information(), total);
+  EXPECT_EQ(transmitted(), write->information());
+}
+
+// The total timeouts of a request are length x multiplier + constant in
+// 64 bits: a product beyond 32 bits is a long wait, not a wrapped short one.
+struct TotalTimeoutCase {
+  const char* name;
+  bool write;
+  DWORD length, multiplier, constant;
+  bool long_wait;  // still pending after several times the short total
+};
+
+TEST_F(PortSessionTest, TotalTimeoutsAreComputedIn64Bits) {
+  const TotalTimeoutCase cases[] = {
+      {"write, 4096 x 2^20 wraps to 0", true, 4096, 0x100000, 100, true},
+      {"write, constant only", true, 4096, 0, 100, false},
+      {"read, 4096 x 2^20 wraps to 0", false, 4096, 0x100000, 100, true},
+      {"read, beyond the clock's nanoseconds", false, 4096, 0xFFFFFFFE, 100, true},
+      {"read, constant only", false, 4096, 0, 100, false},
+  };
+  int n = 40;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    OPEN_PORT(n++, 1);  // classical: a write waits for the server, which never drains
+    device_->out_queue = 5;
+    Bytes timeouts = c.write ? TimeoutBytes(0, 0, 0, c.multiplier, c.constant)
+                             : TimeoutBytes(0, c.multiplier, c.constant);
+    ASSERT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, timeouts).status);
+    auto irp = lvdrv::kernel::Irp::Make(c.write ? lvdrv::kernel::IrpMajor::kWrite : lvdrv::kernel::IrpMajor::kRead);
+    if (c.write) {
+      irp->input = Bytes(c.length, 0x55);
+      lvdrv::MainWrite(Device(), irp);
+    } else {
+      irp->output_length = c.length;
+      lvdrv::MainRead(Device(), irp);
+    }
+    if (c.long_wait) {
+      EXPECT_FALSE(irp->WaitForCompletion(milliseconds(c.constant * 4)));
+      irp->Cancel();
+      ASSERT_TRUE(irp->WaitForCompletion(milliseconds(20000)));
+      EXPECT_EQ(STATUS_CANCELLED, irp->status());
+    } else {
+      ASSERT_TRUE(irp->WaitForCompletion(milliseconds(20000)));
+      EXPECT_EQ(STATUS_TIMEOUT, irp->status());
+      EXPECT_EQ(c.write ? c.length : 0u, irp->information());
+    }
+  }
+}
+
 // ---- end to end ----------------------------------------------------------------
 
 TEST_F(PortSessionTest, OneMebibyteWrittenComesBackUnchangedFromAnEchoingDevice) {
@@ -583,28 +645,7 @@ TEST_F(PortSessionTest, OneMebibyteWrittenComesBackUnchangedFromAnEchoingDevice)
   device_->echo = true;
   Bytes data(1 << 20);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-  Bytes timeouts = U32(MAXDWORD);
-  for (DWORD v : {MAXDWORD, DWORD{200}, DWORD{0}, DWORD{0}}) {
-    auto b = U32(v);
-    timeouts.insert(timeouts.end(), b.begin(), b.end());
-  }
-  ASSERT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, timeouts).status);
-  Bytes received;
-  std::thread reader([&] {
-    auto deadline = Clock::now() + milliseconds(60000);
-    while (received.size() < data.size() && Clock::now() < deadline) {
-      auto r = lv::devio::RawRead(handle_, 32768);
-      received.insert(received.end(), r.output.begin(), r.output.begin() + r.information);
-    }
-  });
-  constexpr std::size_t kPiece = 60 * 1024;  // one write request's frame bound
-  for (std::size_t at = 0; at < data.size(); at += kPiece) {
-    std::size_t n = std::min(kPiece, data.size() - at);
-    auto w = lv::devio::RawWrite(handle_, Bytes(data.begin() + at, data.begin() + at + n));
-    ASSERT_EQ(STATUS_SUCCESS, w.status);
-    ASSERT_EQ(n, w.information);
-  }
-  reader.join();
+  const Bytes received = EchoRoundTrip(handle_, data);
   ASSERT_EQ(data.size(), received.size());
   EXPECT_TRUE(data == received);
 }
