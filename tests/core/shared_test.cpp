@@ -12,6 +12,7 @@
 #include "lvadmin/core/shared/platform_family.h"
 #include "lvadmin/core/shared/port_texts.h"
 #include "lvadmin/core/shared/text_functions.h"
+#include "lvadmin/core/texts/message_texts.h"
 #include "platform/os/os_class.h"
 
 namespace lv::core {
@@ -135,10 +136,24 @@ TEST(PlatformFamily, MaxComPorts) {
 }
 
 TEST(PortTexts, ComMappingTexts) {
-  EXPECT_EQ(ComModeText(0, 0), "Hi-Performance, FIFO Enable");
-  EXPECT_EQ(ComModeText(1, 1), "Classical, FIFO Disable");
+  const MessageTexts builtin(::testing::TempDir());
+  EXPECT_EQ(ComModeText(builtin, 0, 0), "Hi-Performance, FIFO Enable");
+  EXPECT_EQ(ComModeText(builtin, 1, 1), "Classical, FIFO Disable");
   EXPECT_EQ(ComSerialText(12, 0, 3, 0, 1), "9600, None, 8, 1, RTS/CTS");
   EXPECT_EQ(ComSerialText(16, 2, 2, 1, 2), "115200, Even, 7, 1.5, XON/XOFF");
+}
+
+// The "FIFO" tag is translated like every tag; the mode and switch words
+// are the built-in ones whatever the message file says.
+TEST(PortTexts, ComModeTextTakesOnlyTheFifoTagFromTheMessageFile) {
+  MessageTexts texts(::testing::TempDir());
+  texts.WriteSectionText("Tag String", "90", "Puffer");
+  for (const char* number : {"60", "61", "62", "63"}) {
+    texts.WriteSectionText("Tag String", number, "translated");
+    texts.WriteSectionText("Misc Message", number, "translated");
+  }
+  EXPECT_EQ(ComModeText(texts, 0, 0), "Hi-Performance, Puffer Enable");
+  EXPECT_EQ(ComModeText(texts, 1, 1), "Classical, Puffer Disable");
 }
 
 TEST(PortTexts, SerialParamsAndLineSignals) {

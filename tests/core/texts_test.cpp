@@ -85,6 +85,26 @@ TEST(StringTable, OrderedAndHoldsTheTextsOthersRead) {
   for (const Case& c : cases) EXPECT_EQ(BuiltinText(c.id), c.text) << c.id;
 }
 
+// Every numbered text the system shows or stores, character for character,
+// from a list kept apart from the table (texts in quotes stand as given).
+TEST(StringTable, HoldsEveryListedTextExactly) {
+  std::ifstream listed(LV_TEXTS_FIXTURES "/builtin_texts.txt");
+  ASSERT_TRUE(listed) << "fixture missing";
+  std::string line;
+  int checked = 0;
+  while (std::getline(listed, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    int id = std::stoi(line.substr(0, tab));
+    std::string text = line.substr(tab + 1);
+    for (std::size_t at; (at = text.find("\\r\\n")) != std::string::npos;) text.replace(at, 4, "\r\n");
+    EXPECT_EQ(BuiltinText(id), text) << "number " << id;
+    ++checked;
+  }
+  EXPECT_GT(checked, 250);
+}
+
 TEST_F(MessageFileTest, GettersWithPresentEmptyAndAbsentKeys) {
   MessageTexts texts = LoadPlain(
       "[Error Message]\r\n204=\r\n205=Zu viele\r\n\r\n[Tag String]\r\n51=KOM\r\n\r\n"

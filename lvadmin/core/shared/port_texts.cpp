@@ -5,6 +5,7 @@
 
 #include "lvadmin/core/devices/device_layouts.h"
 #include "lvadmin/core/shared/address_text.h"
+#include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/core/texts/name_tables.h"
 #include "lvadmin/core/texts/string_table.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr std::array<std::uint32_t, 17> kComBaudTable = {
     50, 75, 110, 134, 150, 300, 600, 1200, 1800, 2400, 4800, 7200, 9600, 19200, 38400, 57600, 115200};
+
+constexpr int kTagFifo = 90;
 
 constexpr std::uint8_t kEstablished = 4;
 constexpr std::uint8_t kProtocolTcp = 1;
@@ -63,9 +66,10 @@ std::uint32_t ComBaudRate(std::uint32_t baud_index) {
   return baud_index < kComBaudTable.size() ? kComBaudTable[baud_index] : 0;
 }
 
-std::string ComModeText(std::uint32_t transmission_mode, std::uint32_t fifo) {
+std::string ComModeText(const MessageTexts& texts, std::uint32_t transmission_mode,
+                        std::uint32_t fifo) {
   return std::string(BuiltinText(transmission_mode != 0 ? 61 : 60)) + ", " +
-         std::string(BuiltinText(90)) + " " + std::string(BuiltinText(fifo != 0 ? 63 : 62));
+         texts.GetTagStringText(kTagFifo) + " " + std::string(BuiltinText(fifo != 0 ? 63 : 62));
 }
 
 std::string ComSerialText(std::uint32_t baud_index, std::uint32_t parity,

@@ -8,11 +8,16 @@
 
 namespace lv::core {
 
+class MessageTexts;
+
 // The COM mapping's baud table (index -> rate); 0 for an index outside it.
 std::uint32_t ComBaudRate(std::uint32_t baud_index);
 
-// "Hi-Performance"/"Classical", ", FIFO ", "Enable"/"Disable" (built-in texts).
-std::string ComModeText(std::uint32_t transmission_mode, std::uint32_t fifo);
+// "Hi-Performance"/"Classical", ", ", the "FIFO" tag, " ", "Enable"/"Disable".
+// The mode and switch words are built-in texts that no message file
+// changes; the "FIFO" tag is the message file's like every other tag.
+std::string ComModeText(const MessageTexts& texts, std::uint32_t transmission_mode,
+                        std::uint32_t fifo);
 
 // "<baud>, <parity>, <data bits>, <stop bits>, <flow>" of a mapped port:
 // baud index, parity 0..4, data bits - 5, stop bits 0..2, flow 0..2.
