@@ -59,12 +59,13 @@ extern "C" {
 
 int32_t dsc_SetSerialIOCtl(int32_t h, int32_t port, int32_t baud_index, int32_t line,
                            int32_t flow) {
-  // The model check reads the handle's record, so the handle comes first.
+  // The model check reads the handle's record, so the handle comes first;
+  // the model check itself comes before the session check.
   auto view = lvapi::HandleTable::Instance().View(h);
   if (!view) return lvapi::kResultBadArg;
   const auto* record = reinterpret_cast<const std::uint8_t*>(&view->record);
-  const bool baud_ok = record[5] != kSmallBaudModel || baud_index < kSmallBaudLimit;
-  return SettingExport(h, ValidPort(port) && baud_ok, [&] {
+  if (record[5] == kSmallBaudModel && baud_index >= kSmallBaudLimit) return lvapi::kResultBadArg;
+  return SettingExport(h, ValidPort(port), [&] {
     return SessionRequest(0x31, 8)
         .Byte(4, static_cast<std::uint8_t>(port))
         .Byte(5, static_cast<std::uint8_t>(baud_index))

@@ -197,6 +197,16 @@ TEST_F(SettingGoldenTest, ArgumentChecksSendNothing) {
   EXPECT_EQ(dsc_SetDNS(h_, 1, Ip("127.0.0.53"), 0), -5);   // devsim has interface 0 only
 }
 
+// The line settings' model check reads the handle's record and comes before
+// the session check: a 0x72xx model refuses baud index 18 with -5 even
+// without a session; an index it knows still needs the session.
+TEST_F(SettingGoldenTest, SerialLineModelCheckComesBeforeTheSessionCheck) {
+  int h = Attach(RecordOf(0), 200, 1);  // a 0x72xx model, not logged in
+  EXPECT_EQ(dsc_SetSerialIOCtl(h, 1, 18, 3, 0), -5);
+  EXPECT_EQ(dsc_SetSerialIOCtl(h, 1, 17, 3, 0), -12);
+  EXPECT_EQ(dsc_SetSerialIOCtl(h, 17, 1, 3, 0), -12);  // the port is checked after the session
+}
+
 TEST_F(SettingGoldenTest, EverySettingWithoutSessionGivesMinus12) {
   int h = Attach(RecordOf(0), 200, 1);
   std::uint8_t any[400] = {};
