@@ -169,7 +169,12 @@ int ConnectSession(std::uint32_t reach, const ExchangeSettings& settings, int* f
   int error = 0;
   socklen_t length = sizeof error;
   if (getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return Fail(s, kSocketError);
-  if (error != 0) return Fail(s, kTimeout);
+  // A connection that was refused or found no way to the device is a time-out
+  // to the caller; one that was reset as it completed is a socket error.
+  if (error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH || error == ETIMEDOUT) {
+    return Fail(s, kTimeout);
+  }
+  if (error != 0) return Fail(s, kSocketError);
   if (!SetBlocking(s, true)) return Fail(s, kSocketError);
   *fd = s;
   return kOk;
