@@ -293,7 +293,9 @@ void Writer9x::SetSerialComm(std::span<const _SVRCOMINFO> table, bool set) {
   }
 }
 
-// One PortNNNN key into port; false when the key or a value is missing.
+// One PortNNNN key into port; false when the key is missing, which ends
+// the server's ports. A key without all four values leaves the port as it
+// is (disabled): half a port would map a COM number nobody chose.
 bool ReadPort9x(HKEY server, int port, ComMapPort& settings) {
   RegHandle key = RegHandle::Open(server, PortKeyName(port));
   if (!key) return false;
@@ -301,7 +303,7 @@ bool ReadPort9x(HKEY server, int port, ComMapPort& settings) {
   auto com = QueryDword(key.get(), "COM");
   auto mode = QueryDword(key.get(), "Transmission");
   auto fifo = QueryDword(key.get(), "FIFO");
-  if (!flag || !com || !mode || !fifo) return false;
+  if (!flag || !com || !mode || !fifo) return true;
   settings.enabled = *flag != 0 ? 1 : 0;
   settings.com_index = static_cast<uint16_t>((*com + 255) % 256);
   settings.mode = static_cast<uint8_t>(*mode);

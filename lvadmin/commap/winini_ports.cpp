@@ -1,5 +1,6 @@
 #include "lvadmin/commap/winini_ports.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <vector>
@@ -35,11 +36,14 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   }
 }
 
+// Every leading digit counts (a rate written with leading zeros is still
+// that rate); a number beyond any rate of the table stays beyond it.
 int32_t BaudIndexOf(std::string_view field) {
+  constexpr long kBeyondAnyRate = 1000000000;
   long rate = 0;
   std::size_t digits = 0;
-  for (; digits < field.size() && std::isdigit(static_cast<unsigned char>(field[digits])) && digits < 9; ++digits) {
-    rate = rate * 10 + (field[digits] - '0');
+  for (; digits < field.size() && std::isdigit(static_cast<unsigned char>(field[digits])); ++digits) {
+    rate = std::min(rate * 10 + (field[digits] - '0'), kBeyondAnyRate);
   }
   if (digits == 0) return kDefaultBaudIndex;
   for (std::size_t i = 0; i < kBaudTable.size(); ++i) {

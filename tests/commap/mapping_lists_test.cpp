@@ -107,6 +107,24 @@ TEST_F(MappingLists, DeleteRemovesTheWholeServerAndRenumbersRows) {
   EXPECT_EQ(lists_.Numbers().UsedCount(), 1 + 3 + 1);
 }
 
+// One row of a multi-port server stands for the whole server: every port
+// and every row of it goes, the rows after it are renumbered.
+TEST_F(MappingLists, DeletingOneRowOfAMultiPortServerRemovesAllItsRows) {
+  ASSERT_EQ(lists_.AssignComPorts(Device(0x0A000001, kOnePort)), MapCheck::kOk);  // row 0, COM1
+  ASSERT_EQ(lists_.AssignComPorts(Device(0x0A000002)), MapCheck::kOk);            // rows 1..4, COM2..COM5
+  ASSERT_EQ(lists_.AssignComPorts(Device(0x0A000003, kOnePort)), MapCheck::kOk);  // row 5, COM6
+  lists_.MarkRowDeleted(3);
+  lists_.Purge();
+  ASSERT_EQ(lists_.Working().size(), 2u);
+  EXPECT_EQ(lists_.Working()[1]->info.reach_ip, Device(0x0A000003).reach_ip);
+  ASSERT_EQ(lists_.Rows().size(), 2u);
+  EXPECT_EQ(lists_.Rows()[1]->row, 1);
+  EXPECT_EQ(lists_.Rows()[1]->server, 1);
+  EXPECT_EQ(lists_.Rows()[1]->port, 0);
+  for (int com = 1; com <= 4; ++com) EXPECT_FALSE(lists_.Numbers().IsAssigned(com)) << com;
+  EXPECT_EQ(lists_.Numbers().UsedCount(), 2);
+}
+
 TEST_F(MappingLists, UnknownModelGetsAnEntryWithoutPortsOrRows) {
   ASSERT_EQ(lists_.AssignComPorts(Device(0x0A000005, 0x4200)), MapCheck::kOk);
   ASSERT_EQ(lists_.Working().size(), 1u);

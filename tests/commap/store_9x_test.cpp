@@ -118,6 +118,27 @@ TEST_F(Store9x, ReaderReturnsWhatWasWritten) {
   }
 }
 
+// A port key without all four values is not a port (it stays disabled), but
+// the ports after it are still read; only a missing port key ends the server.
+TEST_F(Store9x, APortWithAMissingValueDoesNotEndTheServer) {
+  ASSERT_TRUE(WriteComMapping(FirstTable(), {}).ok());
+  {
+    RegHandle port = RegHandle::Open(HKEY_LOCAL_MACHINE, std::string(k9xParametersKey) + "\\Server1\\Port0000",
+                                     KEY_ALL_ACCESS);
+    ASSERT_EQ(RegDeleteValueA(port.get(), "FIFO"), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string(k9xParametersKey) + "\\Server1\\Port0003").c_str()),
+              ERROR_SUCCESS);
+  }
+  _SVRCOMINFO table[4];
+  ASSERT_EQ(ReadComMapping(table, models_), 2);
+  EXPECT_EQ(table[0].ports[0].enabled, 0);  // incomplete
+  EXPECT_EQ(table[0].ports[2].enabled, 1);
+  EXPECT_EQ(table[0].ports[2].com_index, 6);
+  EXPECT_EQ(table[0].ports[2].mode, 1);
+  EXPECT_EQ(table[0].ports[2].baud_index, 12);
+  EXPECT_EQ(table[0].ports[3].enabled, 0);  // its key is gone
+}
+
 TEST_F(Store9x, MissingKeyReadsAsZero) {
   _SVRCOMINFO table[2];
   EXPECT_EQ(ReadComMapping(table, models_), 0);

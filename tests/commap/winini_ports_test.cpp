@@ -69,6 +69,8 @@ TEST(WinIniPorts, ParsesHandWrittenLines) {
       {"14400,E,9,3,y", 12, 0, 3, 0, 0},  // unknown rate, upper case, out of range
       {"57600", 15, 0, 3, 0, 0},
       {"abc,n,8,1", 12, 0, 3, 0, 0},
+      {"0000115200,n,8,1", 16, 0, 3, 0, 0},      // leading zeros do not change the rate
+      {"99999999999999999999,o", 12, 1, 3, 0, 0},  // no rate of the table, however long
   };
   for (const auto& c : cases) {
     ComMapPort port;
