@@ -67,6 +67,8 @@ TEST_F(MainFormTest, ShowSelectsConfigurationAndTheTreeSwitchesFunctions) {
   EXPECT_TRUE(form.FindAction("m_func_iploc")->isChecked());  // "IP Location"
   tree->setCurrentItem(tree->topLevelItem(0));  // the root chooses Configuration
   EXPECT_EQ(form.CurrentFunction(), 0);
+  // Choosing a function selects its own node, the root's included.
+  EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0)->child(0));
   form.close();
   EXPECT_TRUE(core.IsShutDown());
 }
@@ -96,8 +98,12 @@ TEST_F(MainFormTest, HeaderClicksSortTheDeviceViewAndTheTimerDrainsTheLog) {
   EXPECT_EQ(log->topLevelItemCount(), 1);
   EXPECT_TRUE(form.FindAction("m_msg_clear")->isEnabled());
   EXPECT_FALSE(form.FindAction("m_locate_action")->isEnabled());
+  ASSERT_NE(form.FindAction("cfg_locate"), nullptr);
+  EXPECT_FALSE(form.FindAction("cfg_locate")->isEnabled());
   view->topLevelItem(0)->setSelected(true);
   EXPECT_TRUE(form.FindAction("m_locate_action")->isEnabled());
+  EXPECT_TRUE(form.FindAction("cfg_locate")->isEnabled());  // the twin follows its action
+  EXPECT_TRUE(form.FindAction("cfg_unlock")->isEnabled());
   form.close();
 }
 
@@ -141,6 +147,25 @@ TEST_F(MainFormTest, EachFunctionShowsItsOwnMenuAndToolButtons) {
   EXPECT_FALSE(form.findChild<QAction*>("m_svrm_del")->isEnabled());
   EXPECT_EQ(form.findChild<QTreeWidget*>("m_mon_view")->columnCount(), 5);  // No + the 4 default items
   EXPECT_EQ(form.findChild<QTreeWidget*>("m_monp_view")->columnCount(), 7);
+  form.close();
+}
+
+TEST_F(MainFormTest, PanelTogglesAndTheirUnboundTwins) {
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QWidget* panel = form.findChild<QWidget*>("m_func_panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(form.FindAction("m_view_func")->isChecked());
+  ASSERT_NE(form.FindAction("t_view_func"), nullptr);
+  ASSERT_NE(form.FindAction("t_view_log"), nullptr);
+  EXPECT_FALSE(form.FindAction("t_view_func")->isChecked());
+  EXPECT_FALSE(form.FindAction("t_view_log")->isChecked());
+  // The panel follows the check state of the action just toggled.
+  form.FindAction("t_view_func")->trigger();
+  EXPECT_TRUE(panel->isVisible());
+  form.FindAction("m_view_func")->trigger();
+  EXPECT_FALSE(panel->isVisible());
   form.close();
 }
 

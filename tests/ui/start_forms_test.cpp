@@ -109,6 +109,14 @@ TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
   EXPECT_EQ(texts.ReadSectionText("m_status_form", "m_cancel(TButton *)", ""), "Cancel");
   EXPECT_EQ(texts.ReadSectionText("m_mon_box", "m_stopmusic_btn(TButton *)", ""), "Stop Music");
   EXPECT_EQ(texts.ReadSectionText("Action", "m_mon_go", ""), "Go");
+  // The tool-bar twins are actions of the list too, with their own keys.
+  const std::pair<const char*, const char*> twins[] = {
+      {"cfg_broadcast_search", "&Broadcast Search"}, {"cfg_searchbyIP", "Specify by IP Address"},
+      {"cfg_locate", "Locate"}, {"cfg_unlock", "Unlock"}, {"m_onlineHelp", "OnLine Help"},
+      {"t_exit", "Exit"}, {"t_view_func", "Function Panel"}, {"t_view_log", "Log Panel"}};
+  for (const auto& [name, caption] : twins) {
+    EXPECT_EQ(texts.ReadSectionText("Action", name, ""), caption) << name;
+  }
   EXPECT_EQ(texts.ReadSectionText("Menu", "View1", ""), "View");
   EXPECT_FALSE(texts.HasTextSection("m_assign_ip"));
 }

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "lvadmin/core/settings/settings_store.h"
 #include "lvadmin/core/texts/string_table.h"
@@ -229,6 +230,15 @@ void MainForm::BuildActions() {
     // The splitter's handle goes with its panel.
     connect(action, &QAction::toggled, panel, &QWidget::setVisible);
   }
+  // Their twins carry the same handlers but start unchecked and are bound
+  // to no control; the panel follows whichever action was toggled last.
+  for (auto [twin_name, twin_of, panel] :
+       {std::tuple<const char*, QAction*, QWidget*>{"t_view_func", view_func, m_func_panel},
+        {"t_view_log", view_log, m_log_panel}}) {
+    QAction* twin = MakeAction(twin_name, twin_of->text(), "View");
+    twin->setCheckable(true);
+    connect(twin, &QAction::toggled, panel, &QWidget::setVisible);
+  }
   connect(MakeAction("m_help", "OnLine Help", "Help"), &QAction::triggered, this,
           [this] { help_.ShowContext(kContextMainWindow); });
   connect(MakeAction("m_about", "About", "Help"), &QAction::triggered, this,
@@ -260,6 +270,20 @@ void MainForm::BuildActions() {
       RunHandler(run);
       UpdateActions();
     });
+  }
+  // The tool-bar twins of the action list: the caption and category of
+  // their action, its command, and enabled exactly while it is.
+  const std::pair<const char*, const char*> twins[] = {
+      {"cfg_broadcast_search", "m_addsvr_action"}, {"cfg_searchbyIP", "m_addip_action"},
+      {"cfg_locate", "m_locate_action"},           {"cfg_unlock", "m_unlock_action"},
+      {"m_onlineHelp", "m_help"},                  {"t_exit", "m_exit"}};
+  for (const auto& [twin_name, action_name] : twins) {
+    QAction* action = FindAction(action_name);
+    const QByteArray category = action->property("category").toByteArray();
+    QAction* twin = MakeAction(twin_name, action->text(), category.constData());
+    twin->setEnabled(action->isEnabled());
+    connect(action, &QAction::enabledChanged, twin, &QAction::setEnabled);
+    connect(twin, &QAction::triggered, action, &QAction::trigger);
   }
 }
 
@@ -397,8 +421,10 @@ void MainForm::SelectFunction(int function) {
   setWindowTitle(QString::fromStdString(MainCaption(core_.Texts(), function)));
   current_function_ = function;
   m_func_tree->setProperty("helpContext", kContextFirstFunction + function);
+  // The chosen function's node becomes the selected one, also when the
+  // root was clicked (the root chooses Configuration).
   if (root != nullptr && root->child(function) != nullptr &&
-      m_func_tree->currentItem() != root->child(function) && m_func_tree->currentItem() != root) {
+      m_func_tree->currentItem() != root->child(function)) {
     m_func_tree->setCurrentItem(root->child(function));
   }
   function_actions_[static_cast<std::size_t>(function)]->setChecked(true);
