@@ -105,7 +105,8 @@ NTSTATUS GetTimeouts(PortExtension& port, const kernel::IrpPtr& irp) {
   return Reply(irp, out);
 }
 
-// SET/CLR_DTR and SET/CLR_RTS: refused while the line is under handshake.
+// SET/CLR_DTR and SET/CLR_RTS. Only RTS is refused while the server
+// drives it (RTS handshake or transmit toggle); DTR is always set as asked.
 NTSTATUS SetLine(PortExtension& port, const kernel::IrpPtr& irp, bool rts_line, bool on) {
   {
     std::lock_guard lock(port.cancel_lock);
@@ -115,9 +116,6 @@ NTSTATUS SetLine(PortExtension& port, const kernel::IrpPtr& irp, bool rts_line, 
       if (field == SERIAL_RTS_HANDSHAKE || field == SERIAL_TRANSMIT_TOGGLE) return Done(irp, STATUS_INVALID_PARAMETER);
       s.rts = on;
     } else {
-      if ((s.handflow.control_handshake & SERIAL_DTR_MASK) == SERIAL_DTR_HANDSHAKE) {
-        return Done(irp, STATUS_INVALID_PARAMETER);
-      }
       s.dtr = on;
     }
   }
@@ -229,7 +227,9 @@ NTSTATUS WaitDrained(PortExtension& port, const kernel::IrpPtr& irp) {
       ours = port.serial.tx.Queued() + PendingWriteBytesLocked(port) + (port.serial.tx_busy ? 1 : 0);
     }
     if (ours == 0) {
-      auto count = sio::SioWaitOQueue(port, limit);
+      // The server is asked for the time still left of the limit.
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      auto count = sio::SioWaitOQueue(port, left.count() > 0 ? static_cast<DWORD>(left.count()) : 0);
       if (count && *count == 0) {
         drained = 1;
         break;

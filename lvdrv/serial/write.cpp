@@ -184,9 +184,10 @@ void FinishCurrentWrite(PortExtension& port) {
     if (s.current_write != irp) return;
     bool expired = s.write_deadline_ms != 0 && NowMs() >= s.write_deadline_ms;
     if (all_moved && !expired) {
-      // Classical: the answer came, or the command connection went down.
-      bool drained = port.command.Connected() && s.write_dropped == 0;
-      CompleteCurrentLocked(port, drained || !Classical(port) ? STATUS_SUCCESS : STATUS_TIMEOUT, done);
+      // Classical: the answer came, or the command connection went down;
+      // either way nothing is left, so only bytes dropped on the way make
+      // it a time-out.
+      CompleteCurrentLocked(port, s.write_dropped == 0 ? STATUS_SUCCESS : STATUS_TIMEOUT, done);
     } else if (expired || (s.write_left > 0 && !port.data.Connected())) {
       CompleteCurrentLocked(port, STATUS_TIMEOUT, done);
     }

@@ -591,6 +591,56 @@ TEST_F(PortSessionTest, AClassicalWriteWhoseDataWasDroppedEndsWithTimeoutAndTheB
   EXPECT_EQ(transmitted(), write->information());
 }
 
+// DTR may be set and cleared by request whatever the handshake; only RTS
+// is refused under RTS handshake or toggle.
+TEST_F(PortSessionTest, DtrRequestsAreServedUnderDtrHandshake) {
+  OPEN_PORT(60);
+  Bytes handflow = U32(SERIAL_DTR_HANDSHAKE);
+  auto flow = U32(SERIAL_RTS_CONTROL);
+  handflow.insert(handflow.end(), flow.begin(), flow.end());
+  handflow.resize(16, 0);
+  ASSERT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_SET_HANDFLOW, handflow).status);
+  std::size_t from = device_->Commands().size();
+  EXPECT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_SET_DTR).status);
+  EXPECT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_CLR_DTR).status);
+  EXPECT_EQ((std::vector<Bytes>{{18, 2, 1, 1}, {18, 2, 0, 1}}), CommandsFrom(from));
+}
+
+// A classical write all of whose bytes went out completes with success
+// when the command connection ends before the server reported its queue
+// empty: nothing of it is left.
+TEST_F(PortSessionTest, AClassicalWriteFullySentSucceedsWhenTheCommandConnectionEnds) {
+  OPEN_PORT(61, 1, 0);  // classical, no recovery
+  device_->out_queue = 3;
+  auto write = lvdrv::kernel::Irp::Make(lvdrv::kernel::IrpMajor::kWrite);
+  write->input = Bytes(10, 0x42);
+  lvdrv::MainWrite(Device(), write);
+  ASSERT_TRUE(device_->WaitForCommand(47, 1, milliseconds(2000)));
+  EXPECT_FALSE(write->IsComplete());
+  server_->Drop(device_->CommandPort(), true);
+  ASSERT_TRUE(write->WaitForCompletion(milliseconds(20000)));
+  EXPECT_EQ(STATUS_SUCCESS, write->status());
+  EXPECT_EQ(10u, write->information());
+}
+
+// The drain wait asks the server for the time still left of its limit.
+TEST_F(PortSessionTest, TheDrainWaitAsksTheServerForTheRemainingTime) {
+  OPEN_PORT(62);
+  device_->out_queue = 3;  // never drains
+  const DWORD limit = 400;
+  std::size_t from = device_->Commands().size();
+  auto result = Ioctl(IOCTL_LVDRV_WAIT_DRAINED, U32(limit), 4);
+  EXPECT_EQ(U32(0), result.output);
+  std::vector<DWORD> asked;
+  for (const auto& f : CommandsFrom(from)) {
+    if (f[0] == 47 && f.size() == 6) asked.push_back(f[2] | f[3] << 8 | f[4] << 16 | static_cast<DWORD>(f[5]) << 24);
+  }
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_LE(asked.front(), limit);
+  EXPECT_LT(asked.back(), limit);
+  for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_LE(asked[i], asked[i - 1]);
+}
+
 // The total timeouts of a request are length x multiplier + constant in
 // 64 bits: a product beyond 32 bits is a long wait, not a wrapped short one.
 struct TotalTimeoutCase {
