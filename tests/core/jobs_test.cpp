@@ -345,5 +345,32 @@ TEST(ThroughputTest, ACounterResetTakesTheNewValueAsTheDelta) {
   EXPECT_FLOAT_EQ(m.current_rate_a[0], 100.0f);
 }
 
+// The first sample gives zero rates; then averages run from the start
+// tick and current rates from the previous one; a port read updates only
+// its own port; no elapsed time gives 0, not a division by zero.
+TEST(ThroughputTest, RatesFromTheStartAndThePreviousSample) {
+  MonitorFigures m{};
+  m.port_tick_start = m.port_tick_last = 1000;
+  m.counters[0][2] = 500;
+  m.counters[0][3] = 40;
+  m.counters[1][2] = 7;
+  UpdateThroughput(m, 0, 2, 1000);  // first sample, no time passed
+  EXPECT_FLOAT_EQ(m.average_rate_a[0], 0.0f);
+  EXPECT_FLOAT_EQ(m.current_rate_a[0], 0.0f);
+  EXPECT_EQ(m.port_samples[1], 1u);
+  m.counters[0][2] = 1500;
+  m.counters[0][3] = 240;
+  UpdateThroughput(m, 1, 2, 3000);
+  EXPECT_EQ(m.total_a[0], 1000u);
+  EXPECT_EQ(m.total_b[0], 200u);
+  EXPECT_FLOAT_EQ(m.average_rate_a[0], 500.0f);  // 1000 bytes in 2 s
+  EXPECT_FLOAT_EQ(m.current_rate_b[0], 100.0f);  // 200 bytes in 2 s
+  EXPECT_EQ(m.port_samples[1], 1u);              // port 2 untouched
+  m.counters[0][2] = 2500;
+  UpdateThroughput(m, 1, 2, 4000);
+  EXPECT_FLOAT_EQ(m.average_rate_a[0], 2000.0f / 3.0f);
+  EXPECT_FLOAT_EQ(m.current_rate_a[0], 1000.0f);
+}
+
 }  // namespace
 }  // namespace lv::core
