@@ -2,6 +2,7 @@
 // reads that commit only on success, the device log and the read list.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -196,6 +197,54 @@ TEST_F(OperationTest, NoLibraryCallRunsUnderTheRecordLock) {
     EXPECT_EQ(Run(row.code, 0, row.arg2), 1);
     EXPECT_TRUE(free);
   }
+}
+
+// The baud rate travels as its index in the baud table; a rate the table
+// lacks travels as 18. A per-port write of port p takes element p - 1, of
+// port 0 element 0.
+TEST_F(OperationTest, SerialSettingsSendTheBaudIndexOfTheirElement) {
+  struct Probe : ScriptedLibrary {
+    std::int32_t SetSerialIOCtl(std::int32_t, std::int32_t port, std::int32_t baud, std::uint8_t line,
+                                std::uint8_t flow) override {
+      sent = {port, baud, line, flow};
+      return 1;
+    }
+    std::array<std::int32_t, 4> sent{};
+  };
+  auto probe = std::make_shared<Probe>();
+  env_.library = probe;
+  SetAttached();
+  work_->serial[0] = {230400, 0x03, 1, {}};
+  work_->serial[2] = {9600, 0x07, 2, {}};
+  EXPECT_EQ(Run(op::kSetSerialIoCtl, 0), 1);
+  EXPECT_EQ(probe->sent, (std::array<std::int32_t, 4>{0, 18, 0x03, 1}));
+  EXPECT_EQ(Run(op::kSetSerialIoCtl, 3), 1);
+  EXPECT_EQ(probe->sent, (std::array<std::int32_t, 4>{3, 12, 0x07, 2}));
+  EXPECT_EQ(Run(op::kSetSerialIoCtl, 17), -5);
+}
+
+// A read of all ports lands from element 0 on; a read of port p in element
+// p - 1 only.
+TEST_F(OperationTest, PortReadsLandInTheirElements) {
+  struct Probe : ScriptedLibrary {
+    std::int32_t GetOpMode(std::int32_t, std::int32_t port, std::int32_t* modes) override {
+      if (port == 0) {
+        for (int k = 0; k < 4; ++k) modes[k] = 10 + k;
+      } else {
+        modes[0] = 100 + port;
+      }
+      return 1;
+    }
+  };
+  env_.library = std::make_shared<Probe>();
+  SetAttached();
+  EXPECT_EQ(Run(op::kGetOpMode, 0, 1), 1);
+  EXPECT_EQ(record_->settings.op_mode[0], 10u);
+  EXPECT_EQ(record_->settings.op_mode[3], 13u);
+  EXPECT_EQ(Run(op::kGetOpMode, 3, 1), 1);
+  EXPECT_EQ(record_->settings.op_mode[2], 103u);
+  EXPECT_EQ(record_->settings.op_mode[0], 10u);
+  EXPECT_EQ(record_->settings.op_mode[3], 13u);
 }
 
 // --- Device log ----------------------------------------------------------------

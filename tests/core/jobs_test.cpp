@@ -99,6 +99,38 @@ TEST_F(JobsTest, CancelWhileQueuedEndsWithMinus4AndLeavesTheRecordAlone) {
   EXPECT_EQ(record.runtime.last_result.load(), restart->Result());
 }
 
+// A job cancelled while still queued (here held back behind a device at
+// the same address) ends with -4 and leaves its record's last result and
+// alive state as they were.
+TEST_F(JobsTest, CancelWhileHeldInTheQueueLeavesTheRecordAlone) {
+  DevicePos a = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  DevicePos b = list_.FindOrAddDevice(Device(0x0100007f, 2)).pos;
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(a, op::kGetName, 0, 0, false)));
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(b, op::kGetName, 0, 0, false)));
+  DeviceRecord& record = *list_.Records().At(b);
+  ASSERT_EQ(record.runtime.last_result.load(), 1);
+  ASSERT_EQ(record.runtime.alive.load(), 1);
+  library_->block = true;
+  JobPtr running = jobs_.EnqueueJob(a, op::kSaveAndRestart, 0, 0, false);
+  for (int i = 0; i < 5000 && library_->restarts_entered.load() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  library_->Script("dsc_GetName", -3);  // would mark the device lost if it ran
+  JobPtr held = jobs_.EnqueueJob(b, op::kGetName, 0, 0, false);
+  JobPtr behind = jobs_.EnqueueJob(b, op::kGetConsole, 0, 0, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_EQ(jobs_.Queue().QueuedCount(), 2u);  // the job behind it waits too
+  jobs_.CancelDeviceJobs(b);
+  library_->block = false;
+  ASSERT_TRUE(WaitDone(held));
+  ASSERT_TRUE(WaitDone(behind));
+  EXPECT_EQ(held->Result(), op::kCancelled);
+  EXPECT_EQ(behind->Result(), op::kCancelled);
+  EXPECT_EQ(record.runtime.last_result.load(), 1);
+  EXPECT_EQ(record.runtime.alive.load(), 1);
+  ASSERT_TRUE(WaitDone(running));
+}
+
 TEST_F(JobsTest, SameAddressDifferentMacIsHeldBackUntilTheRunningJobIsDone) {
   DevicePos a = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
   DevicePos b = list_.FindOrAddDevice(Device(0x0100007f, 2)).pos;
@@ -311,6 +343,33 @@ TEST(ThroughputTest, ACounterResetTakesTheNewValueAsTheDelta) {
   m.counters[0][2] = 100;  // the device began counting again
   UpdateThroughput(m, 1, 1, 2000);
   EXPECT_FLOAT_EQ(m.current_rate_a[0], 100.0f);
+}
+
+// The first sample gives zero rates; then averages run from the start
+// tick and current rates from the previous one; a port read updates only
+// its own port; no elapsed time gives 0, not a division by zero.
+TEST(ThroughputTest, RatesFromTheStartAndThePreviousSample) {
+  MonitorFigures m{};
+  m.port_tick_start = m.port_tick_last = 1000;
+  m.counters[0][2] = 500;
+  m.counters[0][3] = 40;
+  m.counters[1][2] = 7;
+  UpdateThroughput(m, 0, 2, 1000);  // first sample, no time passed
+  EXPECT_FLOAT_EQ(m.average_rate_a[0], 0.0f);
+  EXPECT_FLOAT_EQ(m.current_rate_a[0], 0.0f);
+  EXPECT_EQ(m.port_samples[1], 1u);
+  m.counters[0][2] = 1500;
+  m.counters[0][3] = 240;
+  UpdateThroughput(m, 1, 2, 3000);
+  EXPECT_EQ(m.total_a[0], 1000u);
+  EXPECT_EQ(m.total_b[0], 200u);
+  EXPECT_FLOAT_EQ(m.average_rate_a[0], 500.0f);  // 1000 bytes in 2 s
+  EXPECT_FLOAT_EQ(m.current_rate_b[0], 100.0f);  // 200 bytes in 2 s
+  EXPECT_EQ(m.port_samples[1], 1u);              // port 2 untouched
+  m.counters[0][2] = 2500;
+  UpdateThroughput(m, 1, 2, 4000);
+  EXPECT_FLOAT_EQ(m.average_rate_a[0], 2000.0f / 3.0f);
+  EXPECT_FLOAT_EQ(m.current_rate_a[0], 1000.0f);
 }
 
 }  // namespace
