@@ -321,6 +321,21 @@ TEST(OperationListsTest, WriteListCases) {
   }
 }
 
+TEST(OperationListsTest, APortCountBeyondTheRecordStaysWithinItsPorts) {
+  // A record claiming more ports than it holds must not send or compare
+  // past its 16 port entries (ASan watches the comparisons).
+  auto n = std::make_unique<DeviceSettings>();
+  auto o = std::make_unique<DeviceSettings>();
+  n->port_count = o->port_count = 40;
+  for (auto& s : n->serial) s.baud = 1200;
+  n->serial[5].baud = 50;
+  Collected list;
+  QueueSetConfigOps(list, 0, *n, {7, 8}, *o);
+  for (const ListedOperation& operation : list.ops) {
+    EXPECT_LE(operation.arg1, 16) << std::hex << operation.code;
+  }
+}
+
 TEST(OperationListsTest, NewAddressAndPasswordFeedTheFinalAttach) {
   auto n = std::make_unique<DeviceSettings>();
   auto o = std::make_unique<DeviceSettings>();

@@ -1,5 +1,7 @@
 #include "lvadmin/core/jobs/operation_lists.h"
 
+#include <algorithm>
+
 #include "lvadmin/core/devices/device_layouts.h"
 #include "lvadmin/core/jobs/op_codes.h"
 
@@ -61,7 +63,8 @@ void QueueSetConfigOps(OperationListTarget& target, DevicePos pos, const DeviceS
                        const std::vector<int>& tags, const DeviceSettings& o) {
   target.AddDevice(pos);
   ListWriter out{target, pos};
-  const int ports = n.port_count;
+  // The per-port comparisons index arrays of kMaxPorts entries.
+  const int ports = std::clamp(n.port_count, 0, kMaxPorts);
   std::int32_t new_address = 0;
   std::optional<std::string> new_password;
   out.Add(op::kLogin);
