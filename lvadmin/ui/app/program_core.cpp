@@ -23,21 +23,37 @@ bool ProgramCore::ComMappingChanged() const {
 }
 
 void ProgramCore::Shutdown() {
-  if (shut_down_) return;
+  if (!shut_down_) RunCoreShutdown(*this);
+}
+
+void ProgramCore::DisableLogs() {
   shut_down_ = true;
   Messages().SetEnabled(false);
   Events().SetEnabled(false);
+}
+
+void ProgramCore::ClearLogs() {
   Messages().Clear();
   Events().Clear();
+}
+
+void ProgramCore::FreeComTables() {
   com_.ClearComMapping(true);
   com_.ClearComMapping(false);
   com_.ClearComViewRows();
+}
+
+std::size_t ProgramCore::ShutdownWorkers() {
   list_->ShutdownSearch();
   abandoned_ = jobs_->ShutdownWorkers();
-  list_->ClearLogDevice();
-  // A worker that missed its bound may still read its record: the records
-  // then stay until the process ends, and the library's handles with them.
-  if (abandoned_ == 0) list_->DetachAll();
+  return abandoned_;
+}
+
+void ProgramCore::ClearLogDevice() { list_->ClearLogDevice(); }
+
+void ProgramCore::DetachAll() { list_->DetachAll(); }
+
+void ProgramCore::EmptyLists() {
   list_->ClearFoundList();
   list_->ClearManagedList();
   list_->ClearMonitorList();

@@ -13,15 +13,16 @@
 #include "lvadmin/core/logs/mon_message.h"
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/app/job_system.h"
+#include "lvadmin/ui/presenters/close_sequence.h"
 #include "lvadmin/ui/presenters/command_line.h"
 
 namespace lv::ui {
 
-class ProgramCore {
+class ProgramCore : public CoreCloseSteps {
  public:
   // jobs: the job system (the core's in the program, a scripted one in tests).
   ProgramCore(const StartSwitches& switches, std::unique_ptr<JobSystem> jobs);
-  ~ProgramCore();  // Shutdown() when it has not run
+  ~ProgramCore() override;  // Shutdown() when it has not run
   ProgramCore(const ProgramCore&) = delete;
   ProgramCore& operator=(const ProgramCore&) = delete;
 
@@ -37,9 +38,18 @@ class ProgramCore {
   // True while the working COM mapping differs from the committed one.
   bool ComMappingChanged() const;
 
-  // The close sequence after the settings and the COM mapping question:
-  // logs off and cleared, COM tables freed, workers stopped, the log device
-  // cleared, every device detached and the lists emptied. Runs once.
+  // The core's steps of the close sequence (see close_sequence.h). The
+  // first one marks the core as shut down.
+  void DisableLogs() override;
+  void ClearLogs() override;
+  void FreeComTables() override;
+  std::size_t ShutdownWorkers() override;
+  void ClearLogDevice() override;
+  void DetachAll() override;
+  void EmptyLists() override;
+
+  // The core's steps of the close in order, when the main window's close
+  // sequence has not run them. Runs once.
   void Shutdown();
   bool IsShutDown() const { return shut_down_; }
   std::size_t AbandonedWorkers() const { return abandoned_; }

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <tuple>
 
 #include "lvadmin/core/settings/settings_store.h"
@@ -54,7 +55,12 @@ const char* const kViewNames[5] = {"m_mag_view", "m_mon_view", "m_monp_view", "m
 
 MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, HelpSystem& help,
                    MonBox& mon_box, AboutBox& about_box)
-    : core_(core), boxes_(boxes), urls_(urls), help_(help), mon_box_(mon_box), about_box_(about_box) {
+    : MainForm(core, boxes, urls, help) {
+  AttachStartForms(mon_box, about_box);
+}
+
+MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, HelpSystem& help)
+    : core_(core), boxes_(boxes), urls_(urls), help_(help) {
   setObjectName("main_form");
   setProperty("helpContext", kContextMainWindow);
   setWindowTitle(QString::fromStdString(core_.Texts().GetProgramText(402)));
@@ -76,6 +82,11 @@ MainForm::~MainForm() {
   core_.Messages().SetView(nullptr);
   core_.Events().AttachView(nullptr, nullptr);
   core_.Events().SetEnabled(!core_.IsShutDown());
+}
+
+void MainForm::AttachStartForms(MonBox& mon_box, AboutBox& about_box) {
+  mon_box_ = &mon_box;
+  about_box_ = &about_box;
 }
 
 QAction* MainForm::MakeAction(const char* name, const QString& caption, const char* category) {
@@ -242,7 +253,9 @@ void MainForm::BuildActions() {
   connect(MakeAction("m_help", "OnLine Help", "Help"), &QAction::triggered, this,
           [this] { help_.ShowContext(kContextMainWindow); });
   connect(MakeAction("m_about", "About", "Help"), &QAction::triggered, this,
-          [this] { about_box_.exec(); });
+          [this] {
+            if (about_box_ != nullptr) about_box_->exec();
+          });
   connect(MakeAction("m_exit", "Exit", "File"), &QAction::triggered, this, &QWidget::close);
 
   // The function and log commands, from one table; commands that later
@@ -316,11 +329,11 @@ void MainForm::FillFunctionMenu(int function, QMenu* menu, const char* kernel_it
       continue;
     }
     // The upgrade kernel and web items are menu items of their own, shown
-    // only with "/d".
+    // only with "/d" (ShowDebugItems).
     auto* item = new QAction(action->text(), menu);
     item->setObjectName(name == "m_upgrade_kernel" ? kernel_item : web_item);
     item->setEnabled(action->isEnabled());
-    item->setVisible(core_.Switches().debug);
+    item->setVisible(false);
     connect(item, &QAction::triggered, action, &QAction::trigger);
     connect(action, &QAction::enabledChanged, item, &QAction::setEnabled);
     connect(action, &QAction::changed, item, [item, action] { item->setText(action->text()); });
@@ -461,12 +474,13 @@ void MainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!shown_) {
     shown_ = true;
-    FormShow();
+    RunShowSequence(core_.Switches(), *this);
   }
 }
 
-void MainForm::FormShow() {
-  core::LoadSettings(core_.List());
+void MainForm::LoadSettings() { core::LoadSettings(core_.List()); }
+
+void MainForm::SetCaptions() {
   for (QAction* a : actions_) {
     a->setText(QString::fromStdString(core_.Texts().GetActionText(a->objectName().toStdString(), a->text().toStdString())));
   }
@@ -475,35 +489,56 @@ void MainForm::FormShow() {
       menu->setTitle(QString::fromStdString(core_.Texts().GetMenuText(menu->objectName().toStdString(), menu->title().toStdString())));
     }
   }
-  LocalizeQtForm(*this);
-  core_.Messages().SetView(m_msg_view);
-  core_.Messages().SetEnabled(true);
-  core_.Events().AttachView(m_monmsg_view, &mon_box_);
-  m_msg_timer->start();
-  FillFunctionTree();
-  SetColumns();
-  RefreshDeviceView();
-  UpdateActions();
 }
 
+void MainForm::LocalizeForm() { LocalizeQtForm(*this); }
+
+void MainForm::BindLogs() {
+  core_.Messages().SetView(m_msg_view);
+  core_.Messages().SetEnabled(true);
+  core_.Events().AttachView(m_monmsg_view, mon_box_);
+}
+
+void MainForm::StartMessageTimer() { m_msg_timer->start(); }
+
+void MainForm::ShowDebugItems(bool debug) {
+  for (QAction* item : debug_items_) item->setVisible(debug);
+}
+
+void MainForm::FillDeviceView() { RefreshDeviceView(); }
+
 void MainForm::closeEvent(QCloseEvent* event) {
-  if (closed_) {
-    event->accept();
-    return;
+  if (!closed_) {
+    closed_ = true;
+    RunCloseSequence(*this, core_);
   }
-  closed_ = true;
-  const core::SettingsSaveResult saved = core::SaveSettings(core_.List());
-  (void)saved;  // reported on standard error by the core
-  if (core_.ComMappingChanged()) {
-    // The question keeps its built-in wording whatever the message file says.
-    const BoxAnswer answer = boxes_.Show(BoxKind::kWarning, std::string(core::BuiltinText(kMsgComChanged)),
-                                         BoxButtons::kYesNo);
-    (void)answer;  // applying the mapping belongs to the COM Mapping function
-  }
-  m_msg_timer->stop();
-  core_.Shutdown();
   event->accept();
 }
+
+bool MainForm::SaveSettings() {
+  // A failed save is reported on standard error by the core.
+  return core::SaveSettings(core_.List()).ok;
+}
+
+bool MainForm::ComMappingChanged() { return core_.ComMappingChanged(); }
+
+bool MainForm::AskSaveComMapping() {
+  // The question keeps its built-in wording whatever the message file says.
+  return boxes_.Show(BoxKind::kWarning, std::string(core::BuiltinText(kMsgComChanged)),
+                     BoxButtons::kYesNo) == BoxAnswer::kYes;
+}
+
+ComApplyResult MainForm::ApplyComMapping() {
+  // Applying belongs to the COM Mapping view, which this window does not
+  // have yet: the changes are not saved, and that is said.
+  ComApplyResult result{false, "the COM Mapping view is not available; the COM mapping changes are not saved"};
+  std::fprintf(stderr, "lvadmin: %s\n", result.reason.c_str());
+  return result;
+}
+
+void MainForm::StopTimers() { m_msg_timer->stop(); }
+
+void MainForm::ReleaseHelp() { help_.Release(); }
 
 void MainForm::MessageTimerTick() {
   core_.Messages().ShowNewEntries();

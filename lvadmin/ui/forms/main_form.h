@@ -21,18 +21,31 @@
 #include "lvadmin/ui/forms/log_list_view.h"
 #include "lvadmin/ui/forms/start_forms.h"
 #include "lvadmin/ui/presenters/device_commands.h"
+#include "lvadmin/ui/presenters/close_sequence.h"
 #include "lvadmin/ui/presenters/device_view.h"
+#include "lvadmin/ui/presenters/start_sequence.h"
 #include "lvadmin/ui/services/help_system.h"
 #include "lvadmin/uikit/tkt_list_view.h"
 
 namespace lv::ui {
 
-class MainForm : public QMainWindow, public DeviceViewHost, public CommandDialogs {
+// The window is its own adapter for the show and close sequences: their
+// steps are its private members.
+class MainForm : public QMainWindow,
+                 public DeviceViewHost,
+                 public CommandDialogs,
+                 private ShowSteps,
+                 private WindowCloseSteps {
   Q_OBJECT
  public:
   MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, HelpSystem& help,
            MonBox& mon_box, AboutBox& about_box);
+  // The program's order: the main window first, the alert box and the about
+  // box after it, handed over with AttachStartForms before the window shows.
+  MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, HelpSystem& help);
   ~MainForm() override;
+
+  void AttachStartForms(MonBox& mon_box, AboutBox& about_box);
 
   // DeviceViewHost
   std::vector<core::DevicePos> SelectedDevices() const override;
@@ -62,10 +75,25 @@ class MainForm : public QMainWindow, public DeviceViewHost, public CommandDialog
   void BuildActions();
   void BuildMenus();
   void BuildLayout();
-  void FormShow();
-  void FillFunctionTree();
-  void SetColumns();
-  void UpdateActions();
+  // ShowSteps
+  void LoadSettings() override;
+  void SetCaptions() override;
+  void LocalizeForm() override;
+  void BindLogs() override;
+  void StartMessageTimer() override;
+  void FillFunctionTree() override;
+  void SetColumns() override;
+  void ShowDebugItems(bool debug) override;
+  void FillDeviceView() override;
+  void UpdateActions() override;
+  // WindowCloseSteps
+  bool SaveSettings() override;
+  bool ComMappingChanged() override;
+  bool AskSaveComMapping() override;
+  ComApplyResult ApplyComMapping() override;
+  void StopTimers() override;
+  void ReleaseHelp() override;
+
   void ClearLog(bool messages);
   core::LogSaveResult SaveLog(bool messages);
   core::LogFileChooser LogFileChooser();
@@ -80,8 +108,8 @@ class MainForm : public QMainWindow, public DeviceViewHost, public CommandDialog
   MessageBoxes& boxes_;
   UrlOpener& urls_;
   HelpSystem& help_;
-  MonBox& mon_box_;
-  AboutBox& about_box_;
+  MonBox* mon_box_ = nullptr;
+  AboutBox* about_box_ = nullptr;
   std::unique_ptr<DeviceCommands> commands_;
   std::vector<DeviceRow> device_rows_;
   bool shown_ = false;

@@ -14,6 +14,9 @@ class HelpSystem {
   virtual bool Loaded() const = 0;
   // False when the topic could not be shown.
   virtual bool ShowContext(int context) = 0;
+  // At close: every help window closed and the help session ended. Nothing
+  // to do when the help control is not loaded.
+  virtual void Release() {}
 };
 
 class NoHelpSystem : public HelpSystem {

@@ -1,0 +1,65 @@
+// The Qt program's steps of the entry point: the application object, the
+// message file, the core, the four forms that live as long as the program,
+// the main loop and the "/o" template.
+#pragma once
+
+#include <QApplication>
+#include <memory>
+#include <optional>
+
+#include "lvadmin/ui/app/program_core.h"
+#include "lvadmin/ui/forms/mail_pass_form.h"
+#include "lvadmin/ui/forms/main_form.h"
+#include "lvadmin/ui/forms/start_forms.h"
+#include "lvadmin/ui/presenters/start_sequence.h"
+#include "lvadmin/ui/services/help_system.h"
+#include "lvadmin/ui/services/qt_alarm_sound.h"
+#include "lvadmin/ui/services/qt_services.h"
+
+namespace lv::ui {
+
+class QtProgramStart : public StartSteps {
+ public:
+  // argc and argv outlive this object (QApplication keeps them).
+  QtProgramStart(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+  ~QtProgramStart() override { ReleaseForms(); }
+
+  void DetectOsClass() override;
+  bool RemoveAllComMappings() override;
+  void InitApplication() override;
+  bool LoadTexts(const StartSwitches& switches) override;
+  void SetApplicationTitle() override;
+  void BuildCore(const StartSwitches& switches) override;
+  void CreateMainForm() override;
+  void CreateHelpObject() override;
+  void CreateMonBox() override;
+  void CreateAboutBox() override;
+  void CreateMailPassForm() override;
+  int RunMainLoop() override;
+  void DumpFormTexts() override;
+  void SaveTexts() override;
+  void ReleaseForms() override;
+  void FreeTexts() override;
+
+ private:
+  // The test-only start-up search and screenshot.
+  void ScheduleTestRun();
+
+  int& argc_;
+  char** argv_;
+  StartSwitches switches_;
+  std::optional<QApplication> app_;
+  QtMessageBoxes boxes_;
+  QtUrlOpener urls_;
+  // Until the help bridge exists the help object is never loaded.
+  NoHelpSystem help_;
+  QtAlarmSound sound_;
+  // Members in reverse order of their end: the forms before the core.
+  std::unique_ptr<ProgramCore> core_;
+  std::unique_ptr<MainForm> main_form_;
+  std::unique_ptr<MonBox> mon_box_;
+  std::unique_ptr<AboutBox> about_box_;
+  std::unique_ptr<MailPassForm> mail_pass_form_;
+};
+
+}  // namespace lv::ui

@@ -1,0 +1,43 @@
+#include "lvadmin/ui/presenters/close_sequence.h"
+
+#include <functional>
+
+namespace lv::ui {
+namespace {
+
+// stop_timers runs after the COM tables are freed and before the workers
+// are stopped, so no timer queues work for a worker that is going away.
+std::size_t ShutdownCore(CoreCloseSteps& core, const std::function<void()>& stop_timers) {
+  core.DisableLogs();
+  core.ClearLogs();
+  core.FreeComTables();
+  stop_timers();
+  const std::size_t abandoned = core.ShutdownWorkers();
+  core.ClearLogDevice();
+  // A worker that missed its bound may still read its record: the records
+  // then stay until the process ends, and the library's handles with them.
+  if (abandoned == 0) core.DetachAll();
+  core.EmptyLists();
+  return abandoned;
+}
+
+}  // namespace
+
+CloseOutcome RunCloseSequence(WindowCloseSteps& window, CoreCloseSteps& core) {
+  CloseOutcome outcome;
+  outcome.settings_saved = window.SaveSettings();
+  if (window.ComMappingChanged()) {
+    outcome.com_asked = true;
+    outcome.com_save_chosen = window.AskSaveComMapping();
+    if (outcome.com_save_chosen) outcome.com_apply = window.ApplyComMapping();
+  }
+  outcome.abandoned_workers = ShutdownCore(core, [&window] { window.StopTimers(); });
+  window.ReleaseHelp();
+  return outcome;
+}
+
+std::size_t RunCoreShutdown(CoreCloseSteps& core) {
+  return ShutdownCore(core, [] {});
+}
+
+}  // namespace lv::ui

@@ -1,0 +1,61 @@
+// The order of the main window's close: settings saved, the pending COM
+// mapping question, then the core taken down (logs, COM tables, timers,
+// workers, devices, lists) and the help object released. A step that fails
+// never stops the ones after it: the program ends either way.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace lv::ui {
+
+// The core's part of the close, in the order the sequence calls it. The
+// program core implements it; its own fallback shutdown uses it too.
+class CoreCloseSteps {
+ public:
+  virtual ~CoreCloseSteps() = default;
+  // No new log entries are accepted from here on.
+  virtual void DisableLogs() = 0;
+  virtual void ClearLogs() = 0;
+  virtual void FreeComTables() = 0;
+  // Bounded: returns the workers that missed their bound and still run.
+  virtual std::size_t ShutdownWorkers() = 0;
+  virtual void ClearLogDevice() = 0;
+  // Every library handle detached, every device record deleted.
+  virtual void DetachAll() = 0;
+  virtual void EmptyLists() = 0;
+};
+
+struct ComApplyResult {
+  bool applied = false;
+  std::string reason;  // why not, when not applied
+};
+
+// The main window's part of the close.
+class WindowCloseSteps {
+ public:
+  virtual ~WindowCloseSteps() = default;
+  // False when the settings could not be stored (the adapter has said why).
+  virtual bool SaveSettings() = 0;
+  virtual bool ComMappingChanged() = 0;
+  // Message 103 in its built-in wording, Yes and No; true on Yes.
+  virtual bool AskSaveComMapping() = 0;
+  virtual ComApplyResult ApplyComMapping() = 0;
+  virtual void StopTimers() = 0;
+  virtual void ReleaseHelp() = 0;
+};
+
+struct CloseOutcome {
+  bool settings_saved = false;
+  bool com_asked = false;
+  bool com_save_chosen = false;
+  ComApplyResult com_apply;
+  std::size_t abandoned_workers = 0;
+};
+
+CloseOutcome RunCloseSequence(WindowCloseSteps& window, CoreCloseSteps& core);
+
+// The core's part alone, for a core whose window never closed.
+std::size_t RunCoreShutdown(CoreCloseSteps& core);
+
+}  // namespace lv::ui
