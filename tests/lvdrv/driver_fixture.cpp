@@ -1,5 +1,8 @@
 #include "tests/lvdrv/driver_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include <unistd.h>
 
 #include "lvdrv/adm/adm.h"
@@ -11,6 +14,16 @@
 namespace lvdrvtest {
 
 int ProcessOctet() { return 100 + static_cast<int>(::getpid() % 150); }
+
+bool StartChannels(devsim::channels::ChannelServer& server, std::string& error) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    error.clear();
+    if (server.Start(error)) return true;
+    if (error.find("in use") == std::string::npos || std::chrono::steady_clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
 
 std::string ParametersKey() { return "System\\CurrentControlSet\\Services\\lvdrv\\Parameters"; }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "devsim/channels/channel_server.h"
 #include "lvdrv/daemon/endpoint.h"
 #include "lvdrv/kernel/device.h"
 #include "lvdrv/kernel/error_log.h"
@@ -47,6 +48,11 @@ void WriteParameters(DWORD servers, DWORD ports, DWORD session_recovery = 1, DWO
 void WriteServer(int index, const ServerKey& server);
 std::string ParametersKey();
 std::map<std::string, std::string> SerialComm();
+
+// Starts a device's channel server. The process octet can repeat between
+// tests running side by side, so while another test holds the same address
+// this waits for it (up to 30 s) instead of failing.
+bool StartChannels(devsim::channels::ChannelServer& server, std::string& error);
 
 // The 24 bytes of an add or remove request.
 std::vector<std::uint8_t> AdmRequest(DWORD address, DWORD port, DWORD com, BYTE mode = 0, BYTE fifo = 0);

@@ -77,7 +77,7 @@ class ModelledPortTest : public DriverFixture {
     if (!serial.clock) serial.clock = ScaledModelClock();
     server_ = std::make_unique<ChannelServer>(
         devsim::channels::ChannelOptions{Loopback(50, n), false, {}, false, serial});
-    if (!server_->Start(skipped_)) return false;
+    if (!StartChannels(*server_, skipped_)) return false;
     WriteParameters(0, 0, recovery, 0);
     StartDriver();
     if (AddPort(Loopback(50, n), 1, 5, mode) != STATUS_SUCCESS) return false;

@@ -93,7 +93,7 @@ class PortSessionTest : public DriverFixture {
   bool OpenPort(int n, BYTE mode = 0, DWORD recovery = 1, DWORD resent = 0, bool stall_data = false) {
     server_ = std::make_unique<ChannelServer>(devsim::channels::ChannelOptions{Loopback(30, n), false, {}, stall_data});
     std::string error;
-    if (!server_->Start(error)) {
+    if (!StartChannels(*server_, error)) {
       skipped_ = error;
       return false;
     }

@@ -105,7 +105,7 @@ class PtyBridgeTest : public DriverFixture {
       serial.paced = false;
       server_ = std::make_unique<ChannelServer>(
           devsim::channels::ChannelOptions{Loopback(40, n), false, {}, false, serial});
-      if (!server_->Start(skipped_)) return false;
+      if (!StartChannels(*server_, skipped_)) return false;
     }
     WriteParameters(0, 0, recovery, 1);
     StartDriver();

@@ -55,7 +55,7 @@ class TransportTest : public DriverFixture {
   // user may not bind ports below 1024.
   bool StartServer(ChannelServer& server) {
     std::string error;
-    if (server.Start(error)) return true;
+    if (StartChannels(server, error)) return true;
     if (error.find("denied") != std::string::npos) {
       skipped_ = "binding the driver channel ports needs root: " + error;
       return false;
