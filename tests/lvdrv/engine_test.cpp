@@ -215,7 +215,10 @@ TEST_F(ModelledPortTest, CloseDeliversEveryByteOfWritesReportedComplete) {
   }
   EXPECT_EQ(TRUE, CloseHandle(handle_));
   handle_ = INVALID_HANDLE_VALUE;
-  // Everything reported written was on the line before the port closed.
+  // Everything reported written reaches the line: the close is graceful, so
+  // bytes still in the connection when it ends arrive after it (the model
+  // reads them on its own thread, so give it a moment).
+  Device().WaitForPeerData(data.size(), std::chrono::milliseconds(5000));
   Bytes line = Device().TakePeerData();
   EXPECT_EQ(data.size(), line.size());
   EXPECT_TRUE(data == line);
