@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devsim/engine.h"
+#include "devsim/search_record.h"
 #include "devsim/start_when_free.h"
 #include "devsim/session/session_server.h"
 #include "lvadmin/core/devlist/ds_list.h"
@@ -27,14 +28,7 @@ namespace lvtest {
 
 // Device i of a devsim engine as a search over loopback reports it.
 inline _DS_INFO DevsimRecord(const devsim::Engine& engine, int i) {
-  const devsim::Device& device = engine.Devices()[static_cast<std::size_t>(i)];
-  _DS_INFO info{};
-  std::memcpy(&info.dev_id, device.id_bytes.data(), 4);
-  std::memcpy(&info.dev_type, device.type_bytes.data(), 2);
-  std::memcpy(info.mac, device.mac.data(), 6);
-  info.dev_ip = info.reach_ip = device.addr;
-  info.local_ip = inet_addr("127.0.0.1");
-  return info;
+  return devsim::SearchRecordOf(engine.Devices()[static_cast<std::size_t>(i)]);
 }
 
 class DevsimJobs {

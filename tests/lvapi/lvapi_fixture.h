@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devsim/engine.h"
+#include "devsim/search_record.h"
 #include "devsim/start_when_free.h"
 #include "lvapi/handle_table.h"
 #include "lvapi/library.h"
@@ -73,15 +74,7 @@ class LvapiTest : public ::testing::Test {
 
   // A record for device i as the search reports it over loopback.
   _DS_INFO RecordOf(int i) const {
-    const devsim::Device& device = engine_->Devices()[static_cast<std::size_t>(i)];
-    _DS_INFO info{};
-    std::memcpy(&info.dev_id, device.id_bytes.data(), 4);
-    std::memcpy(&info.dev_type, device.type_bytes.data(), 2);
-    std::memcpy(info.mac, device.mac.data(), 6);
-    info.dev_ip = device.addr;
-    info.reach_ip = device.addr;
-    info.local_ip = Ip("127.0.0.1");
-    return info;
+    return devsim::SearchRecordOf(engine_->Devices()[static_cast<std::size_t>(i)]);
   }
 
   int Attach(const _DS_INFO& info, int timeout_ms = 50, int retries = 1) {
