@@ -94,6 +94,38 @@ TEST(AddressText, Table) {
   EXPECT_EQ(MacText(mac), "00:0A:BC:DE:F0:01");
 }
 
+// Typed addresses: strict decimal, never the octal or short forms that the
+// classic conversion accepts.
+TEST(AddressText, TypedAddressesAreStrictDecimal) {
+  struct Case { const char* text; const char* expected; } cases[] = {
+      {"192.168.1.10", "192.168.1.10"},
+      {"192.168.001.010", "192.168.1.10"},
+      {"010.0.0.1", "10.0.0.1"},
+      {"255.255.255.254", "255.255.255.254"},
+      {"0.0.0.1", "0.0.0.1"},
+      {"1.2.3.256", nullptr},      // part above 255
+      {"1.2.3.0255", nullptr},     // four digits
+      {"1.2.3", nullptr},          // three parts
+      {"1.2.3.4.5", nullptr},      // five parts
+      {"10.1", nullptr},           // the classic short form
+      {"0x0a.0.0.1", nullptr},     // hexadecimal
+      {"1..3.4", nullptr},
+      {" 1.2.3.4", nullptr},
+      {"1.2.3.4 ", nullptr},
+      {"1.2.3.-4", nullptr},
+      {"1.2.3.+4", nullptr},
+      {"", nullptr},
+      {"abc", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(IpFromTypedText(c.text, false), c.expected ? Ip(c.expected) : kAllOnes);
+  }
+  EXPECT_EQ(IpFromTypedText("0.0.0.0", false), 0u);
+  EXPECT_EQ(IpFromTypedText("0.0.0.0", true), kAllOnes);
+  EXPECT_EQ(IpFromTypedText("000.000.000.000", true), kAllOnes);
+}
+
 TEST(TextFunctions, NextTokenDurationSelection) {
   struct Case { std::string in, token, rest; } cases[] = {
       {"a,b", "a", "b"}, {"b", "b", "b"}, {",b", "", "b"}, {"", "", ""}};

@@ -114,6 +114,12 @@ TEST_F(DeviceCommandsTest, SearchByIpNotFoundTellsAndKeepsFound) {
   EXPECT_TRUE(list.ManagedDevice(0)->HasState(core::kKept));
 }
 
+TEST_F(DeviceCommandsTest, SearchByIpReadsLeadingZerosAsDecimal) {
+  ip_answer = "127.000.001.010";
+  commands.SearchByIp();
+  EXPECT_EQ(searched, (std::vector<std::uint32_t>{inet_addr("127.0.1.10")}));
+}
+
 TEST_F(DeviceCommandsTest, LocateRefusesTwoRowsAndSendsTheLocateOffAfterTheWindow) {
   to_find = {Device("127.0.1.1", 1), Device("127.0.1.2", 2)};
   commands.BroadcastSearch();

@@ -24,6 +24,31 @@ std::uint32_t IpFromText(std::string_view text, bool zero_as_none) {
   return address;
 }
 
+std::uint32_t IpFromTypedText(std::string_view text, bool zero_as_none) {
+  std::uint8_t octets[4] = {};
+  std::size_t at = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (at >= text.size() || text[at] != '.') return kAllOnes;
+      ++at;
+    }
+    unsigned value = 0;
+    std::size_t digits = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4) {
+      value = value * 10 + static_cast<unsigned>(text[at] - '0');
+      ++at;
+      ++digits;
+    }
+    if (digits == 0 || digits > 3 || value > 255) return kAllOnes;
+    octets[part] = static_cast<std::uint8_t>(value);
+  }
+  if (at != text.size()) return kAllOnes;
+  std::uint32_t address = 0;
+  std::memcpy(&address, octets, 4);
+  if (zero_as_none && address == 0) return kAllOnes;
+  return address;
+}
+
 bool IsValidHostIp(std::uint32_t address) {
   std::uint8_t octets[4];
   std::memcpy(octets, &address, 4);

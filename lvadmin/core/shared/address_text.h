@@ -15,6 +15,11 @@ std::string IpText(std::uint32_t address, bool zero_as_none);
 // The classic dotted-address conversion (unparsable or empty: all ones);
 // with zero_as_none a result of 0 becomes 255.255.255.255.
 std::uint32_t IpFromText(std::string_view text, bool zero_as_none);
+// An address the user typed: exactly four parts of one to three decimal
+// digits, each 0..255, separated by dots; leading zeros are decimal
+// ("192.168.001.010" is 192.168.1.10). Anything else gives all ones; with
+// zero_as_none so does 0.0.0.0.
+std::uint32_t IpFromTypedText(std::string_view text, bool zero_as_none);
 // False when the last octet is 0 or 255.
 bool IsValidHostIp(std::uint32_t address);
 bool InRange(std::uint32_t value, std::uint32_t low, std::uint32_t high);

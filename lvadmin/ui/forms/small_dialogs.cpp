@@ -58,7 +58,7 @@ AddIpForm::AddIpForm(MessageBoxes& boxes, QWidget* parent) : QDialog(parent), bo
 }
 
 void AddIpForm::OnOk() {
-  const std::uint32_t address = core::IpFromText(m_newip->text().toStdString(), true);
+  const std::uint32_t address = core::IpFromTypedText(m_newip->text().toStdString(), true);
   if (!core::IsValidHostIp(address)) {
     boxes_.Tell(BoxKind::kError, core::ProcessTexts().GetErrorMessageText(kErrInvalidIp));
     return;

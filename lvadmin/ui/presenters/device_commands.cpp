@@ -6,6 +6,7 @@
 
 #include "lvadmin/core/devices/device_layouts.h"
 #include "lvadmin/core/jobs/op_codes.h"
+#include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/ui/presenters/device_view.h"
 
 namespace lv::ui {
@@ -71,7 +72,7 @@ void DeviceCommands::BroadcastSearch() {
 void DeviceCommands::SearchByIp() {
   const std::optional<std::string> text = s_.dialogs.AskIpAddress();
   if (!text) return;
-  s_.dialogs.RunSearch(inet_addr(text->c_str()));
+  s_.dialogs.RunSearch(core::IpFromTypedText(*text, true));
   if (s_.list.FoundCount() == 0) {
     Error(kErrNotFound, BoxKind::kInformation);
     return;
