@@ -96,6 +96,40 @@ TEST_F(MainRoadTest, TreeNodesToolButtonsAndTheWindowHaveImages) {
   form->close();
 }
 
+// Opaque pixels of the icon drawn at 16 pixels.
+int DrawnPixels(const QIcon& icon) {
+  const QImage image = icon.pixmap(16, 16).toImage();
+  int drawn = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) drawn += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+  }
+  return drawn;
+}
+
+TEST_F(MainRoadTest, EveryImageOfTheSetIsDrawnInBothPalettes) {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(40, 44, 48));
+  EXPECT_EQ(PaletteOf(dark), ImagePalette::kDark);
+  EXPECT_EQ(PaletteOf(QPalette(Qt::white)), ImagePalette::kLight);
+  for (ImagePalette palette : {ImagePalette::kLight, ImagePalette::kDark}) {
+    const ImageSet images(palette);
+    for (int index : {kMagImageDevice, 8, 9, 10, 11, 12, kMagImageRoot}) {
+      EXPECT_GT(DrawnPixels(images.MagImage(index)), 20) << index;
+    }
+    EXPECT_TRUE(images.MagImage(1).isNull());  // no image at an index the windows do not use
+    for (int index : {kMiscImageAscending, kMiscImageDescending}) {
+      EXPECT_GT(DrawnPixels(images.MiscImage(index)), 10) << index;
+    }
+    for (const char* tool : {"m_broadcastSearch", "m_searchByIP", "m_unlock", "m_webConsole", "m_monAdd",
+                             "m_svrm_del", "m_svrm_go", "m_comAdd", "m_comp_del", "m_comp_apply",
+                             "m_iplocGo_", "m_iplocClear_", "ToolButton4", "m_exitProg"}) {
+      EXPECT_GT(DrawnPixels(images.ToolImage(tool)), 20) << tool;
+    }
+  }
+  // The dark set is drawn in other colours than the light one.
+  EXPECT_NE(ImageSet(ImagePalette::kLight).SvgText("device.svg"), ImageSet(ImagePalette::kDark).SvgText("device.svg"));
+}
+
 TEST_F(MainRoadTest, SortArrowsComeFromTheMiscImages) {
   AddManaged("127.0.1.1", 1);
   auto form = ShowMainForm();
