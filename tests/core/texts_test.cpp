@@ -165,6 +165,7 @@ TEST_F(MessageFileTest, TheProgramLooksInTheCurrentFolderAndNamesTheMissingFile)
   ASSERT_EQ(chdir(folder_.c_str()), 0);
   MessageTexts texts;
   EXPECT_EQ(texts.SourcePath(), "./lvparam.dll");
+  EXPECT_EQ(texts.SavePath(), "./lvparam.dll");
   EXPECT_EQ(texts.MemoryIniPath(), "./msgfile");
   LoadTextsOutcome outcome = texts.LoadTexts({});
   EXPECT_FALSE(outcome.may_continue);
@@ -172,6 +173,11 @@ TEST_F(MessageFileTest, TheProgramLooksInTheCurrentFolderAndNamesTheMissingFile)
   WriteRaw("lvparam.dll", EncodeMessageFile("[Program]\r\n402=Eigen\r\n\r\n"));
   EXPECT_TRUE(texts.LoadTexts({}).may_continue);
   EXPECT_EQ(texts.GetProgramText(402), "Eigen");
+  // "/o" writes its template into the current folder.
+  texts.WriteProgramText(403);
+  std::remove("lvparam.dll");
+  ASSERT_TRUE(texts.SaveTexts());
+  EXPECT_NE(DecodeMessageFile(ReadRaw("lvparam.dll")).find("403=Lorvane Administrator"), std::string::npos);
   ASSERT_EQ(chdir(previous), 0);
   std::free(previous);
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "lvadmin/core/texts/message_codec.h"
 #include "lvadmin/core/texts/message_texts.h"
@@ -43,10 +44,14 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 // lvadmin started in a folder of its own, offscreen, with the test's store
 // (LV_ROOT and LV_RUNDIR) and "--lv-print-title" (the window's title on
-// standard output once it is shown).
+// standard output once it is shown), and the given switches.
 class RunningProgram {
  public:
-  explicit RunningProgram(const std::string& folder) {
+  explicit RunningProgram(const std::string& folder, std::vector<std::string> switches = {}) {
+    switches.insert(switches.begin(), {LVADMIN_PATH, "--lv-print-title"});
+    std::vector<char*> argv;
+    for (std::string& arg : switches) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
@@ -59,7 +64,7 @@ class RunningProgram {
       ::dup2(out[1], STDOUT_FILENO);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      ::execl(LVADMIN_PATH, LVADMIN_PATH, "--lv-print-title", static_cast<char*>(nullptr));
+      ::execv(LVADMIN_PATH, argv.data());
       ::_exit(127);
     }
     ::close(out[1]);
@@ -155,6 +160,21 @@ TEST_F(ProgramRunTest, AMessageFileInTheCurrentFolderComesFirst) {
   WriteFile(folder_ + "/lvparam.dll",
             lv::core::EncodeMessageFile("[Program]\r\n402=Eigen Admin\r\n\r\n"));
   EXPECT_EQ(TitleOfARun(), "Eigen Admin-Configuration");
+}
+
+// "/o" writes its template where the program was started; the file beside
+// the program stays as the build made it.
+TEST_F(ProgramRunTest, TheTemplateGoesToTheCurrentFolderNeverBesideTheProgram) {
+  const std::string beside = (fs::path(LVADMIN_PATH).parent_path() / "lvparam.dll").string();
+  RunningProgram program(folder_, {"/o"});
+  ASSERT_EQ(program.FirstLine(), kMainTitle);
+  ASSERT_TRUE(program.Signal(SIGTERM));
+  const int status = program.WaitStatus();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  const std::string written = lv::core::DecodeMessageFile(ReadFile(folder_ + "/lvparam.dll"));
+  EXPECT_NE(written.find("[main_form]\r\nCaption="), std::string::npos);
+  EXPECT_NE(written.find("\r\n402=Lorvane Administrator\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(beside), lv::core::BuiltinMessageFile());
 }
 
 TEST_F(ProgramRunTest, StopSignalsRunTheCloseSequenceSaveTheSettingsAndEndWithZero) {

@@ -56,6 +56,10 @@ std::string MessageTexts::SourcePath() const {
   return folder_ + "/" + std::string(kSourceName);
 }
 
+std::string MessageTexts::SavePath() const {
+  return (folder_.empty() ? std::string(".") : folder_) + "/" + std::string(kSourceName);
+}
+
 std::string MessageTexts::MemoryIniPath() const {
   return (folder_.empty() ? std::string(".") : folder_) + "/" + std::string(kMemoryIniName);
 }
@@ -80,11 +84,11 @@ LoadTextsOutcome MessageTexts::LoadTexts(const TextsStartSwitches& switches) {
 }
 
 bool MessageTexts::SaveTexts(std::string* error_text) const {
-  if (lv::store::WriteFileAtomically(SourcePath(), EncodeMessageFile(ini_.Text()), 0644)) {
+  if (lv::store::WriteFileAtomically(SavePath(), EncodeMessageFile(ini_.Text()), 0644)) {
     return true;
   }
   if (error_text != nullptr) {
-    *error_text = std::string(BuiltinText(232)) + " " + SourcePath() + ": " + std::strerror(errno);
+    *error_text = std::string(BuiltinText(232)) + " " + SavePath() + ": " + std::strerror(errno);
   }
   return false;
 }

@@ -39,14 +39,17 @@ class MessageTexts {
   // named in the current folder.
   explicit MessageTexts(std::string folder = {});
 
-  // The message source file LoadTexts reads and SaveTexts writes:
-  // <folder>/lvparam.dll, or "./lvparam.dll" when found in the current
-  // folder or found nowhere, else the one beside the executable.
+  // The message source file LoadTexts reads: <folder>/lvparam.dll, or
+  // "./lvparam.dll" when found in the current folder or found nowhere, else
+  // the one beside the executable.
   std::string SourcePath() const;
+  // The file SaveTexts writes: <folder>/lvparam.dll, "./lvparam.dll" (the
+  // program's own folder is never written).
+  std::string SavePath() const;
   std::string MemoryIniPath() const;  // <folder>/msgfile, "./msgfile"
 
   LoadTextsOutcome LoadTexts(const TextsStartSwitches& switches);
-  // Writes the ini, encoded, over the source file (atomically). False with
+  // Writes the ini, encoded, to SavePath() (atomically). False with
   // error_text set when the file cannot be written.
   bool SaveTexts(std::string* error_text = nullptr) const;
   // Forgets every replaced text; the built-in texts remain.
