@@ -15,6 +15,7 @@
 #include "lvadmin/ui/services/help_system.h"
 #include "lvadmin/ui/services/qt_alarm_sound.h"
 #include "lvadmin/ui/services/qt_services.h"
+#include "lvadmin/ui/services/qt_stop_signals.h"
 
 namespace lv::ui {
 
@@ -42,13 +43,19 @@ class QtProgramStart : public StartSteps {
   void FreeTexts() override;
 
  private:
-  // The test-only start-up search and screenshot.
+  // The test-only start-up search, screenshot and title line.
   void ScheduleTestRun();
+  bool TestRun() const;
+  // SIGTERM, SIGINT or SIGHUP: every loop ends (modal windows included)
+  // and the main window closes unattended once the main loop has returned.
+  void OnStopSignal();
 
   int& argc_;
   char** argv_;
   StartSwitches switches_;
   std::optional<QApplication> app_;
+  std::unique_ptr<QtStopSignals> stop_signals_;
+  bool stop_requested_ = false;
   QtMessageBoxes boxes_;
   QtUrlOpener urls_;
   // Until the help bridge exists the help object is never loaded.

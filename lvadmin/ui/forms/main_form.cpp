@@ -510,7 +510,11 @@ void MainForm::FillDeviceView() { RefreshDeviceView(); }
 void MainForm::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
-    RunCloseSequence(*this, core_);
+    const CloseOutcome outcome =
+        RunCloseSequence(*this, core_, unattended_close_ ? CloseQuestions::kNone : CloseQuestions::kAsk);
+    if (outcome.com_left_unapplied) {
+      std::fprintf(stderr, "lvadmin: closed by a stop signal; the changed COM mapping is not applied\n");
+    }
   }
   event->accept();
 }
