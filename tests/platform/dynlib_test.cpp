@@ -34,3 +34,24 @@ TEST(DynamicLibrary, FindsTheLibraryInLvLibdirAndItsSymbols) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DynamicLibrary, LoadFileTakesExactlyThePathGiven) {
+  lv::os::DynamicLibrary library;
+  const std::string path = std::string(LV_PROBE_DIR) + "/libLvDynlibProbe.so";
+  ASSERT_TRUE(library.LoadFile(path)) << library.Error();
+  EXPECT_NE(library.Handle(), nullptr);
+  EXPECT_EQ(library.Path(), path);
+  EXPECT_NE(library.Symbol("LvProbeAnswer"), nullptr);
+  EXPECT_FALSE(library.LoadFile(std::string(LV_PROBE_DIR) + "/libNoSuchProbe.so"));
+  EXPECT_EQ(library.Handle(), nullptr);
+  EXPECT_NE(library.Error().find("libNoSuchProbe.so could not be loaded"), std::string::npos);
+  // No search: a bare name is a file of the current folder, not one the
+  // loader finds in LV_LIBDIR or its own path.
+  setenv("LV_LIBDIR", LV_PROBE_DIR, 1);
+  EXPECT_FALSE(library.LoadFile("libLvDynlibProbe.so"));
+  unsetenv("LV_LIBDIR");
+}
+
+}  // namespace

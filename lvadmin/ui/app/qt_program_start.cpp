@@ -10,6 +10,8 @@
 #include "lvadmin/ui/app/job_system.h"
 #include "lvadmin/ui/forms/form_template.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/uikit/help/f1_help_filter.h"
+#include "platform/os/program_files.h"
 
 namespace lv::ui {
 namespace {
@@ -27,7 +29,10 @@ bool QtProgramStart::RemoveAllComMappings() {
   return false;
 }
 
-void QtProgramStart::InitApplication() { app_.emplace(argc_, argv_); }
+void QtProgramStart::InitApplication() {
+  app_.emplace(argc_, argv_);
+  uikit::InstallF1HelpFilter(*app_);
+}
 
 bool QtProgramStart::LoadTexts(const StartSwitches& switches) {
   const core::LoadTextsOutcome loaded =
@@ -55,6 +60,8 @@ void QtProgramStart::CreateMainForm() {
 }
 
 void QtProgramStart::CreateHelpObject() {
+  // ".\lvadmin.chm": the program's folder when the current one has none.
+  help_.Create(lv::os::ProgramFile(kHelpFileName));
   // The screenshot run has nobody to press OK.
   const bool test_run = switches_.search_on_start || !switches_.shot_path.empty();
   if (!help_.Loaded() && !test_run) boxes_.Tell(BoxKind::kInformation, kHelpNotLoaded);
