@@ -22,17 +22,14 @@ ControlHelp MenuHelp(QMenu* menu) {
 
 }  // namespace
 
-ControlHelp HelpForF1() {
+ControlHelp HelpForF1(QWidget* control) {
   if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) return MenuHelp(menu);
-  QWidget* start = QApplication::focusWidget();
-  if (start == nullptr) start = QApplication::activeModalWidget();
-  if (start == nullptr) start = QApplication::activeWindow();
-  QWidget* control = FirstControlWithHelp(start);
-  return control != nullptr ? HelpOf(control) : ControlHelp{};
+  QWidget* with_help = FirstControlWithHelp(control);
+  return with_help != nullptr ? HelpOf(with_help) : ControlHelp{};
 }
 
-bool DispatchF1Help() {
-  const ControlHelp help = HelpForF1();
+bool DispatchF1Help(QWidget* control) {
+  const ControlHelp help = HelpForF1(control);
   // An open menu closes, as it would when the help window takes the focus.
   while (QWidget* popup = QApplication::activePopupWidget()) {
     if (!popup->close()) break;
@@ -48,7 +45,7 @@ bool F1HelpFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
-  if (!key->isAutoRepeat()) DispatchF1Help();
+  if (!key->isAutoRepeat()) DispatchF1Help(static_cast<QWidget*>(watched));
   return true;
 }
 
