@@ -21,8 +21,14 @@ ChmBrowser::ChmBrowser(const ChmArchive& archive, QWidget* parent)
 }
 
 QVariant ChmBrowser::loadResource(int type, const QUrl& url) {
-  if (url.scheme() != "chm") return {};
-  const std::optional<std::string> bytes = archive_.Read(archive_.ResolveName(url.path().toStdString()));
+  // Style sheets and images come with the page's own relative names.
+  QUrl resolved = url;
+  if (url.isRelative()) {
+    const QUrl base = document()->baseUrl().isEmpty() ? source() : document()->baseUrl();
+    resolved = base.resolved(url);
+  }
+  if (resolved.scheme() != "chm") return {};
+  const std::optional<std::string> bytes = archive_.Read(archive_.ResolveName(resolved.path().toStdString()));
   if (!bytes) return {};
   const QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
   if (type == QTextDocument::ImageResource) {

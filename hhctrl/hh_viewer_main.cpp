@@ -24,7 +24,7 @@ struct Request {
 bool ParseRequest(int argc, char** argv, Request* request) {
   int i = 1;
   if (i < argc && std::string_view(argv[i]) == "-win") ++i;
-  if (i + 2 != argc) return false;
+  if (i + 3 != argc) return false;
   const std::string_view option(argv[i]);
   if (option != "-mapid" && option != "-#mapid") return false;
   const std::string_view number(argv[i + 1]);
