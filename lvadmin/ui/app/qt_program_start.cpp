@@ -60,11 +60,10 @@ void QtProgramStart::CreateMainForm() {
 }
 
 void QtProgramStart::CreateHelpObject() {
-  // ".\lvadmin.chm": the program's folder when the current one has none.
-  help_.Create(lv::os::ProgramFile(kHelpFileName));
   // The screenshot run has nobody to press OK.
   const bool test_run = switches_.search_on_start || !switches_.shot_path.empty();
-  if (!help_.Loaded() && !test_run) boxes_.Tell(BoxKind::kInformation, kHelpNotLoaded);
+  // ".\\lvadmin.chm": the program's folder when the current one has none.
+  CreateProgramHelp(help_, lv::os::ProgramFile(kHelpFileName), boxes_, test_run);
 }
 
 void QtProgramStart::CreateMonBox() {

@@ -28,4 +28,9 @@ void HtmlHelpSystem::Release() {
   session_open_ = false;
 }
 
+void CreateProgramHelp(HtmlHelpSystem& help, const std::string& help_file, MessageBoxes& boxes, bool quiet) {
+  help.Create(help_file);
+  if (!help.Loaded() && !quiet) boxes.Tell(BoxKind::kInformation, kHelpNotLoaded);
+}
+
 }  // namespace lv::ui

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lvadmin/ui/services/help_system.h"
+#include "lvadmin/ui/services/message_boxes.h"
 #include "lvadmin/uikit/help/hook_help_system.h"
 
 namespace lv::ui {
@@ -34,5 +35,10 @@ class HtmlHelpSystem : public HelpSystem {
   std::uint32_t cookie_ = 0;
   bool session_open_ = false;
 };
+
+// The main window's creation step: the help object for the help file and,
+// when the control is not loaded, the plain box "HTML Help not loaded"
+// (left out when quiet: a run with nobody to press OK).
+void CreateProgramHelp(HtmlHelpSystem& help, const std::string& help_file, MessageBoxes& boxes, bool quiet);
 
 }  // namespace lv::ui
