@@ -62,7 +62,8 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmArchive> archive)
 
 bool HelpViewer::ShowTopic(const std::string& object) {
   if (object.empty() || !archive_->Read(object)) return false;
-  browser_->setSource(TopicUrl(object));
+  // The page shown already stays as it is, without a second history entry.
+  if (browser_->source() != TopicUrl(object)) browser_->setSource(TopicUrl(object));
   setWindowTitle(browser_->documentTitle());
   return true;
 }

@@ -70,14 +70,18 @@ HelpViewer* ViewerFor(const QString& file) {
 }
 
 // The viewer is usable while a modal dialog runs (the dialog whose help it
-// shows): it is made a transient window of that dialog.
+// shows): it becomes a transient window of that dialog, which a modal
+// dialog does not block. A window already shown is shown again for that.
 void KeepUsableBesideModalDialog(HelpViewer& viewer) {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || modal->window() == &viewer) return;
   viewer.winId();
-  if (viewer.windowHandle() != nullptr && modal->window()->windowHandle() != nullptr) {
-    viewer.windowHandle()->setTransientParent(modal->window()->windowHandle());
+  QWindow* dialog = modal->window()->windowHandle();
+  if (viewer.windowHandle() == nullptr || dialog == nullptr || viewer.windowHandle()->transientParent() == dialog) {
+    return;
   }
+  if (viewer.isVisible()) viewer.hide();
+  viewer.windowHandle()->setTransientParent(dialog);
 }
 
 HhWindow ShowContext(const QString& path, std::uintptr_t context) {
@@ -89,7 +93,7 @@ HhWindow ShowContext(const QString& path, std::uintptr_t context) {
     if (!viewer->isVisible()) delete viewer;
     return 0;
   }
-  if (viewer->isHidden()) KeepUsableBesideModalDialog(*viewer);
+  KeepUsableBesideModalDialog(*viewer);
   viewer->show();
   viewer->raise();
   viewer->activateWindow();

@@ -13,6 +13,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/services/qt_help_system.h"
@@ -200,15 +201,21 @@ TEST_F(HelpEndToEndTest, F1InAModalDialogCarrying2003ShowsThatPage) {
   auto* period = new QLineEdit(&dialog);
   period->setObjectName("m_mon_period");
   (new QVBoxLayout(&dialog))->addWidget(period);
+  // The viewer is open already, behind the dialog.
+  form->FindAction("m_help")->trigger();
   QString seen;
+  QWindow* transient_parent = nullptr;
   QTimer::singleShot(0, &dialog, [&] {
     period->setFocus();
     QTest::keyClick(period, Qt::Key_F1);
     seen = ViewerTitle();
+    // A window of the modal dialog's own, which the dialog does not block.
+    transient_parent = Viewer()->windowHandle()->transientParent();
     dialog.reject();
   });
   dialog.exec();
   EXPECT_EQ(seen, "Port Monitor Settings");
+  EXPECT_EQ(transient_parent, dialog.windowHandle());
 }
 
 TEST_F(HelpEndToEndTest, ClosingTheMainWindowClosesTheViewer) {
