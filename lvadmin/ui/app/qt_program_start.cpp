@@ -10,6 +10,8 @@
 #include "lvadmin/ui/app/job_system.h"
 #include "lvadmin/ui/forms/form_template.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/uikit/help/f1_help_filter.h"
+#include "platform/os/program_files.h"
 
 namespace lv::ui {
 namespace {
@@ -30,6 +32,7 @@ bool QtProgramStart::RemoveAllComMappings() {
 void QtProgramStart::InitApplication() {
   app_.emplace(argc_, argv_);
   stop_signals_ = std::make_unique<QtStopSignals>([this](int) { OnStopSignal(); });
+  uikit::InstallF1HelpFilter(*app_);
 }
 
 void QtProgramStart::OnStopSignal() {
@@ -67,8 +70,9 @@ void QtProgramStart::CreateMainForm() {
 }
 
 void QtProgramStart::CreateHelpObject() {
+  // ".\\lvadmin.chm": the program's folder when the current one has none.
   // A test run has nobody to press OK.
-  if (!help_.Loaded() && !TestRun()) boxes_.Tell(BoxKind::kInformation, kHelpNotLoaded);
+  CreateProgramHelp(help_, lv::os::ProgramFile(kHelpFileName), boxes_, TestRun());
 }
 
 void QtProgramStart::CreateMonBox() {

@@ -12,7 +12,7 @@
 #include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/forms/start_forms.h"
 #include "lvadmin/ui/presenters/start_sequence.h"
-#include "lvadmin/ui/services/help_system.h"
+#include "lvadmin/ui/services/qt_help_system.h"
 #include "lvadmin/ui/services/qt_alarm_sound.h"
 #include "lvadmin/ui/services/qt_services.h"
 #include "lvadmin/ui/services/qt_stop_signals.h"
@@ -58,8 +58,8 @@ class QtProgramStart : public StartSteps {
   bool stop_requested_ = false;
   QtMessageBoxes boxes_;
   QtUrlOpener urls_;
-  // Until the help bridge exists the help object is never loaded.
-  NoHelpSystem help_;
+  // Made with the main window (CreateHelpObject), released by its close.
+  HtmlHelpSystem help_;
   QtAlarmSound sound_;
   // Members in reverse order of their end: the forms before the core.
   std::unique_ptr<ProgramCore> core_;
