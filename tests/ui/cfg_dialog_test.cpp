@@ -106,7 +106,7 @@ TEST_F(CfgDialogTest, IpFilterAndDioRows) {
   ASSERT_EQ(rules.size(), 16u);
   EXPECT_EQ(rules[0].cells, (std::vector<std::string>{"1", "10.0.0.0", "255.0.0.0"}));
   EXPECT_TRUE(rules[0].checked);
-  EXPECT_EQ(rules[1].cells[2], "0.0.0.0");
+  EXPECT_EQ(rules[1].cells[2], "");  // 0: every address
   EXPECT_FALSE(rules[1].checked);
   EXPECT_EQ(rules[15].cells[0], "16");
   const std::vector<CfgRow> dio = d.DioRows();

@@ -129,7 +129,7 @@ class CfgForm : public QDialog {
   QWidget* BuildIpReportPage();
   QWidget* BuildPasswordPage();
   QWidget* BuildDioPage();
-  QWidget* BuildSide();
+  QWidget* BuildBottom();
   QWidget* Page(const char* name);
   // The tag's Modify box and group box, added to the page's column.
   QGroupBox* AddGroup(QWidget* page, int tag, const QString& caption);

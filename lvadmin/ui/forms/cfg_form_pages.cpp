@@ -90,7 +90,6 @@ void CfgForm::BuildForm() {
   setPalette(palette);
 
   auto* layout = new QVBoxLayout(this);
-  auto* main_row = new QHBoxLayout;
   m_cfg_page = new QTabWidget(this);
   m_cfg_page->setObjectName("m_cfg_page");
   m_cfg_page->setUsesScrollButtons(false);
@@ -103,12 +102,11 @@ void CfgForm::BuildForm() {
   m_cfg_page->addTab(BuildIpReportPage(), "IP Address Report");
   m_cfg_page->addTab(BuildPasswordPage(), "Password");
   m_cfg_page->addTab(BuildDioPage(), "Digital IO");
-  main_row->addWidget(m_cfg_page, 1);
-  main_row->addWidget(BuildSide());
-  layout->addLayout(main_row, 1);
+  layout->addWidget(m_cfg_page, 1);
   m_cfg_tip = Label(this, "m_cfg_tip", "");
   m_cfg_tip->setWordWrap(true);
   layout->addWidget(m_cfg_tip);
+  layout->addWidget(BuildBottom());
 }
 
 QWidget* CfgForm::BuildBasicPage() {
@@ -340,29 +338,33 @@ QWidget* CfgForm::BuildDioPage() {
   return page;
 }
 
-QWidget* CfgForm::BuildSide() {
+QWidget* CfgForm::BuildBottom() {
+  // Under the pages: the Information group, and OK and Cancel.
   auto* side = new QWidget(this);
-  auto* column = new QVBoxLayout(side);
-  column->setContentsMargins(0, 0, 0, 0);
+  auto* row = new QHBoxLayout(side);
+  row->setContentsMargins(0, 0, 0, 0);
   m_info = Group(side, "m_info", "Information");
   auto* grid = new QGridLayout(m_info);
   const char* captions[4] = {"Model Name", "MAC Address", "Serial Number", "Firmware Ver."};
   const char* names[4] = {"m_model", "m_mac", "m_sno", "m_ver"};
   QLabel** values[4] = {&m_model, &m_mac, &m_sno, &m_ver};
   for (int i = 0; i < 4; ++i) {
-    grid->addWidget(NewLabel(m_info, captions[i]), 2 * i, 0);
+    grid->addWidget(NewLabel(m_info, captions[i]), i / 2, 3 * (i % 2));
     *values[i] = Label(m_info, names[i], "");
     (*values[i])->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(*values[i], 2 * i + 1, 0);
+    (*values[i])->setMinimumWidth(150);
+    grid->addWidget(*values[i], i / 2, 3 * (i % 2) + 1);
   }
-  column->addWidget(m_info);
-  column->addStretch();
+  grid->setColumnMinimumWidth(2, 24);
+  row->addWidget(m_info, 1);
+  auto* buttons = new QVBoxLayout;
   m_okbtn = Button(side, "m_okbtn", "OK");
   m_okbtn->setDefault(true);
   m_cancelbtn = Button(side, "m_cancelbtn", "Cancel");
-  column->addWidget(m_okbtn);
-  column->addWidget(m_cancelbtn);
-  side->setMinimumWidth(170);
+  buttons->addStretch();
+  buttons->addWidget(m_okbtn);
+  buttons->addWidget(m_cancelbtn);
+  row->addLayout(buttons);
   return side;
 }
 

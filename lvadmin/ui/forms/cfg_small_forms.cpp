@@ -42,6 +42,7 @@ PortAlertForm::PortAlertForm(PortAlertFields& fields, QWidget* parent) : QDialog
     fields_.trap = {m_trap1->isChecked(), m_trap2->isChecked()};
     done(1);
   });
+  setMinimumWidth(320);
   LocalizeQtForm(*this);
   m_grp->setTitle(QString::fromStdString(fields.caption));
 }
@@ -67,6 +68,7 @@ DioSetForm::DioSetForm(DioFields& fields, QWidget* parent) : QDialog(parent), fi
     fields_.state_item = dio_state->currentIndex() > 0 ? 1 : 0;
     done(1);
   });
+  setMinimumWidth(320);
   LocalizeQtForm(*this);
   m_dio->setText(QString::fromStdString(fields.caption));
 }
@@ -93,6 +95,7 @@ IpFilterForm::IpFilterForm(IpRuleFields& fields, QWidget* parent) : QDialog(pare
     fields_.netmask = TextOf(m_netmask, shown.netmask);
     done(1);
   });
+  setMinimumWidth(320);
   LocalizeQtForm(*this);
   m_rule->setText(QString::fromStdString(fields.caption));
 }

@@ -47,7 +47,7 @@ void CfgDialog::Error(int number, BoxKind kind) { s_.boxes.Tell(kind, s_.texts.G
 
 void CfgDialog::SetModifyTags(const std::vector<int>& tags) {
   for (int tag : tags) {
-    if (!ValidTag(tag)) continue;
+    if (!ValidTag(tag) || !ModifyBoxEnabled(tag)) continue;
     if (std::find(changed_tags_.begin(), changed_tags_.end(), tag) == changed_tags_.end()) {
       changed_tags_.push_back(tag);
     }
@@ -154,8 +154,10 @@ std::vector<CfgRow> CfgDialog::IpFilterRows() const {
   std::vector<CfgRow> rows;
   for (int rule = 0; rule < core::kIpFilterRules; ++rule) {
     const bool active = fields::Number(record_.ip_filter[rule] + core::cfg::kRuleActive, 4) != 0;
+    // The list only shows the rule: a 0 mask is an empty cell there (the
+    // rule dialog, whose text is read back, shows it as 0.0.0.0).
     rows.push_back({{std::to_string(rule + 1), core::IpText(RuleIp(record_, rule), true),
-                     RuleNetmaskText(RuleNetmask(record_, rule))},
+                     core::IpText(RuleNetmask(record_, rule), false)},
                     active});
   }
   return rows;

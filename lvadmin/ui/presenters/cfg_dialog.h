@@ -7,6 +7,9 @@
 //   2. CfgDialog dialog(services, <copy of the first selected device's
 //      settings; Import: the copy the file was read into>,
 //      {first selected position, number of selected devices});
+//      where the main window's services are {texts, boxes, the job system,
+//      itself as CommandDialogs, the list's records, the commands'
+//      FailureLogger()}.
 //      Import only: dialog.SetModifyTags(<tags read from the file>), then
 //      dialog.SetImportReview().
 //   3. Show CfgForm(dialog, ...) modally: kModalOk (1) or kModalCancel (2).
@@ -135,7 +138,7 @@ class CfgDialog {
   bool PortEventPageVisible() const { return model_kind_ != 2 && model_kind_ != 4; }
   std::vector<CfgRow> SerialRows() const;
   std::vector<CfgRow> OpModeRows() const;
-  std::vector<CfgRow> IpFilterRows() const;  // 16 rows, checked = active
+  std::vector<CfgRow> IpFilterRows() const;  // 16 rows, checked = active; a 0 mask empty
   std::vector<CfgRow> PortAlertRows() const;
   std::vector<CfgRow> DioRows() const;  // 4 rows; channels beyond the device's count empty
 
