@@ -1,8 +1,8 @@
 #include "lvadmin/ui/presenters/mail_account.h"
 
-#include "lvadmin/ui/presenters/text_slots.h"
-
 #include <cstring>
+
+#include "lvadmin/ui/presenters/text_slots.h"
 
 namespace lv::ui {
 namespace {
