@@ -206,6 +206,24 @@ TEST_F(CfgFormTest, OkStaysOpenOnTheRefusedFieldsPageAndClosesWhenValid) {
   EXPECT_EQ(std::memcmp(dialog.Record().device_time, record.device_time, 16), 0);
 }
 
+TEST_F(CfgFormTest, TextsLeftAsShownComeBackByteForByte) {
+  // A device name that is not UTF-8 and a community longer than its edit.
+  std::strcpy(record.server_name, "caf\xE9");
+  const std::string community(39, 'c');
+  std::strcpy(reinterpret_cast<char*>(record.snmp + fields::kCommunity), community.c_str());
+  CfgDialog dialog(Services(), record, {0, 1, 1});
+  CfgForm form(dialog, boxes);
+  form.show();
+  form.ModifyBox(kTagName)->click();
+  form.ModifyBox(kTagSnmp)->click();
+  form.m_location->setText("lab");
+  form.m_okbtn->click();
+  ASSERT_EQ(form.result(), 1);
+  EXPECT_EQ(std::memcmp(dialog.Record().server_name, record.server_name, sizeof record.server_name), 0);
+  EXPECT_EQ(std::memcmp(dialog.Record().snmp + fields::kCommunity, record.snmp + fields::kCommunity, 40), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(dialog.Record().snmp + fields::kLocation), "lab");
+}
+
 TEST_F(CfgFormTest, SettingsSpreadsTheSerialDialogOverTheSelectedPorts) {
   CfgDialog dialog(Services(), record, {0, 1, 2});
   CfgForm form(dialog, boxes);
