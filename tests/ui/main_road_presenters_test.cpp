@@ -81,6 +81,17 @@ TEST(ColumnWidths, TheMessageFilesWidthIsKeptAsItIs) {
   EXPECT_GE(ColumnWidthFor(texts, 13, false, large), 12 * 12 + 3 * 9 + 6);
 }
 
+TEST(ColumnWidths, TheTemplatesCopyOfTheDefaultWidthsIsFittedLikeThem) {
+  // "/o" writes every default width into the message file.
+  core::MessageTexts texts{"/nonexistent"};
+  texts.WriteNumberedTemplate();
+  const FixedMeasure large(9);
+  ASSERT_TRUE(texts.HasColumnWidth(12));
+  ASSERT_EQ(texts.GetColumnWidth(12), core::DefaultColumnWidth(12));
+  EXPECT_GE(ColumnWidthFor(texts, 12, false, large), 12 * 12 + 5 * 9 + 6);
+  EXPECT_EQ(ColumnWidthFor(texts, 14, false, large), core::DefaultColumnWidth(14) * 9 / 6);
+}
+
 TEST(RowSelection, SelectionAndCurrentFollowTheIdentityNotTheRow) {
   const KeptSelection kept{{7, 3}, 3};
   // The rebuilt list: another order, a new row, one row gone (5).

@@ -66,7 +66,12 @@ std::string WidestColumnContent(int column_number, const TextMeasure& measure) {
 
 int ColumnWidthFor(const core::MessageTexts& texts, int column_number, bool first,
                    const TextMeasure& measure) {
-  if (texts.HasColumnWidth(column_number)) return texts.GetColumnWidth(column_number);
+  // The "/o" template writes the default widths into the message file:
+  // only a width that differs from them is a choice of the file's author.
+  if (texts.HasColumnWidth(column_number) &&
+      texts.GetColumnWidth(column_number) != core::DefaultColumnWidth(column_number)) {
+    return texts.GetColumnWidth(column_number);
+  }
   const int average = std::max(measure.AverageCharWidth(), kReferenceCharWidth);
   int width = (core::DefaultColumnWidth(column_number) * average + kReferenceCharWidth / 2) /
               kReferenceCharWidth;

@@ -6,7 +6,9 @@
 // columns whose contents are known (model names, MAC addresses, IP
 // addresses, row numbers) are made wide enough for their widest content,
 // so that "02:4C:56:00:00:01" never shows as "02:4C:56:00:0...". A width
-// given in the message file is the user's choice and stays as it is.
+// the message file gives is the user's choice and stays as it is, unless it
+// is the default width itself (the "/o" template writes every default
+// width into the file), which is fitted like the built-in one.
 #pragma once
 
 #include <string>
@@ -42,9 +44,10 @@ class TextMeasure {
 // report's "Previous Time" and "Last Time" show a date and time.
 std::string WidestColumnContent(int column_number, const TextMeasure& measure);
 
-// The width of the column: the message file's own width when it gives
-// one; otherwise the default width scaled to the font and widened to its
-// caption and known contents. first: the column is the list's first.
+// The width of the column: the message file's own width when it gives one
+// other than the default; otherwise the default width scaled to the font
+// and widened to its caption and known contents. first: the column is the
+// list's first.
 int ColumnWidthFor(const core::MessageTexts& texts, int column_number, bool first,
                    const TextMeasure& measure);
 
