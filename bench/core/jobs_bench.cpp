@@ -1,9 +1,21 @@
 // The job system at scale.
 //
 // ReadLists100VsOne: the whole configuration read list of 100 devsim
-// devices at once, against the same list for one device; the counter
-// ratio_to_one_device is the wall time of the 100 over the wall time of
-// the one (1 would be perfect parallelism).
+// devices at once, against the same list for one device. The job queue
+// hands over at most one job per 10 ms round, so the 100 lists can never
+// take less than (100 x list length) rounds: that floor is printed beside
+// the measured time. Counters:
+//   one_device_ms        the one device's list, wall time
+//   many_devices_ms      the 100 devices' lists, wall time
+//   queue_floor_ms       100 x list length x 10 ms, the queue's own floor
+//   ratio_to_one_device  many_devices_ms / one_device_ms (1 would be
+//                        perfect parallelism)
+//   floor_ratio          queue_floor_ms / one_device_ms: the best ratio
+//                        the queue allows
+//   over_floor           many_devices_ms / queue_floor_ms (1: the queue's
+//                        pace is the whole cost)
+// Adding the devices queues their attach and callback registration jobs;
+// the queue drains them before the clock starts, so no pass measures them.
 //
 // IdleWorkers512: 512 device workers with nothing to do; the counter
 // idle_cpu_percent is the process's CPU time over wall time, in per cent
@@ -13,6 +25,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,6 +43,23 @@ double ProcessCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+// Waits until the queue has handed over every job and each device is
+// attached (at most a minute).
+bool WaitForAttachments(lvtest::DevsimJobs& system, const std::vector<lv::core::DevicePos>& devices) {
+  const auto deadline = Clock::now() + std::chrono::minutes(1);
+  const auto attached = [&] {
+    for (lv::core::DevicePos pos : devices) {
+      if (!system.List().Records().At(pos)->HasState(lv::core::kAttached)) return false;
+    }
+    return true;
+  };
+  while (!(system.Jobs().Queue().Empty() && attached())) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 void BM_ReadLists100VsOne(benchmark::State& state) {
   constexpr int kDevices = 100;
   lvtest::DevsimJobs system;
@@ -41,6 +71,14 @@ void BM_ReadLists100VsOne(benchmark::State& state) {
   std::vector<lv::core::DevicePos> many;
   for (int i = 0; i < kDevices; ++i) many.push_back(system.List().FindOrAddDevice(system.RecordOf(i)).pos);
   lv::core::DevicePos one = system.List().FindOrAddDevice(system.RecordOf(kDevices)).pos;
+  std::vector<lv::core::DevicePos> all = many;
+  all.push_back(one);
+  if (!WaitForAttachments(system, all)) {
+    state.SkipWithError("the devices' attach jobs did not drain");
+    return;
+  }
+  std::size_t many_operations = 0;
+  for (lv::core::DevicePos pos : many) many_operations += system.ReadListLength(pos);
   double one_total = 0, many_total = 0;
   std::size_t failures = 0;
   for (auto _ : state) {
@@ -54,8 +92,20 @@ void BM_ReadLists100VsOne(benchmark::State& state) {
     state.SetIterationTime(Seconds(end - middle));
   }
   if (failures != 0) state.SkipWithError("a read list failed");
-  state.counters["one_device_ms"] = one_total * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio_to_one_device"] = one_total > 0 ? many_total / one_total : 0;
+  const double passes = static_cast<double>(state.iterations());
+  const double one_ms = one_total * 1000 / passes;
+  const double many_ms = many_total * 1000 / passes;
+  const double floor_ms = static_cast<double>(many_operations) *
+                          static_cast<double>(lv::core::kJobQueueRound.count());
+  state.counters["one_device_ms"] = one_ms;
+  state.counters["many_devices_ms"] = many_ms;
+  state.counters["queue_floor_ms"] = floor_ms;
+  state.counters["ratio_to_one_device"] = one_ms > 0 ? many_ms / one_ms : 0;
+  state.counters["floor_ratio"] = one_ms > 0 ? floor_ms / one_ms : 0;
+  state.counters["over_floor"] = floor_ms > 0 ? many_ms / floor_ms : 0;
+  state.SetLabel(std::to_string(kDevices) + " devices x " +
+                 std::to_string(many_operations / static_cast<std::size_t>(kDevices)) + " reads, one hand-over per " +
+                 std::to_string(lv::core::kJobQueueRound.count()) + " ms");
 }
 BENCHMARK(BM_ReadLists100VsOne)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <algorithm>
 
+#include "lvadmin/uikit/sort_arrow_header.h"
+
 namespace lv::uikit {
 
 namespace {
@@ -11,6 +13,7 @@ constexpr int kNone = 2;
 }  // namespace
 
 TkTListView::TkTListView(QWidget* parent) : QTreeWidget(parent) {
+  setHeader(new SortArrowHeader(this));
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setSortingEnabled(false);
@@ -59,18 +62,37 @@ void TkTListView::ToggleSortColumn(int column) {
 
 void TkTListView::SortAgain() { SetSortColumn(sort_column_, SortState(sort_column_)); }
 
-void TkTListView::DrawSortArrows() {
+void TkTListView::SetSortArrowImages(const QIcon& ascending, const QIcon& descending) {
+  auto* arrows = qobject_cast<SortArrowHeader*>(header());
+  if (arrows == nullptr) return;
+  arrows->SetArrowImages(ascending, descending);
+  const int sorted = SortedColumn();
+  ShowArrow(sorted, sorted >= 0 && states_[static_cast<std::size_t>(sorted)] == kAscending);
+}
+
+int TkTListView::SortedColumn() const {
   int sorted = -1;
   for (int i = 0; i < static_cast<int>(states_.size()); ++i) {
-    if (states_[i] != kNone) sorted = i;
+    if (states_[static_cast<std::size_t>(i)] != kNone) sorted = i;
   }
-  if (sorted < 0) {
-    header()->setSortIndicatorShown(false);
+  return sorted;
+}
+
+void TkTListView::ShowArrow(int sorted, bool ascending) {
+  auto* arrows = qobject_cast<SortArrowHeader*>(header());
+  if (arrows != nullptr && arrows->HasArrowImages()) {
+    arrows->SetArrow(sorted, ascending);
     return;
   }
-  const bool ascending = states_[sorted] == kAscending;
-  header()->setSortIndicatorShown(true);
-  header()->setSortIndicator(sorted, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  header()->setSortIndicatorShown(sorted >= 0);
+  if (sorted >= 0) header()->setSortIndicator(sorted, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TkTListView::DrawSortArrows() {
+  const int sorted = SortedColumn();
+  const bool ascending = sorted >= 0 && states_[static_cast<std::size_t>(sorted)] == kAscending;
+  ShowArrow(sorted, ascending);
+  if (sorted < 0) return;
   if (!compare_) return;
 
   // Sort the rows ourselves: take them out, stable-sort, put them back with
@@ -78,10 +100,12 @@ void TkTListView::DrawSortArrows() {
   const bool updates = updatesEnabled();
   setUpdatesEnabled(false);
   QTreeWidgetItem* current = currentItem();
-  QList<QTreeWidgetItem*> items = invisibleRootItem()->takeChildren();
+  // The selection is read while the rows are still in the view: a row
+  // taken out of it no longer knows it was selected.
   std::vector<std::pair<QTreeWidgetItem*, bool>> rows;
-  rows.reserve(static_cast<std::size_t>(items.size()));
-  for (QTreeWidgetItem* item : items) rows.emplace_back(item, item->isSelected());
+  rows.reserve(static_cast<std::size_t>(topLevelItemCount()));
+  for (int i = 0; i < topLevelItemCount(); ++i) rows.emplace_back(topLevelItem(i), topLevelItem(i)->isSelected());
+  invisibleRootItem()->takeChildren();
   std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
     const int r = compare_(a.first, b.first, sorted);
     return (ascending ? r : -r) < 0;

@@ -5,9 +5,11 @@
 // to the column (the header's logical section), so resizing, dragging or
 // moving columns never loses it. Rows are sorted by a compare handler the
 // owner sets, with a stable sort, so rows that compare equal keep their
-// order. Qt's own text sorting stays off.
+// order. Qt's own text sorting stays off. The arrow is drawn from the
+// owner's two images when it has given them (SortArrowHeader).
 #pragma once
 
+#include <QIcon>
 #include <QTreeWidget>
 #include <functional>
 #include <vector>
@@ -36,12 +38,17 @@ class TkTListView : public QTreeWidget {
   void ToggleSortColumn(int column);
   // Sorts again by the current column and state (after a refill).
   void SortAgain();
+  // The two sort-arrow images the owner draws the header's arrow with
+  // (ascending, descending); without them the style draws it.
+  void SetSortArrowImages(const QIcon& ascending, const QIcon& descending);
 
  signals:
   void ColumnClicked(int column);
 
  private:
   void DrawSortArrows();
+  void ShowArrow(int sorted, bool ascending);
+  int SortedColumn() const;  // -1 when none is sorted
 
   CompareHandler compare_;
   std::vector<int> states_;

@@ -92,6 +92,13 @@ class DevsimJobs {
     return RunLists(lists);
   }
   std::vector<std::uint32_t> RunReadList(lv::core::DevicePos pos) { return RunReadLists({pos}); }
+  // The number of operations of the device's configuration read list.
+  std::size_t ReadListLength(lv::core::DevicePos pos) {
+    std::vector<lv::core::ListedOperation> ops;
+    Collect collect(ops);
+    lv::core::QueueGetConfigOps(collect, pos, list_.Records().At(pos)->settings);
+    return ops.size();
+  }
 
   // Writes the groups `tags` from the work record to the device, compared
   // with the device's own record, through the whole write list (RunLists).

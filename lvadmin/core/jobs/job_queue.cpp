@@ -6,8 +6,6 @@
 namespace lv::core {
 namespace {
 
-constexpr auto kRoundPeriod = std::chrono::milliseconds(10);
-
 bool DoneAndReleased(const JobPtr& job) { return job->Done() && job->Released(); }
 
 bool SameJob(const _CMDOBJ& a, DevicePos pos, std::uint32_t code, std::int32_t arg1,
@@ -118,7 +116,7 @@ void Tdscfgthread::Execute() {
   while (!terminated_) {
     if (!queued_.empty() || !active_.empty()) RunRound();
     ++rounds_;
-    wake_.wait_for(guard, kRoundPeriod, [this] { return terminated_.load(); });
+    wake_.wait_for(guard, kJobQueueRound, [this] { return terminated_.load(); });
   }
   stopped_ = true;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,9 @@
 #include "lvadmin/core/jobs/cmd_obj.h"
 
 namespace lv::core {
+
+// The period of one round: at most one job is handed over per round.
+inline constexpr std::chrono::milliseconds kJobQueueRound{10};
 
 class Tdscfgthread {
  public:

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <utility>
 
 #include "lvadmin/core/logs/log_entry_format.h"
 #include "lvadmin/core/logs/log_file.h"
@@ -45,6 +46,9 @@ class TDsMessage {
   // --- GUI thread -----------------------------------------------------------
   void SetEnabled(bool enabled) { enabled_.store(enabled); }
   void SetView(LogView* view) { shown_.SetView(view); }
+  // The date-and-time text of the rows shown from now on (the user
+  // interface gives the locale's forms).
+  void SetDateTimeText(DateTimeText time_text) { time_text_ = std::move(time_text); }
   // The message timer's tick: new entries become rows, the oldest beyond
   // 100 go, and the tab caption shows "Message Log - <counter>".
   void ShowNewEntries();

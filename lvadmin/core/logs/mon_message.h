@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <string>
 
 #include "lvadmin/core/logs/log_file.h"
@@ -62,6 +63,9 @@ class TMonMessage {
   // hides the box.
   void AttachView(LogView* view, AlertBoxView* alert_box);
   void SetEnabled(bool enabled) { enabled_.store(enabled); }
+  // The date-and-time text of the rows shown from now on (the user
+  // interface gives the locale's forms).
+  void SetDateTimeText(DateTimeText time_text) { time_text_ = std::move(time_text); }
   // The message timer's tick. When it echoes an event into a hidden alert
   // box, it shows the box and leaves the remaining events to the next tick.
   void FlushToView();

@@ -133,6 +133,12 @@ std::int32_t MessageTexts::GetColumnWidth(int id) const {
   return ParseInt32(ini_.ReadString(section, Key(id), ""), stored) ? stored : width;
 }
 
+bool MessageTexts::HasColumnWidth(int id) const {
+  std::string_view section = BuiltinText(kSectionColumnWidth);
+  std::int32_t stored = 0;
+  return ini_.ValueExists(section, Key(id)) && ParseInt32(ini_.ReadString(section, Key(id), ""), stored);
+}
+
 std::string MessageTexts::GetActionText(std::string_view key, std::string_view default_text) const {
   return ReadSectionText(BuiltinText(kSectionAction), key, default_text);
 }

@@ -63,6 +63,8 @@ class MessageTexts {
   std::string GetMiscMessageText(int id) const;
   std::string GetLogMessageText(int id) const;
   std::int32_t GetColumnWidth(int id) const;
+  // True when the message file gives the column's width as a number.
+  bool HasColumnWidth(int id) const;
   std::string GetActionText(std::string_view key, std::string_view default_text) const;
   std::string GetMenuText(std::string_view key, std::string_view default_text) const;
   std::string ReadSectionText(std::string_view section, std::string_view key,

@@ -10,6 +10,7 @@
 #include "lvadmin/ui/app/job_system.h"
 #include "lvadmin/ui/forms/form_template.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/ui/forms/window_shot.h"
 #include "lvadmin/uikit/help/f1_help_filter.h"
 #include "platform/os/program_files.h"
 
@@ -122,8 +123,13 @@ void QtProgramStart::ScheduleTestRun() {
     if (switches->shot_path.empty()) return;
     // Let the message timer drain the log before the picture.
     QTimer::singleShot(600, form, [form, switches] {
-      form->grab().save(QString::fromStdString(switches->shot_path));
-      form->close();
+      // The first row selected, so the picture shows the device commands
+      // enabled.
+      if (QTreeWidgetItem* first = form->DeviceView()->topLevelItem(0)) first->setSelected(true);
+      QTimer::singleShot(200, form, [form, switches] {
+        SaveWindowShot(*form, QString::fromStdString(switches->shot_path));
+        form->close();
+      });
     });
   });
 }

@@ -1,9 +1,11 @@
 #include "lvadmin/ui/forms/enum_form.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "lvadmin/core/texts/message_texts.h"
+#include "lvadmin/ui/forms/dialog_frame.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/ui/forms/report_columns.h"
 #include "platform/os/clock.h"
@@ -42,8 +44,18 @@ EnumForm::EnumForm(SearchSource& source, std::uint32_t target, QWidget* parent)
     source_.StopSearch();
     done(kResultSearchStopped);
   });
-  resize(460, 300);
+  SizeListToColumns();
   LocalizeQtForm(*this);
+  MakeFixedSizeDialog(*this);
+}
+
+void EnumForm::SizeListToColumns() {
+  // Every column shown whole, and about ten rows.
+  int width = 2 * m_enum_list->frameWidth() +
+              m_enum_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_enum_list);
+  for (int c = 0; c < m_enum_list->columnCount(); ++c) width += m_enum_list->columnWidth(c);
+  m_enum_list->setFixedWidth(width);
+  m_enum_list->setMinimumHeight(m_enum_list->fontMetrics().lineSpacing() * 12);
 }
 
 void EnumForm::showEvent(QShowEvent* event) {

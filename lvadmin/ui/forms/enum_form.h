@@ -27,6 +27,7 @@ class EnumForm : public QDialog {
 
  private:
   void OnTimer();
+  void SizeListToColumns();
 
   SearchSource& source_;
   SearchProgress progress_;

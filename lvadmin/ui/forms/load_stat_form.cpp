@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "lvadmin/ui/forms/dialog_frame.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 
 namespace lv::ui {
@@ -29,8 +30,10 @@ LoadStatForm::LoadStatForm(JobListRunner& runner, QWidget* parent)
   m_load_timer->setInterval(50);
   connect(m_load_timer, &QTimer::timeout, this, &LoadStatForm::OnTimer);
   connect(m_cancel, &QPushButton::clicked, this, &LoadStatForm::reject);
-  resize(320, 120);
+  // Wide enough for "Please wait ..." and a readable bar.
+  m_load_step->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
   LocalizeQtForm(*this);
+  MakeFixedSizeDialog(*this);
 }
 
 void LoadStatForm::showEvent(QShowEvent* event) {

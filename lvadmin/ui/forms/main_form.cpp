@@ -6,7 +6,6 @@
 #include <QThread>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -14,16 +13,25 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <tuple>
 
 #include "lvadmin/core/settings/settings_store.h"
 #include "lvadmin/core/texts/string_table.h"
 #include "lvadmin/ui/forms/enum_form.h"
+#include "lvadmin/ui/forms/image_set.h"
+#include "lvadmin/ui/forms/list_first_splitter.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
+#include "lvadmin/ui/forms/locale_date_time.h"
+#include "lvadmin/ui/forms/log_file_dialog.h"
+#include "lvadmin/ui/forms/main_form_images.h"
+#include "lvadmin/ui/forms/menu_bar_keys.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/ui/forms/report_columns.h"
+#include "lvadmin/ui/forms/row_selection_keeper.h"
 #include "lvadmin/ui/forms/small_dialogs.h"
 #include "lvadmin/ui/presenters/list_search_source.h"
 #include "lvadmin/ui/presenters/main_actions.h"
@@ -69,6 +77,8 @@ MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, Help
   BuildLayout();
   BuildActions();
   BuildMenus();
+  DressWithImages(*this, ProgramImages());
+  InstallMenuBarKey(*this);
   m_msg_timer = new QTimer(this);
   m_msg_timer->setObjectName("m_msg_timer");
   m_msg_timer->setInterval(100);
@@ -109,7 +119,7 @@ void MainForm::BuildLayout() {
   client->setObjectName("m_client");
   auto* client_layout = new QVBoxLayout(client);
   client_layout->setContentsMargins(0, 0, 0, 0);
-  auto* hsplit = new QSplitter(Qt::Vertical, client);
+  auto* hsplit = new ListFirstSplitter(client);
   hsplit->setObjectName("m_hsplitter");
   auto* vsplit = new QSplitter(Qt::Horizontal, hsplit);
   vsplit->setObjectName("m_vsplitter");
@@ -158,7 +168,11 @@ void MainForm::BuildLayout() {
   panel1_layout->addWidget(m_func_bar);
   panel1_layout->addWidget(views_);
   vsplit->setStretchFactor(1, 1);
-  vsplit->setSizes({180, 720});
+  // The function panel shows the tree's root text whole.
+  const QString root_text = QString::fromStdString(core_.Texts().GetProgramText(kProgramRoot));
+  const int tree_width = fontMetrics().horizontalAdvance(root_text) + 2 * m_func_tree->indentation() +
+                         style()->pixelMetric(QStyle::PM_SmallIconSize) + 40;
+  vsplit->setSizes({std::max(180, tree_width), 720});
 
   m_log_panel = new QWidget(hsplit);
   m_log_panel->setObjectName("m_log_panel");
@@ -184,6 +198,9 @@ void MainForm::BuildLayout() {
   log_layout->addWidget(m_memo_page);
   hsplit->setStretchFactor(0, 1);
   hsplit->setSizes({430, 170});
+  hsplit->SetPreferredLogHeight(170);
+  // About eight rows of the device list, two of a log.
+  hsplit->SetMinimumHeights(fontMetrics().lineSpacing() * 12, fontMetrics().lineSpacing() * 7);
   client_layout->addWidget(hsplit);
   setCentralWidget(client);
 
@@ -201,6 +218,9 @@ void MainForm::BuildLayout() {
     if (item == nullptr) return;
     QTreeWidgetItem* parent = item->parent();
     SelectFunction(parent != nullptr ? parent->indexOfChild(item) : 0);
+    // A click on the root selects it after this signal: once the click is
+    // handled, the chosen function's node becomes the selected one.
+    if (parent == nullptr) QTimer::singleShot(0, this, [this] { SelectFunctionNode(); });
   });
   connect(m_func_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QTreeWidgetItem* item = m_func_tree->itemAt(at);
@@ -391,7 +411,7 @@ void MainForm::BuildMenus() {
 void MainForm::BuildToolBar() {
   auto* tools = addToolBar("Tools");
   tools->setObjectName("m_tool_bar");
-  tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   for (const FunctionAction& spec : FunctionActions()) {
     if (spec.tool_button == nullptr) continue;
     QAction* action = FindAction(spec.name);
@@ -416,9 +436,11 @@ void MainForm::FillFunctionTree() {
   m_func_tree->clear();
   auto* root = new QTreeWidgetItem(m_func_tree);
   root->setText(0, QString::fromStdString(core_.Texts().GetProgramText(kProgramRoot)));
+  root->setIcon(0, ProgramImages().MagImage(kMagImageRoot));
   for (int i = 0; i < 5; ++i) {
     auto* node = new QTreeWidgetItem(root);
     node->setText(0, QString::fromStdString(FunctionTreeText(core_.Texts(), i)));
+    node->setIcon(0, ProgramImages().MagImage(kMagImageFirstFunction + i));
   }
   root->setExpanded(true);
   SelectFunction(0);
@@ -444,6 +466,14 @@ void MainForm::SelectFunction(int function) {
     m_func_tree->setCurrentItem(root->child(function));
   }
   function_actions_[static_cast<std::size_t>(function)]->setChecked(true);
+}
+
+void MainForm::SelectFunctionNode() {
+  QTreeWidgetItem* root = m_func_tree->topLevelItem(0);
+  QTreeWidgetItem* node = root != nullptr ? root->child(current_function_) : nullptr;
+  if (node == nullptr) return;
+  if (m_func_tree->currentItem() == node && m_func_tree->selectedItems() == QList<QTreeWidgetItem*>{node}) return;
+  m_func_tree->setCurrentItem(node, 0, QItemSelectionModel::ClearAndSelect);
 }
 
 void MainForm::SetColumns() {
@@ -492,12 +522,17 @@ void MainForm::SetCaptions() {
       menu->setTitle(QString::fromStdString(core_.Texts().GetMenuText(menu->objectName().toStdString(), menu->title().toStdString())));
     }
   }
+  QStringList function_menus;
+  for (const char* name : kFunctionMenuNames) function_menus << name;
+  MarkMenuMnemonics(*this, function_menus);
 }
 
 void MainForm::LocalizeForm() { LocalizeQtForm(*this); }
 
 void MainForm::BindLogs() {
   core_.Messages().SetView(m_msg_view);
+  core_.Messages().SetDateTimeText(LocaleLogDateTimeText());
+  core_.Events().SetDateTimeText(LocaleLogDateTimeText());
   core_.Messages().SetEnabled(true);
   core_.Events().AttachView(m_monmsg_view, mon_box_);
 }
@@ -552,16 +587,15 @@ void MainForm::MessageTimerTick() {
   core_.Events().FlushToView();
   MainStatusInput in;
   in.function = current_function_;
-  in.managed_count = core_.List().ManagedCount();
+  // The rows shown: during a search the managed list is already being
+  // rebuilt while the view still shows the last result.
+  in.managed_count = static_cast<std::size_t>(m_mag_view->topLevelItemCount());
   in.monitor_count = core_.List().MonitorList().size();
   in.port_monitor_count = core_.List().PortMonitorRows().size();
   in.com_rows = core_.ComMapping().Rows().size();
   in.ip_report_rows = static_cast<std::size_t>(function_views_[kFuncIpReport]->topLevelItemCount());
   in.ip_report_port = core_.Settings().IpReportPort;
-  const QLocale locale;
-  in.now_text = (QDateTime::currentDateTime().toString(locale.dateFormat(QLocale::ShortFormat) + " " +
-                                                       locale.timeFormat(QLocale::LongFormat)))
-                    .toStdString();
+  in.now_text = LocaleDateTimeText(QDateTime::currentDateTime()).toStdString();
   const MainStatusTexts texts = BuildMainStatus(core_.Texts(), in);
   for (std::size_t i = 0; i < 3; ++i) status_panels_[i]->setText(QString::fromStdString(texts.panels[i]));
   m_func_bar->setText(QString::fromStdString(texts.function_bar));
@@ -584,13 +618,7 @@ void MainForm::UpdateActions() {
 }
 
 core::LogFileChooser MainForm::LogFileChooser() {
-  return [this]() -> std::optional<std::string> {
-    const QString path = QFileDialog::getSaveFileName(this, "Select File", QString(),
-                                                      "Log File (*.txt);;All File (*)", nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
-  };
+  return [this] { return AskLogFileName(this); };
 }
 
 core::LogSaveResult MainForm::SaveLog(bool messages) {
@@ -631,16 +659,21 @@ std::vector<core::DevicePos> MainForm::SelectedDevices() const {
 
 void MainForm::RefreshDeviceView() {
   device_rows_ = BuildDeviceRows(core_.List());
+  // The same devices stay selected, and the same one current.
+  RowSelectionKeeper selection(*m_mag_view, kRoleDevicePos);
   m_mag_view->setUpdatesEnabled(false);
   m_mag_view->clear();
+  const QIcon device_image = ProgramImages().MagImage(kMagImageDevice);
   for (const DeviceRow& row : device_rows_) {
     auto* item = new QTreeWidgetItem(m_mag_view);
     for (int c = 0; c < 5; ++c) item->setText(c, QString::fromStdString(row.cells[c]));
+    item->setIcon(0, device_image);
     item->setData(0, kRoleManagedIndex, row.managed_index);
     item->setData(0, kRoleDevicePos, row.pos);
   }
-  m_mag_view->setUpdatesEnabled(true);
   m_mag_view->SortAgain();
+  selection.Restore();
+  m_mag_view->setUpdatesEnabled(true);
   UpdateActions();
 }
 

@@ -106,6 +106,8 @@ class MainForm : public QMainWindow,
   void BuildToolBar();
   void RunHandler(const std::function<void()>& handler);
   void ShowMonitorColumns();
+  // Selects the current function's node (after a click on the root).
+  void SelectFunctionNode();
 
   ProgramCore& core_;
   MessageBoxes& boxes_;

@@ -1,5 +1,6 @@
 // Columns of a report list from the message file: captions from section
-// "Column String", widths from "Column Width".
+// "Column String", widths from "Column Width" when the file gives them,
+// otherwise the default widths fitted to the list's font (column_widths.h).
 #pragma once
 
 #include <QTreeWidget>

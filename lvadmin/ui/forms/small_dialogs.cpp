@@ -9,6 +9,7 @@
 #include "lvadmin/core/devices/model_table.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/core/texts/message_texts.h"
+#include "lvadmin/ui/forms/dialog_frame.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 
 namespace lv::ui {
@@ -44,7 +45,7 @@ AddIpForm::AddIpForm(MessageBoxes& boxes, QWidget* parent) : QDialog(parent), bo
   setObjectName("addip_form");
   setWindowTitle("Add Lorvane");
   auto* layout = new QVBoxLayout(this);
-  auto* group = new QGroupBox("Input an Lorvane IP address", this);
+  auto* group = new CaptionGroupBox("Input an Lorvane IP address", this);
   group->setObjectName("m_newip_label");
   auto* group_layout = new QVBoxLayout(group);
   m_newip = new QLineEdit(group);
@@ -55,6 +56,7 @@ AddIpForm::AddIpForm(MessageBoxes& boxes, QWidget* parent) : QDialog(parent), bo
   layout->addLayout(OkCancelRow(this, ok, Button(this, "m_btn_cancel", "Cancel")));
   connect(ok, &QPushButton::clicked, this, &AddIpForm::OnOk);
   LocalizeQtForm(*this);
+  MakeFixedSizeDialog(*this);
 }
 
 void AddIpForm::OnOk() {
@@ -70,7 +72,7 @@ PassForm::PassForm(QWidget* parent) : QDialog(parent) {
   setObjectName("m_pass_form");
   setWindowTitle("Password");
   auto* layout = new QVBoxLayout(this);
-  auto* group = new QGroupBox("Enter Password", this);
+  auto* group = new CaptionGroupBox("Enter Password", this);
   group->setObjectName("m_grp");
   auto* group_layout = new QVBoxLayout(group);
   m_pass = new QLineEdit(group);
@@ -83,6 +85,7 @@ PassForm::PassForm(QWidget* parent) : QDialog(parent) {
   layout->addLayout(OkCancelRow(this, ok, Button(this, "m_cancelbtn", "Cancel")));
   connect(ok, &QPushButton::clicked, this, [this] { done(kModalOk); });
   LocalizeQtForm(*this);
+  MakeFixedSizeDialog(*this);
 }
 
 void PassForm::showEvent(QShowEvent* event) {
@@ -114,6 +117,7 @@ LocateForm::LocateForm(const core::DeviceRecord& device, const _DS_INFO& info, Q
   grid->addWidget(stop, 5, 0, 1, 2, Qt::AlignHCenter);
   connect(stop, &QPushButton::clicked, this, [this] { done(kModalOk); });
   LocalizeQtForm(*this);
+  MakeFixedSizeDialog(*this);
 }
 
 }  // namespace lv::ui

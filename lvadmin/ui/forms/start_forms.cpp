@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "lvadmin/core/texts/message_texts.h"
+#include "lvadmin/ui/forms/dialog_frame.h"
+#include "lvadmin/ui/forms/image_set.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 
 namespace lv::ui {
@@ -97,6 +99,9 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setWindowTitle("About");
   const core::MessageTexts& texts = core::ProcessTexts();
   auto* layout = new QVBoxLayout(this);
+  auto* icon = NamedLabel(this, "ProgramIcon", QString());
+  icon->setPixmap(ProgramImages().WindowIcon().pixmap(48, 48));
+  layout->addWidget(icon, 0, Qt::AlignHCenter);
   layout->addWidget(NamedLabel(this, "ProductName", QString::fromStdString(texts.GetProgramText(402))));
   layout->addWidget(NamedLabel(this, "Version", QString::fromStdString(texts.GetProgramText(404))));
   layout->addWidget(NamedLabel(this, "Copyright", QString::fromStdString(texts.GetProgramText(405))));
@@ -107,6 +112,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   ok->setObjectName("OKButton");
   layout->addWidget(ok, 0, Qt::AlignHCenter);
   connect(ok, &QPushButton::clicked, this, [this] { done(1); });
+  MakeFixedSizeDialog(*this);
 }
 
 }  // namespace lv::ui

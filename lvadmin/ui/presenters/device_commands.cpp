@@ -127,6 +127,9 @@ void DeviceCommands::Unlock() {
     }
     result = s_.dialogs.RunJobList(runner);
     for (core::DevicePos pos : selected) {
+      // A device that Cancel kept from answering was not tried: the one
+      // "Process Abort." box says so, not a failure per device.
+      if (!runner.ServerTried(pos)) continue;
       LogDevice(runner.ServerResult(pos) == 1 ? kMsgUnlockOkLog : kMsgUnlockFailLog, pos);
     }
   }
@@ -143,7 +146,14 @@ void DeviceCommands::Unlock() {
 void DeviceCommands::WebConsole() {
   const std::vector<core::DevicePos> selected = s_.view.SelectedDevices();
   if (selected.empty()) return;
-  s_.urls.Open(WebConsoleUrl(s_.list.Records().InfoAt(selected.front()).reach_ip));
+  const std::string url = WebConsoleUrl(s_.list.Records().InfoAt(selected.front()).reach_ip);
+  if (!s_.urls.Open(url)) s_.boxes.Tell(BoxKind::kError, WebConsoleFailureText(url));
+}
+
+std::string WebConsoleFailureText(const std::string& url) {
+  return "The web console at " + url +
+         " could not be opened: no web browser could be started.\n"
+         "Install a web browser, or open the address in one by hand.";
 }
 
 }  // namespace lv::ui

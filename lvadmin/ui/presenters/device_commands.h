@@ -96,5 +96,7 @@ class DeviceCommands {
 
 // "http://a.b.c.d" of a reach address in network order.
 std::string WebConsoleUrl(std::uint32_t reach_ip);
+// The error box's text when no web browser could be started for url.
+std::string WebConsoleFailureText(const std::string& url);
 
 }  // namespace lv::ui

@@ -54,6 +54,11 @@ std::int32_t JobListRunner::ServerResult(core::DevicePos pos) const {
   return entry != nullptr ? entry->last_result : -1;
 }
 
+bool JobListRunner::ServerTried(core::DevicePos pos) const {
+  const ServerEntry* entry = FindServer(pos);
+  return entry != nullptr && entry->tried;
+}
+
 std::int32_t JobListRunner::Total() const {
   std::int32_t total = 0;
   for (const auto& entry : servers_) total += entry->count;
@@ -84,6 +89,7 @@ bool JobListRunner::Harvest(ServerEntry& entry, WaitingOperation& op) {
   const std::int32_t result = op.job ? op.job->Result() : kRefusedResult;
   entry.last_result = result;
   entry.last_code = op.code;
+  if (result != core::op::kCancelled) entry.tried = true;
   if (op.job) op.job->Release();
   if (result == 1 || result == core::op::kCancelled) return false;
   entry.failed = true;

@@ -47,6 +47,9 @@ struct ServerEntry {
   std::int32_t count = 0;
   std::uint32_t last_code = 0;
   std::int32_t last_result = 0;
+  // An operation of the device has ended with a result of its own (not
+  // cancelled on the way).
+  bool tried = false;
   std::list<WaitingOperation> operations;
 };
 
@@ -69,6 +72,9 @@ class JobListRunner : public core::OperationListTarget {
   const ServerEntry* FindServer(core::DevicePos pos) const;
   // The device's last result, -1 when it has no entry.
   std::int32_t ServerResult(core::DevicePos pos) const;
+  // True once an operation of the device ended with a result other than
+  // cancelled (-4): false for a device that Cancel kept from being tried.
+  bool ServerTried(core::DevicePos pos) const;
 
   // OperationListTarget: the operation lists of the core fill the window.
   void AddDevice(core::DevicePos pos) override { AddServer(pos); }

@@ -1,12 +1,34 @@
 #include "lvadmin/ui/services/qt_services.h"
 
+#include <QApplication>
 #include <QDesktopServices>
-#include <QMessageBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QUrl>
 
 namespace lv::ui {
 
-BoxAnswer QtMessageBoxes::Show(BoxKind kind, const std::string& text, BoxButtons buttons) {
+namespace {
+// A title bar's window icon, its three buttons and the margins between
+// them, as window managers commonly draw them.
+constexpr int kTitleBarExtras = 160;
+}  // namespace
+
+int MessageBoxWidthForTitle(const QString& title) {
+  // Title bars often use a bold face a little larger than the text's.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  if (font.pointSizeF() > 0) {
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+  } else if (font.pixelSize() > 0) {
+    font.setPixelSize(font.pixelSize() * 6 / 5);
+  }
+  return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtras;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const std::string& text, BoxButtons buttons,
+                                            QWidget* parent) {
   QMessageBox::Icon icon = QMessageBox::Information;
   QString title = "Information";
   switch (kind) {
@@ -18,8 +40,19 @@ BoxAnswer QtMessageBoxes::Show(BoxKind kind, const std::string& text, BoxButtons
   QMessageBox::StandardButtons set = QMessageBox::Ok;
   if (buttons == BoxButtons::kYesNo) set = QMessageBox::Yes | QMessageBox::No;
   if (buttons == BoxButtons::kOkCancel) set = QMessageBox::Ok | QMessageBox::Cancel;
-  QMessageBox box(icon, title, QString::fromStdString(text), set, parent_);
-  switch (box.exec()) {
+  auto box = std::make_unique<QMessageBox>(icon, title, QString::fromStdString(text), set, parent);
+  // A message box sizes itself to its text; a spanning spacer keeps it at
+  // least as wide as its title needs.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    grid->addItem(new QSpacerItem(MessageBoxWidthForTitle(title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  return box;
+}
+
+BoxAnswer QtMessageBoxes::Show(BoxKind kind, const std::string& text, BoxButtons buttons) {
+  std::unique_ptr<QMessageBox> box = MakeMessageBox(kind, text, buttons, parent_);
+  switch (box->exec()) {
     case QMessageBox::Yes: return BoxAnswer::kYes;
     case QMessageBox::No: return BoxAnswer::kNo;
     case QMessageBox::Cancel: return BoxAnswer::kCancel;
