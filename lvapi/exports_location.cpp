@@ -26,8 +26,9 @@ constexpr std::int32_t kBadArgument = -5;
 class ListenerSockets {
  public:
   static ListenerSockets& Instance() {
-    static ListenerSockets sockets;
-    return sockets;
+    // Never destroyed, like the handle table.
+    static ListenerSockets* sockets = new ListenerSockets;
+    return *sockets;
   }
   void Add(int fd) {
     std::lock_guard lock(lock_);

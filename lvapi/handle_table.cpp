@@ -3,8 +3,11 @@
 namespace lvapi {
 
 HandleTable& HandleTable::Instance() {
-  static HandleTable table;
-  return table;
+  // Never destroyed: a caller's thread that is still inside an export when
+  // the process ends (a device worker its program gave up waiting for)
+  // must not meet a destroyed table or mutex during static destruction.
+  static HandleTable* table = new HandleTable;
+  return *table;
 }
 
 Slot* HandleTable::Find(int handle) {

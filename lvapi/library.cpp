@@ -5,8 +5,10 @@
 namespace lvapi {
 
 Library& Library::Instance() {
-  static Library library;
-  return library;
+  // Never destroyed, like the handle table: a caller's thread may still be
+  // inside an export while the process ends.
+  static Library* library = new Library;
+  return *library;
 }
 
 Library::Library() : search_options_(DefaultSearchOptions()) {}

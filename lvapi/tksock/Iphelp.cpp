@@ -9,8 +9,10 @@ bool IsUsableAddress(std::uint32_t addr) { return addr != 0 && addr != 0xfffffff
 }  // namespace
 
 ReachEntries& ReachEntries::Instance() {
-  static ReachEntries entries;
-  return entries;
+  // Never destroyed: an export still running on a caller's thread while the
+  // process ends may release its entries here.
+  static ReachEntries* entries = new ReachEntries;
+  return *entries;
 }
 
 ReachEntries::ReachEntries() = default;

@@ -9,8 +9,10 @@
 namespace lvapi {
 
 PortSeries& PortSeries::Instance() {
-  static PortSeries series;
-  return series;
+  // Never destroyed: an export still running on a caller's thread while the
+  // process ends may bind through it.
+  static PortSeries* series = new PortSeries;
+  return *series;
 }
 
 PortSeries::BindOutcome PortSeries::Bind(int fd, std::uint32_t local_addr, int* index) {

@@ -86,6 +86,24 @@ bool DynamicLibrary::Load(const std::string& windows_name) {
   return false;
 }
 
+bool DynamicLibrary::LoadFile(const std::string& path) {
+  Unload();
+  // A name without a folder is a file of the current folder, never one the
+  // loader would look for in its own search path.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  dlerror();
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    error_ = "library " + path + " could not be loaded" + (why ? std::string(": ") + why : "");
+    return false;
+  }
+  handle_ = handle;
+  path_ = path;
+  error_.clear();
+  return true;
+}
+
 void* DynamicLibrary::Symbol(const std::string& name) {
   if (handle_ == nullptr) {
     error_ = "no library loaded";

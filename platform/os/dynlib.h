@@ -21,7 +21,12 @@ class DynamicLibrary {
 
   // True when the library was found and loaded; otherwise Error() says why.
   bool Load(const std::string& windows_name);
+  // Loads the library at exactly this path (a registered component's file);
+  // a name without a folder is taken from the current folder.
+  bool LoadFile(const std::string& path);
   bool IsLoaded() const { return handle_ != nullptr; }
+  // The loader's handle of the library; null when none is loaded.
+  void* Handle() const { return handle_; }
   // The address of an exported symbol, or nullptr (Error() then says why).
   void* Symbol(const std::string& name);
   void Unload();

@@ -160,6 +160,31 @@ TEST_F(JobsTest, ShutdownAbandonsAWorkerThatNeverReturnsAndKeepsItsRecord) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+// At program end a worker that missed its bound keeps its own record and
+// handle; every other device is still detached.
+TEST_F(JobsTest, AfterAnAbandonedWorkerEveryOtherDeviceIsStillDetached) {
+  DevicePos stuck = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  DevicePos idle = list_.FindOrAddDevice(Device(0x0200007f, 2)).pos;
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(stuck, op::kGetName, 0, 0, false)));
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(idle, op::kGetName, 0, 0, false)));
+  DeviceRecord* stuck_record = list_.Records().At(stuck);
+  ASSERT_TRUE(stuck_record->HasState(kAttached));
+  ASSERT_TRUE(list_.Records().At(idle)->HasState(kAttached));
+  library_->block = true;
+  jobs_.EnqueueJob(stuck, op::kSaveAndRestart, 0, 0, true);
+  for (int i = 0; i < 5000 && library_->restarts_entered.load() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(jobs_.ShutdownWorkers().abandoned, 1u);
+  EXPECT_EQ(list_.Records().At(stuck), nullptr);  // taken out of the list
+  int detached = 0;
+  list_.DetachAll([&detached](std::int32_t) { ++detached; });
+  EXPECT_EQ(detached, 1);  // the idle device's handle
+  EXPECT_TRUE(stuck_record->HasState(kAttached));  // kept for the process's life
+  library_->block = false;  // the worker returns, finds its record and stops
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
 // A device restarting after a save keeps only its own next job waiting:
 // other devices go on, and a cancel returns at once.
 TEST_F(JobsTest, TheWaitAfterARestartHoldsOnlyTheDevicesNextJob) {

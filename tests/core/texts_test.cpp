@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -154,6 +155,56 @@ TEST_F(MessageFileTest, MissingFileEndsTheProgramUnlessSwitched) {
   EXPECT_TRUE(texts.LoadTexts({.write_template = false, .builtin_only = true}).may_continue);
   EXPECT_EQ(texts.GetErrorMessageText(204), "Invalid IP Address.");
   EXPECT_TRUE(texts.LoadTexts({.write_template = true, .builtin_only = false}).may_continue);
+}
+
+// The program's way: "./lvparam.dll" in the current folder first (then
+// beside the executable, which for this test holds none); a missing file is
+// named as looked for.
+TEST_F(MessageFileTest, TheProgramLooksInTheCurrentFolderAndNamesTheMissingFile) {
+  char* previous = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  MessageTexts texts;
+  EXPECT_EQ(texts.SourcePath(), "./lvparam.dll");
+  EXPECT_EQ(texts.SavePath(), "./lvparam.dll");
+  EXPECT_EQ(texts.MemoryIniPath(), "./msgfile");
+  LoadTextsOutcome outcome = texts.LoadTexts({});
+  EXPECT_FALSE(outcome.may_continue);
+  EXPECT_EQ(outcome.error_text, "Fail to Load File:./lvparam.dll");
+  WriteRaw("lvparam.dll", EncodeMessageFile("[Program]\r\n402=Eigen\r\n\r\n"));
+  EXPECT_TRUE(texts.LoadTexts({}).may_continue);
+  EXPECT_EQ(texts.GetProgramText(402), "Eigen");
+  // "/o" writes its template into the current folder.
+  texts.WriteProgramText(403);
+  std::remove("lvparam.dll");
+  ASSERT_TRUE(texts.SaveTexts());
+  EXPECT_NE(DecodeMessageFile(ReadRaw("lvparam.dll")).find("403=Lorvane Administrator"), std::string::npos);
+  ASSERT_EQ(chdir(previous), 0);
+  std::free(previous);
+}
+
+// The file the build puts beside the program: the built-in texts, stored.
+TEST_F(MessageFileTest, TheBuiltInMessageFileReadsBackAsTheBuiltInTexts) {
+  const std::string stored = BuiltinMessageFile();
+  EXPECT_EQ(stored.substr(0, 11), std::string("\\Qsphsbn^\x0e\x0b"));  // "[Program]\r\n" + 1
+  WriteRaw("lvparam.dll", stored);
+  MessageTexts texts(folder_);
+  ASSERT_TRUE(texts.LoadTexts({}).may_continue);
+  struct Range {
+    std::string_view section;
+    int first, last;
+  };
+  for (const Range& r : {Range{"Program", 401, 405}, Range{"Column String", 10, 42},
+                         Range{"Dialog Message", 601, 602}, Range{"Error Message", 200, 232},
+                         Range{"Tag String", 51, 90}, Range{"Misc Message", 101, 116},
+                         Range{"LogMessage", 1001, 1018}}) {
+    for (int id = r.first; id <= r.last; ++id) {
+      EXPECT_TRUE(texts.Ini().ValueExists(r.section, std::to_string(id))) << r.section << " " << id;
+      EXPECT_EQ(texts.ReadSectionText(r.section, std::to_string(id), "?"), BuiltinText(id)) << id;
+    }
+  }
+  for (int id = 10; id <= 42; ++id) EXPECT_EQ(texts.GetColumnWidth(id), DefaultColumnWidth(id)) << id;
+  // Message 231's line break survives the file.
+  EXPECT_EQ(texts.GetErrorMessageText(231), BuiltinText(231));
 }
 
 TEST_F(MessageFileTest, StaleMemoryIniIsDeletedAndNeverWritten) {

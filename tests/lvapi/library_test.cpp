@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lvapi/handle_table.h"
+#include "lvapi/library.h"
 #include "lvapi/local_addresses.h"
 #include "lvapi/status.h"
 #include "tests/lvapi/lvapi_fixture.h"
@@ -149,6 +151,36 @@ TEST_F(FailedStartTest, ExportsThatNeedTheStartUpGiveSocketError) {
   EXPECT_EQ(dsc_GetNetstat_ex(handle, 4, &count, entries), -3);
   EXPECT_EQ(count, -1);
   EXPECT_TRUE(SearchLog::Get().nulls_after.empty());
+}
+
+// A caller's thread may still be inside an export while the process ends
+// (a device worker its program gave up waiting for). Registered before the
+// library's objects exist, this handler runs after every destructor they
+// would have registered: the tables must still serve it (a destroyed list
+// of local addresses is a use after free in the sanitizer builds).
+void UseTheLibraryAtExit() {
+  const std::vector<std::uint32_t> addresses = lvapi::Library::Instance().LocalAddresses();
+  _DS_INFO info{};
+  int handle = -1;
+  const bool ok = addresses == std::vector<std::uint32_t>{inet_addr("127.0.0.1")} &&
+                  lvapi::Library::Instance().EnsureStarted() && dsc_Attach(&info, &handle) == 1 &&
+                  lvapi::HandleTable::Instance().View(handle).has_value() && dsc_Detach(handle) == 1;
+  std::_Exit(ok ? 0 : 3);
+}
+
+TEST(LibraryLifetime, TheTablesStillServeTheLastExitHandler) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing made yet
+  EXPECT_EXIT(
+      {
+        setenv("LV_LOCAL_ADDRS", "127.0.0.1", 1);
+        std::atexit(UseTheLibraryAtExit);
+        lvapi::Library::Instance().EnsureStarted();
+        _DS_INFO info{};
+        int handle = -1;
+        dsc_Attach(&info, &handle);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

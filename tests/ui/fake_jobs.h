@@ -14,6 +14,7 @@ class FakeJobs : public JobPort {
  public:
   core::JobPtr EnqueueJob(core::DevicePos pos, std::uint32_t code, std::int32_t arg1,
                           std::int32_t arg2, bool release, std::optional<std::string> text) override {
+    if (refuse) return nullptr;  // the queue has shut down
     auto job = std::make_shared<core::_CMDOBJ>();
     job->pos = pos;
     job->code = code;
@@ -45,6 +46,7 @@ class FakeJobs : public JobPort {
 
   std::map<std::pair<core::DevicePos, std::uint32_t>, std::int32_t> results;
   std::optional<std::int32_t> finish_with;  // every unscripted job, when set
+  bool refuse = false;  // EnqueueJob gives no job, as after the queue's shutdown
   std::vector<core::JobPtr> jobs;
   std::vector<core::DevicePos> cancelled;
 };

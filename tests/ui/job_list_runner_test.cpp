@@ -72,6 +72,31 @@ TEST_F(JobListRunnerTest, EmptyWindowEndsWithoutDividingByZero) {
   EXPECT_EQ(runner.Tick(), kResultSucceeded);
 }
 
+// Once the queue has shut down (a stop signal closed the program while the
+// window was open) it gives no job: each refused operation ends at once as
+// a failure, in both modes, and the window ends.
+TEST_F(JobListRunnerTest, OperationsTheQueueRefusesEndTheWindowAsFailed) {
+  for (auto mode : {JobListRunner::kOneAtATime, JobListRunner::kSubmitAll}) {
+    SCOPED_TRACE(mode);
+    FakeJobs refusing;
+    refusing.refuse = true;
+    logged.clear();
+    JobListRunner runner(refusing, mode, Logger());
+    runner.AddServer(1);
+    runner.AddCommand(1, 0x10, 0, 0, true);
+    runner.AddCommand(1, 0x11, 0, 0, false);  // runs after a failure in mode 0
+    runner.Start();
+    int ticks = 0;
+    std::optional<int> end;
+    while (!end && ticks < 10) end = runner.Tick(), ++ticks;
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(*end, kResultFailed);
+    EXPECT_EQ(runner.ServerResult(1), kRefusedResult);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].number, mode == JobListRunner::kSubmitAll ? kMsgProcessFail : kMsgLoadConfigFail);
+  }
+}
+
 TEST_F(JobListRunnerTest, AddCommandWithoutServerAddsNothing) {
   JobListRunner runner(jobs, JobListRunner::kSubmitAll, Logger());
   EXPECT_FALSE(runner.AddCommand(5, 0x02, 1, 0, true));

@@ -218,14 +218,30 @@ TEST(CloseSequenceTest, AFailedSettingsSaveStillTakesEverythingDown) {
             Join({{"SaveSettings", "ComMappingChanged", "AskSaveComMapping"}, kCoreShutdown}));
 }
 
-TEST(CloseSequenceTest, DevicesStayAttachedWhileAWorkerMissedItsBound) {
+// A worker that missed its bound keeps its own record attached (the core
+// took it out of the list); every other device is still detached.
+TEST(CloseSequenceTest, EveryOtherDeviceIsDetachedWhileAWorkerMissedItsBound) {
   RecordingProgram program;
   program.workers_missing_their_bound = 2;
   const CloseOutcome outcome = RunCloseSequence(program, program);
   EXPECT_EQ(outcome.abandoned_workers, 2u);
-  EXPECT_EQ(program.trace,
-            (Trace{"SaveSettings", "ComMappingChanged", "DisableLogs", "ClearLogs", "FreeComTables",
-                   "StopTimers", "ShutdownWorkers", "ClearLogDevice", "EmptyLists", "ReleaseHelp"}));
+  EXPECT_EQ(program.trace, kUnchangedClose);
+}
+
+// A stop signal closes unattended: the changed COM mapping is neither asked
+// about nor applied (as on "No"), and everything else runs as on a close.
+TEST(CloseSequenceTest, AnUnattendedCloseAsksNothingAndAppliesNothing) {
+  for (bool changed : {false, true}) {
+    RecordingProgram program;
+    program.com_mapping_changed = changed;
+    program.answer_yes = true;  // would apply, if asked
+    const CloseOutcome outcome = RunCloseSequence(program, program, CloseQuestions::kNone);
+    EXPECT_EQ(program.trace, kUnchangedClose) << changed;
+    EXPECT_FALSE(outcome.com_asked);
+    EXPECT_FALSE(outcome.com_save_chosen);
+    EXPECT_EQ(outcome.com_left_unapplied, changed);
+    EXPECT_TRUE(outcome.settings_saved);
+  }
 }
 
 TEST(CloseSequenceTest, TheCoreAloneRunsTheSameStepsWithoutTheWindow) {

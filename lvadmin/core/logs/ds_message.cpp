@@ -63,8 +63,10 @@ void TDsMessage::Clear() {
 }
 
 TDsMessage& ProcessMessageLog() {
-  static TDsMessage log;
-  return log;
+  // Never destroyed: a device worker that missed its bound at program end
+  // may still report here while static objects are destroyed.
+  static TDsMessage* log = new TDsMessage;
+  return *log;
 }
 
 }  // namespace lv::core

@@ -24,6 +24,9 @@ bool TMonMessage::SwitchOn(int kind) const {
 
 void TMonMessage::AddAliveEvent(const _DS_INFO& device, int kind, int event, int port_index,
                                 bool alive) {
+  // A closed log takes nothing and reads no text (a worker may still call
+  // here once the program has ended its close).
+  if (!enabled_.load()) return;
   const bool port = kind == kEventKindPort;
   if (port ? event != kEventPortAlive : (kind != kEventKindServer || event != kEventServerAlive)) {
     return;
@@ -84,8 +87,10 @@ void TMonMessage::Clear() {
 }
 
 TMonMessage& ProcessEventLog() {
-  static TMonMessage log;
-  return log;
+  // Never destroyed: a device worker that missed its bound at program end
+  // may still report here while static objects are destroyed.
+  static TMonMessage* log = new TMonMessage;
+  return *log;
 }
 
 }  // namespace lv::core

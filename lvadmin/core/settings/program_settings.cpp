@@ -16,8 +16,10 @@ std::chrono::milliseconds MonitorTimerInterval(std::int32_t period_seconds) {
 }
 
 ProgramSettings& ProcessSettings() {
-  static ProgramSettings settings;
-  return settings;
+  // Never destroyed: the device workers read the alive-log switches, and a
+  // worker that missed its bound at program end may still do so.
+  static ProgramSettings* settings = new ProgramSettings;
+  return *settings;
 }
 
 }  // namespace lv::core

@@ -8,6 +8,7 @@
 
 #include "lvadmin/core/texts/message_codec.h"
 #include "lvadmin/core/texts/string_table.h"
+#include "platform/os/program_files.h"
 #include "platform/store/atomic_file.h"
 
 namespace lv::core {
@@ -50,9 +51,17 @@ MessageTexts::MessageTexts(std::string folder) : folder_(std::move(folder)) {
   ini_.SetFileName(MemoryIniPath());
 }
 
-std::string MessageTexts::SourcePath() const { return folder_ + "/" + std::string(kSourceName); }
+std::string MessageTexts::SourcePath() const {
+  if (folder_.empty()) return lv::os::ProgramFile(kSourceName);
+  return folder_ + "/" + std::string(kSourceName);
+}
+
+std::string MessageTexts::SavePath() const {
+  return (folder_.empty() ? std::string(".") : folder_) + "/" + std::string(kSourceName);
+}
+
 std::string MessageTexts::MemoryIniPath() const {
-  return folder_ + "/" + std::string(kMemoryIniName);
+  return (folder_.empty() ? std::string(".") : folder_) + "/" + std::string(kMemoryIniName);
 }
 
 LoadTextsOutcome MessageTexts::LoadTexts(const TextsStartSwitches& switches) {
@@ -75,11 +84,11 @@ LoadTextsOutcome MessageTexts::LoadTexts(const TextsStartSwitches& switches) {
 }
 
 bool MessageTexts::SaveTexts(std::string* error_text) const {
-  if (lv::store::WriteFileAtomically(SourcePath(), EncodeMessageFile(ini_.Text()), 0644)) {
+  if (lv::store::WriteFileAtomically(SavePath(), EncodeMessageFile(ini_.Text()), 0644)) {
     return true;
   }
   if (error_text != nullptr) {
-    *error_text = std::string(BuiltinText(232)) + " " + SourcePath() + ": " + std::strerror(errno);
+    *error_text = std::string(BuiltinText(232)) + " " + SavePath() + ": " + std::strerror(errno);
   }
   return false;
 }
@@ -184,9 +193,17 @@ void MessageTexts::WriteNumberedTemplate() {
   for (int id = 1001; id <= 1018; ++id) WriteLogMessageText(id);
 }
 
+std::string BuiltinMessageFile() {
+  MessageTexts texts("/nonexistent");  // never read: it starts empty
+  texts.WriteNumberedTemplate();
+  return EncodeMessageFile(texts.Ini().Text());
+}
+
 MessageTexts& ProcessTexts() {
-  static MessageTexts texts;
-  return texts;
+  // Never destroyed: the logs build texts from it on the device workers,
+  // and a worker that missed its bound at program end may still do so.
+  static MessageTexts* texts = new MessageTexts;
+  return *texts;
 }
 
 }  // namespace lv::core

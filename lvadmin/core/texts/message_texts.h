@@ -3,6 +3,9 @@
 //
 // At start the message source file "./lvparam.dll" (ini text with every
 // byte raised by one) is decoded into an in-memory ini named "./msgfile";
+// the source file is looked for in the current folder and, when it is not
+// there, beside the program's executable (where the build puts the
+// built-in texts in that form);
 // a stale file of that name is deleted first and that name is never
 // written. The ini is only read while the program runs (by the GUI thread
 // and the device workers, without a lock); it is written only before the
@@ -31,14 +34,22 @@ struct LoadTextsOutcome {
 
 class MessageTexts {
  public:
-  // The files live in folder (the current folder by default).
-  explicit MessageTexts(std::string folder = ".");
+  // folder: where both files are. Empty (the program's way): the source
+  // file is lv::os::ProgramFile("lvparam.dll") and the in-memory ini is
+  // named in the current folder.
+  explicit MessageTexts(std::string folder = {});
 
-  std::string SourcePath() const;     // <folder>/lvparam.dll
-  std::string MemoryIniPath() const;  // <folder>/msgfile
+  // The message source file LoadTexts reads: <folder>/lvparam.dll, or
+  // "./lvparam.dll" when found in the current folder or found nowhere, else
+  // the one beside the executable.
+  std::string SourcePath() const;
+  // The file SaveTexts writes: <folder>/lvparam.dll, "./lvparam.dll" (the
+  // program's own folder is never written).
+  std::string SavePath() const;
+  std::string MemoryIniPath() const;  // <folder>/msgfile, "./msgfile"
 
   LoadTextsOutcome LoadTexts(const TextsStartSwitches& switches);
-  // Writes the ini, encoded, over the source file (atomically). False with
+  // Writes the ini, encoded, to SavePath() (atomically). False with
   // error_text set when the file cannot be written.
   bool SaveTexts(std::string* error_text = nullptr) const;
   // Forgets every replaced text; the built-in texts remain.
@@ -91,5 +102,10 @@ std::int32_t DefaultColumnWidth(int id);
 
 // The one message file of the process.
 MessageTexts& ProcessTexts();
+
+// The built-in texts as a message source file, in its stored form (bytes
+// raised by one): every numbered key of the "/o" template with its built-in
+// text. The build writes it beside the program as lvparam.dll.
+std::string BuiltinMessageFile();
 
 }  // namespace lv::core

@@ -9,14 +9,20 @@
 
 #include "lvadmin/ui/app/qt_program_start.h"
 #include "lvadmin/ui/presenters/start_sequence.h"
+#include "lvadmin/uikit/help/help_units.h"
 
 int main(int argc, char** argv) {
+  // The help units start before the entry point's work and end after it,
+  // once the application object and every window are gone.
+  lv::uikit::StartHelpUnits(argc, argv);
+  int exit_code = 1;
   try {
     lv::ui::QtProgramStart steps(argc, argv);
-    return lv::ui::RunStartSequence(std::vector<std::string>(argv + 1, argv + argc), steps);
+    exit_code = lv::ui::RunStartSequence(std::vector<std::string>(argv + 1, argv + argc), steps);
   } catch (const std::exception& e) {
     // A failure that reached the top is reported, and not as a success.
     std::fprintf(stderr, "lvadmin: %s\n", e.what());
-    return 1;
   }
+  lv::uikit::EndHelpUnits();
+  return exit_code;
 }

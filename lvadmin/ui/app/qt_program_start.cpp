@@ -10,6 +10,8 @@
 #include "lvadmin/ui/app/job_system.h"
 #include "lvadmin/ui/forms/form_template.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/uikit/help/f1_help_filter.h"
+#include "platform/os/program_files.h"
 
 namespace lv::ui {
 namespace {
@@ -27,7 +29,20 @@ bool QtProgramStart::RemoveAllComMappings() {
   return false;
 }
 
-void QtProgramStart::InitApplication() { app_.emplace(argc_, argv_); }
+void QtProgramStart::InitApplication() {
+  app_.emplace(argc_, argv_);
+  stop_signals_ = std::make_unique<QtStopSignals>([this](int) { OnStopSignal(); });
+  uikit::InstallF1HelpFilter(*app_);
+}
+
+void QtProgramStart::OnStopSignal() {
+  stop_requested_ = true;
+  if (main_form_) main_form_->SetUnattendedClose();
+  // Ends the main loop and every loop of a modal window or box open on top
+  // of it; boxes asked while the loops unwind return at once with their
+  // negative answer.
+  QCoreApplication::exit(0);
+}
 
 bool QtProgramStart::LoadTexts(const StartSwitches& switches) {
   const core::LoadTextsOutcome loaded =
@@ -55,9 +70,9 @@ void QtProgramStart::CreateMainForm() {
 }
 
 void QtProgramStart::CreateHelpObject() {
-  // The screenshot run has nobody to press OK.
-  const bool test_run = switches_.search_on_start || !switches_.shot_path.empty();
-  if (!help_.Loaded() && !test_run) boxes_.Tell(BoxKind::kInformation, kHelpNotLoaded);
+  // ".\\lvadmin.chm": the program's folder when the current one has none.
+  // A test run has nobody to press OK.
+  CreateProgramHelp(help_, lv::os::ProgramFile(kHelpFileName), boxes_, TestRun());
 }
 
 void QtProgramStart::CreateMonBox() {
@@ -74,19 +89,34 @@ void QtProgramStart::CreateMailPassForm() {
 }
 
 int QtProgramStart::RunMainLoop() {
+  if (stop_requested_) main_form_->SetUnattendedClose();
   main_form_->show();
   ScheduleTestRun();
-  const int exit_code = QApplication::exec();
-  // The loop may end without the window's close (quit from elsewhere): the
-  // close sequence runs all the same, before anything below reads the core.
+  // A stop signal taken in a box shown before the loop ends the run at
+  // once (the loop would otherwise forget it).
+  const int exit_code = stop_requested_ ? 0 : QApplication::exec();
+  // The loop may end without the window's close (a stop signal, a quit
+  // from elsewhere): the close sequence runs all the same, outside every
+  // modal loop, before anything below reads the core.
   if (!core_->IsShutDown()) main_form_->close();
   return exit_code;
 }
 
+bool QtProgramStart::TestRun() const {
+  return switches_.search_on_start || !switches_.shot_path.empty() || switches_.print_title;
+}
+
 void QtProgramStart::ScheduleTestRun() {
-  if (!switches_.search_on_start && switches_.shot_path.empty()) return;
+  if (!TestRun()) return;
   MainForm* form = main_form_.get();
   const StartSwitches* switches = &switches_;
+  if (switches->print_title) {
+    QTimer::singleShot(0, form, [form] {
+      std::printf("%s\n", form->windowTitle().toStdString().c_str());
+      std::fflush(stdout);
+    });
+  }
+  if (!switches->search_on_start && switches->shot_path.empty()) return;
   QTimer::singleShot(300, form, [form, switches] {
     if (switches->search_on_start) form->Commands().BroadcastSearch();
     if (switches->shot_path.empty()) return;

@@ -12,9 +12,10 @@
 #include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/forms/start_forms.h"
 #include "lvadmin/ui/presenters/start_sequence.h"
-#include "lvadmin/ui/services/help_system.h"
+#include "lvadmin/ui/services/qt_help_system.h"
 #include "lvadmin/ui/services/qt_alarm_sound.h"
 #include "lvadmin/ui/services/qt_services.h"
+#include "lvadmin/ui/services/qt_stop_signals.h"
 
 namespace lv::ui {
 
@@ -42,17 +43,23 @@ class QtProgramStart : public StartSteps {
   void FreeTexts() override;
 
  private:
-  // The test-only start-up search and screenshot.
+  // The test-only start-up search, screenshot and title line.
   void ScheduleTestRun();
+  bool TestRun() const;
+  // SIGTERM, SIGINT or SIGHUP: every loop ends (modal windows included)
+  // and the main window closes unattended once the main loop has returned.
+  void OnStopSignal();
 
   int& argc_;
   char** argv_;
   StartSwitches switches_;
   std::optional<QApplication> app_;
+  std::unique_ptr<QtStopSignals> stop_signals_;
+  bool stop_requested_ = false;
   QtMessageBoxes boxes_;
   QtUrlOpener urls_;
-  // Until the help bridge exists the help object is never loaded.
-  NoHelpSystem help_;
+  // Made with the main window (CreateHelpObject), released by its close.
+  HtmlHelpSystem help_;
   QtAlarmSound sound_;
   // Members in reverse order of their end: the forms before the core.
   std::unique_ptr<ProgramCore> core_;

@@ -377,6 +377,9 @@ void MainForm::BuildMenus() {
     popup_menus_[i] = new QMenu(this);
     popup_menus_[i]->setObjectName(kPopupNames[i]);
     const int f = static_cast<int>(i);
+    // A function's menu and pop-up menu have the help of its view.
+    function_menus_[i]->setProperty("helpContext", kContextFirstFunction + f);
+    popup_menus_[i]->setProperty("helpContext", kContextFirstFunction + f);
     FillFunctionMenu(f, function_menus_[i], "UpgradeKernel1", "UpgradeWeb1");
     FillFunctionMenu(f, popup_menus_[i], "UpgradeKernel2", "UpgradeWeb2");
     QTreeWidget* view = function_views_[i];
@@ -551,7 +554,11 @@ void MainForm::FillDeviceView() { RefreshDeviceView(); }
 void MainForm::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
-    RunCloseSequence(*this, core_);
+    const CloseOutcome outcome =
+        RunCloseSequence(*this, core_, unattended_close_ ? CloseQuestions::kNone : CloseQuestions::kAsk);
+    if (outcome.com_left_unapplied) {
+      std::fprintf(stderr, "lvadmin: closed by a stop signal; the changed COM mapping is not applied\n");
+    }
   }
   event->accept();
 }

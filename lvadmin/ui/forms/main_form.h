@@ -80,6 +80,9 @@ class MainForm : public QMainWindow,
   const QList<QAction*>& Actions() const { return actions_; }
   // The message timer's work, callable from tests.
   void MessageTimerTick();
+  // The next close is unattended (a stop signal): nothing is asked and a
+  // changed COM mapping stays unapplied, as on "No".
+  void SetUnattendedClose() { unattended_close_ = true; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -131,6 +134,7 @@ class MainForm : public QMainWindow,
   std::vector<DeviceRow> device_rows_;
   bool shown_ = false;
   bool closed_ = false;
+  bool unattended_close_ = false;
   int current_function_ = 0;
 
   QList<QAction*> actions_;

@@ -14,22 +14,27 @@ std::size_t ShutdownCore(CoreCloseSteps& core, const std::function<void()>& stop
   stop_timers();
   const std::size_t abandoned = core.ShutdownWorkers();
   core.ClearLogDevice();
-  // A worker that missed its bound may still read its record: the records
-  // then stay until the process ends, and the library's handles with them.
-  if (abandoned == 0) core.DetachAll();
+  // A worker that missed its bound keeps its own record and handle (they
+  // were taken out of the list); every other device is detached.
+  core.DetachAll();
   core.EmptyLists();
   return abandoned;
 }
 
 }  // namespace
 
-CloseOutcome RunCloseSequence(WindowCloseSteps& window, CoreCloseSteps& core) {
+CloseOutcome RunCloseSequence(WindowCloseSteps& window, CoreCloseSteps& core,
+                              CloseQuestions questions) {
   CloseOutcome outcome;
   outcome.settings_saved = window.SaveSettings();
   if (window.ComMappingChanged()) {
-    outcome.com_asked = true;
-    outcome.com_save_chosen = window.AskSaveComMapping();
-    if (outcome.com_save_chosen) outcome.com_apply = window.ApplyComMapping();
+    if (questions == CloseQuestions::kAsk) {
+      outcome.com_asked = true;
+      outcome.com_save_chosen = window.AskSaveComMapping();
+      if (outcome.com_save_chosen) outcome.com_apply = window.ApplyComMapping();
+    } else {
+      outcome.com_left_unapplied = true;
+    }
   }
   outcome.abandoned_workers = ShutdownCore(core, [&window] { window.StopTimers(); });
   window.ReleaseHelp();

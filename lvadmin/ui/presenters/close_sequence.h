@@ -19,9 +19,12 @@ class CoreCloseSteps {
   virtual void ClearLogs() = 0;
   virtual void FreeComTables() = 0;
   // Bounded: returns the workers that missed their bound and still run.
+  // Their records are taken out of the device list here and stay attached
+  // (such a worker may still be inside a library call on its handle).
   virtual std::size_t ShutdownWorkers() = 0;
   virtual void ClearLogDevice() = 0;
-  // Every library handle detached, every device record deleted.
+  // Every library handle of the device list detached, every record of it
+  // deleted (the records of abandoned workers are no longer in it).
   virtual void DetachAll() = 0;
   virtual void EmptyLists() = 0;
 };
@@ -45,15 +48,23 @@ class WindowCloseSteps {
   virtual void ReleaseHelp() = 0;
 };
 
+// Who closes: the user, who can answer the COM mapping question, or a stop
+// signal (a service manager, Ctrl-C, the session's end), which nobody
+// answers: the pending COM mapping edits then stay unapplied, as on "No".
+enum class CloseQuestions { kAsk, kNone };
+
 struct CloseOutcome {
   bool settings_saved = false;
   bool com_asked = false;
+  // The COM mapping was changed and, without the question, left unapplied.
+  bool com_left_unapplied = false;
   bool com_save_chosen = false;
   ComApplyResult com_apply;
   std::size_t abandoned_workers = 0;
 };
 
-CloseOutcome RunCloseSequence(WindowCloseSteps& window, CoreCloseSteps& core);
+CloseOutcome RunCloseSequence(WindowCloseSteps& window, CoreCloseSteps& core,
+                              CloseQuestions questions = CloseQuestions::kAsk);
 
 // The core's part alone, for a core whose window never closed.
 std::size_t RunCoreShutdown(CoreCloseSteps& core);

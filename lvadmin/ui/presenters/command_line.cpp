@@ -16,6 +16,8 @@ StartSwitches ParseStartSwitches(const std::vector<std::string>& args) {
       break;
     } else if (arg == "--lv-search-on-start") {
       s.search_on_start = true;
+    } else if (arg == "--lv-print-title") {
+      s.print_title = true;
     } else if (arg.rfind("--lv-shot=", 0) == 0) {
       s.shot_path = arg.substr(10);
     }

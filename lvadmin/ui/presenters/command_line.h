@@ -20,6 +20,9 @@ struct StartSwitches {
   // Test-only: "--lv-shot=PATH" saves a picture of the main window to PATH
   // after the start-up search and ends the program.
   std::string shot_path;
+  // Test-only: "--lv-print-title" prints the main window's title on
+  // standard output once the window is shown (tests of the built program).
+  bool print_title = false;
 };
 
 // args: the arguments after the program name.

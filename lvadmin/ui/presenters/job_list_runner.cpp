@@ -74,11 +74,17 @@ void JobListRunner::Start() {
   }
 }
 
+bool JobListRunner::Ended(const WaitingOperation& op) {
+  // A job the queue refused (it has shut down, or the device is gone) ends
+  // at once, as a failure.
+  return op.submitted && (!op.job || op.job->Done());
+}
+
 bool JobListRunner::Harvest(ServerEntry& entry, WaitingOperation& op) {
-  const std::int32_t result = op.job->Result();
+  const std::int32_t result = op.job ? op.job->Result() : kRefusedResult;
   entry.last_result = result;
-  entry.last_code = op.job->code;
-  op.job->Release();
+  entry.last_code = op.code;
+  if (op.job) op.job->Release();
   if (result == 1 || result == core::op::kCancelled) return false;
   entry.failed = true;
   result_ = kResultFailed;
@@ -95,7 +101,7 @@ std::optional<int> JobListRunner::TickSubmitAll() {
   std::int32_t pending = 0;
   for (auto& entry : servers_) {
     for (auto it = entry->operations.begin(); it != entry->operations.end();) {
-      if (it->submitted && it->job && it->job->Done()) {
+      if (Ended(*it)) {
         const bool failed = Harvest(*entry, *it);
         it = entry->operations.erase(it);
         // The device's remaining queued jobs end as cancelled (-4).
@@ -129,7 +135,7 @@ std::optional<int> JobListRunner::TickOneAtATime() {
         Submit(op);
         break;
       }
-      if (!op.job->Done()) break;
+      if (!Ended(op)) break;
       const bool failed = Harvest(*entry, op);
       ops.pop_front();
       if (failed) break;

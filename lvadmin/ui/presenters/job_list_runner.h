@@ -25,6 +25,8 @@ namespace lv::ui {
 
 inline constexpr int kMsgProcessFail = 1018;        // "Process Fail:" (mode 1)
 inline constexpr int kMsgLoadConfigFail = 1017;     // "Load Configuration Fail:" (mode 0)
+// The result of an operation the job queue refused (it has shut down).
+inline constexpr std::int32_t kRefusedResult = -1;
 
 // One operation of a device (_WAITLIST).
 struct WaitingOperation {
@@ -87,7 +89,9 @@ class JobListRunner : public core::OperationListTarget {
 
  private:
   void Submit(WaitingOperation& op);
-  // Records a finished job of the entry; true when it failed.
+  // Submitted and finished, or refused by the queue.
+  static bool Ended(const WaitingOperation& op);
+  // Records a finished (or refused) job of the entry; true when it failed.
   bool Harvest(ServerEntry& entry, WaitingOperation& op);
   std::optional<int> TickSubmitAll();
   std::optional<int> TickOneAtATime();

@@ -23,7 +23,12 @@ BoxAnswer QtMessageBoxes::Show(BoxKind kind, const std::string& text, BoxButtons
     case QMessageBox::Yes: return BoxAnswer::kYes;
     case QMessageBox::No: return BoxAnswer::kNo;
     case QMessageBox::Cancel: return BoxAnswer::kCancel;
-    default: return buttons == BoxButtons::kYesNo ? BoxAnswer::kNo : BoxAnswer::kOk;
+    case QMessageBox::Ok: return BoxAnswer::kOk;
+    default:
+      // No button was pressed: the loops were ended (a stop signal). The
+      // answer is the one that changes nothing.
+      if (buttons == BoxButtons::kYesNo) return BoxAnswer::kNo;
+      return buttons == BoxButtons::kOkCancel ? BoxAnswer::kCancel : BoxAnswer::kOk;
   }
 }
 

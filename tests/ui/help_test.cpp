@@ -1,0 +1,233 @@
+// The program's help: the help object the main window makes and releases,
+// with a stand-in control (calls recorded) and, end to end, with the real
+// control and the built help file: F1 and the Help command open the viewer
+// at the window's page, and closing the main window closes the viewer.
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "lvadmin/ui/forms/main_form.h"
+#include "lvadmin/ui/services/qt_help_system.h"
+#include "lvadmin/uikit/help/d6_on_help_fix.h"
+#include "lvadmin/uikit/help/f1_help_filter.h"
+#include "lvadmin/uikit/help/hh.h"
+#include "lvadmin/uikit/help/hh_funcs.h"
+#include "tests/ui/fake_jobs.h"
+#include "tests/ui/qt_app_fixture.h"
+#include "tests/uikit_help/help_test_support.h"
+
+namespace lv::ui {
+namespace {
+
+class ScriptedJobSystem : public JobSystem, public core::DeviceJobSink {
+ public:
+  core::JobPtr EnqueueJob(core::DevicePos pos, std::uint32_t code, std::int32_t a1, std::int32_t a2, bool release,
+                          std::optional<std::string> text) override {
+    return jobs.EnqueueJob(pos, code, a1, a2, release, std::move(text));
+  }
+  void CancelDeviceJobs(core::DevicePos pos) override { jobs.CancelDeviceJobs(pos); }
+  core::DeviceJobSink& Sink() override { return *this; }
+  void Bind(core::RecordStore&, const core::DeviceSettings&) override {}
+  void SetDebug(bool) override {}
+  std::size_t ShutdownWorkers() override { return 0; }
+  std::unique_ptr<core::RecordWorker> CreateWorker(core::DevicePos) override { return nullptr; }
+  void QueueReleased(core::DevicePos, std::uint32_t, std::int32_t) override {}
+  test::FakeJobs jobs;
+};
+
+// The help units started as the program's main starts them.
+class HelpTest : public test::QtAppTest {
+ protected:
+  void Start(const std::string& control) {
+    if (!control.empty()) uikit::test::RegisterControl(control);
+    uikit::InitHhUnit();
+    uikit::InitHhFuncs({"/proc/lvadmin", {"lvadmin"}});
+    uikit::InitD6OnHelpFix();
+    uikit::InstallF1HelpFilter(*app_);
+  }
+  void TearDown() override {
+    uikit::FinalizeD6OnHelpFix();
+    uikit::FinalizeHhUnit();
+  }
+  static int ViewerCount() {
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) count += w->objectName() == "lv_help_viewer" && w->isVisible();
+    return count;
+  }
+  static QWidget* Viewer() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == "lv_help_viewer") return w;
+    }
+    return nullptr;
+  }
+  test::RecordingBoxes boxes;
+  uikit::test::RecordingServices services;
+};
+
+TEST_F(HelpTest, NoControlRegisteredShowsHtmlHelpNotLoadedAndSendsNothing) {
+  Start("");
+  HtmlHelpSystem help;
+  CreateProgramHelp(help, "./lvadmin.chm", boxes, false);
+  EXPECT_FALSE(help.Loaded());
+  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"HTML Help not loaded"}));
+  EXPECT_FALSE(help.ShowContext(1001));
+  EXPECT_EQ(services.warnings, (std::vector<std::string>{"MS Html Help is not installed on this PC."}));
+  help.Release();
+}
+
+TEST_F(HelpTest, AControlFileThatIsGoneShowsHtmlHelpNotLoaded) {
+  Start("/no/such/folder/hhctrl.so");
+  HtmlHelpSystem help;
+  CreateProgramHelp(help, "./lvadmin.chm", boxes, false);
+  EXPECT_FALSE(help.Loaded());
+  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"HTML Help not loaded"}));
+}
+
+TEST_F(HelpTest, AControlWithoutHtmlHelpAIsNotLoadedAndNeverCalled) {
+  // Held open here, so that its record of calls outlives the bridge's unload.
+  void* held = dlopen(uikit::test::kFakeControlWithoutA.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(held, nullptr);
+  Start(uikit::test::kFakeControlWithoutA);
+  {
+    HtmlHelpSystem help;
+    CreateProgramHelp(help, "./lvadmin.chm", boxes, false);
+    EXPECT_FALSE(help.Loaded());
+    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"HTML Help not loaded"}));
+    EXPECT_FALSE(help.ShowContext(1005));
+    help.Release();
+  }
+  // No 28, no 15, no 18, no 29: not through either entry.
+  EXPECT_EQ(uikit::test::FakeCalls(uikit::test::kFakeControlWithoutA), "");
+  dlclose(held);
+}
+
+TEST_F(HelpTest, TheSessionOpensAtCreationAndEndsAfterEveryWindowIsClosed) {
+  Start(uikit::test::kFakeControl);
+  HtmlHelpSystem help;
+  CreateProgramHelp(help, "./lvadmin.chm", boxes, false);
+  EXPECT_TRUE(help.Loaded());
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(help.ShowContext(1004));
+  help.Release();
+  EXPECT_EQ(uikit::test::FakeCalls(uikit::test::kFakeControl),
+            "A 28 &cookie [];A 15 1004 [./lvadmin.chm];A 18 0 [];A 29 77 [];");
+  EXPECT_EQ(uikit::AppHelp().OnHelp().owner, nullptr);
+  help.Release();  // once only
+  EXPECT_EQ(uikit::test::FakeCalls(uikit::test::kFakeControl),
+            "A 28 &cookie [];A 15 1004 [./lvadmin.chm];A 18 0 [];A 29 77 [];");
+}
+
+// The main window with the real control and the built help file.
+class HelpEndToEndTest : public HelpTest {
+ protected:
+  void SetUp() override {
+    Start(LV_HHCTRL_PATH);
+    ASSERT_TRUE(uikit::HhGlobals().hhInstalled);
+    CreateProgramHelp(help, LV_HELP_FILE, boxes, false);
+    ASSERT_TRUE(help.Loaded());
+    form = std::make_unique<MainForm>(core, boxes, urls, help, mon_box, about_box);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void TearDown() override {
+    form.reset();
+    help.Release();
+    HelpTest::TearDown();
+  }
+  static QString ViewerTitle() {
+    QWidget* viewer = Viewer();
+    return viewer != nullptr && viewer->isVisible() ? viewer->windowTitle() : QString();
+  }
+
+  ProgramCore core{StartSwitches{}, std::make_unique<ScriptedJobSystem>()};
+  test::NoUrls urls;
+  test::FakeSound sound;
+  MonBox mon_box{core.Settings(), sound};
+  AboutBox about_box;
+  HtmlHelpSystem help;
+  std::unique_ptr<MainForm> form;
+};
+
+TEST_F(HelpEndToEndTest, F1OnTheServerMonitorListOpensItsPage) {
+  form->SelectFunction(1);
+  auto* view = form->findChild<QWidget*>("m_mon_view");
+  ASSERT_NE(view, nullptr);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F1);
+  EXPECT_EQ(ViewerTitle(), "Server Monitor");
+  QWidget* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->findChild<QTextBrowser*>("lv_help_browser")->documentTitle(), "Server Monitor");
+  EXPECT_TRUE(services.warnings.empty());
+  // The function tree's help follows the chosen function.
+  auto* tree = form->findChild<QWidget*>("m_func_tree");
+  form->SelectFunction(3);
+  QTest::keyClick(tree, Qt::Key_F1);
+  EXPECT_EQ(ViewerTitle(), "COM Mapping");
+  EXPECT_EQ(ViewerCount(), 1);
+}
+
+TEST_F(HelpEndToEndTest, TheHelpCommandShowsTheMainWindowsPage) {
+  form->FindAction("m_help")->trigger();
+  EXPECT_EQ(ViewerTitle(), "Lorvane Administrator");
+  // So does F1 on the window itself, and on a control without help of its own.
+  Viewer()->close();
+  QTest::keyClick(form->findChild<QWidget*>("m_msg_view"), Qt::Key_F1);
+  EXPECT_EQ(ViewerTitle(), "Lorvane Administrator");
+}
+
+TEST_F(HelpEndToEndTest, F1InAnOpenFunctionMenuShowsItsFunctionsPage) {
+  auto* menu = form->findChild<QMenu*>("m_iploc_menu");
+  ASSERT_NE(menu, nullptr);
+  menu->popup(form->mapToGlobal(QPoint(20, 20)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::keyClick(menu, Qt::Key_F1);
+  EXPECT_EQ(ViewerTitle(), "IP Address Report");
+}
+
+TEST_F(HelpEndToEndTest, F1InAModalDialogCarrying2003ShowsThatPage) {
+  QDialog dialog(form.get());
+  dialog.setObjectName("m_mon_form");
+  dialog.setProperty("helpContext", 2003);
+  auto* period = new QLineEdit(&dialog);
+  period->setObjectName("m_mon_period");
+  (new QVBoxLayout(&dialog))->addWidget(period);
+  // The viewer is open already, behind the dialog.
+  form->FindAction("m_help")->trigger();
+  QString seen;
+  QWindow* transient_parent = nullptr;
+  QTimer::singleShot(0, &dialog, [&] {
+    period->setFocus();
+    QTest::keyClick(period, Qt::Key_F1);
+    seen = ViewerTitle();
+    // A window of the modal dialog's own, which the dialog does not block.
+    transient_parent = Viewer()->windowHandle()->transientParent();
+    dialog.reject();
+  });
+  dialog.exec();
+  EXPECT_EQ(seen, "Port Monitor Settings");
+  EXPECT_EQ(transient_parent, dialog.windowHandle());
+}
+
+TEST_F(HelpEndToEndTest, ClosingTheMainWindowClosesTheViewer) {
+  form->FindAction("m_help")->trigger();
+  QPointer<QWidget> viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  form->close();
+  EXPECT_TRUE(viewer.isNull());
+  EXPECT_EQ(ViewerCount(), 0);
+  // The help hook is gone with the window: F1 requests reach nobody's hook.
+  EXPECT_EQ(uikit::AppHelp().OnHelp().owner, nullptr);
+}
+
+}  // namespace
+}  // namespace lv::ui
