@@ -15,9 +15,11 @@ using devsim::session::ConnectFault;
 using devsim::session::SessionFaultPlan;
 using Clock = std::chrono::steady_clock;
 
+// Rounded up: the library counts its windows in whole ticks of a
+// millisecond clock, so a window of n ticks can end up to one millisecond
+// short of n real milliseconds, never a whole one.
 long ElapsedMs(Clock::time_point since) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+  return static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
 // Status byte of a reply -> result of a setting command and of a transfer

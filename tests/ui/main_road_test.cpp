@@ -336,7 +336,7 @@ TEST_F(MainRoadTest, StatusBarAndLogsUseTheLocalesShortDateAndLongTime) {
   EXPECT_TRUE(german.match(logged).hasMatch()) << logged.toStdString();
   // One form: the log's time parses back with the same pattern.
   const QLocale de;
-  const QString pattern = de.dateFormat(QLocale::ShortFormat) + " " + de.timeFormat(QLocale::LongFormat);
+  const QString pattern = de.dateFormat(QLocale::ShortFormat) + " " + LongTimeFormat(de);
   EXPECT_EQ(LocaleDateTimeText(de.toDateTime(logged, pattern), de), logged);
   form->close();
   QLocale::setDefault(saved);
