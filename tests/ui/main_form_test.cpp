@@ -143,7 +143,10 @@ TEST_F(MainFormTest, EachFunctionShowsItsOwnMenuAndToolButtons) {
     EXPECT_TRUE(form.findChild<QAction*>("m_exitProg")->isVisible());
   }
   // Commands of later parts exist but stay disabled, whatever the rule says.
-  EXPECT_FALSE(form.FindAction("m_mon_add")->isEnabled());
+  EXPECT_FALSE(form.FindAction("m_com_add")->isEnabled());
+  EXPECT_FALSE(form.findChild<QAction*>("m_comAdd")->isEnabled());
+  // The monitors' commands follow their rules: Remove needs a selected row.
+  EXPECT_TRUE(form.FindAction("m_mon_add")->isEnabled());
   EXPECT_FALSE(form.findChild<QAction*>("m_svrm_del")->isEnabled());
   EXPECT_EQ(form.findChild<QTreeWidget*>("m_mon_view")->columnCount(), 5);  // No + the 4 default items
   EXPECT_EQ(form.findChild<QTreeWidget*>("m_monp_view")->columnCount(), 7);

@@ -10,6 +10,7 @@
 #include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
 #include "lvadmin/ui/forms/mail_pass_form.h"
+#include "lvadmin/ui/forms/mon_form.h"
 #include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/ui/forms/small_dialogs.h"
@@ -50,6 +51,7 @@ class SilentUrls : public UrlOpener {
 class SilentSound : public AlarmSound {
  public:
   void PlayLooping(const std::string&) override {}
+  void PlayOnce(const std::string&) override {}
   void Beep() override {}
   void Stop() override {}
 };
@@ -81,6 +83,7 @@ void DumpFormTexts(ProgramCore& core) {
       [&] { return std::make_unique<AddIpForm>(boxes); },
       [&] { return std::make_unique<LocateForm>(record, _DS_INFO{}); },
       [&] { return std::make_unique<StatusForm>(status, core.List().Records()); },
+      [&] { return std::make_unique<MonForm>(core.Settings(), boxes, sound); },
       [&] { return std::make_unique<LoadStatForm>(runner); },
       [&] { return std::make_unique<PassForm>(); },
       [&] { return std::make_unique<IpLocForm>(boxes, core::kDefaultIpReportPort); },
