@@ -306,7 +306,12 @@ TEST_F(MonitorViewsTest, SettingsCancelChangesNothingAndOkRebuildsTheColumns) {
   MainForm form(core, boxes, urls, help, mon_box, about_box);
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  core.Settings().MonMusicFile = "/sounds/stored.wav";  // after the settings' load
+  // After the settings' load, whatever an earlier run of this program left.
+  core.Settings().MonMusicFile = "/sounds/stored.wav";
+  core.Settings().SvrMonItems = {0, 2, 1, 3};
+  core.Settings().SvrMonPeriod = 3;
+  form.ServerMonitor().ShowColumns();
+  form.ServerMonitor().Fill();
   const core::ProgramSettings& set = core.Settings();
   const std::vector<std::int32_t> items = set.SvrMonItems;
   const std::int32_t period = set.SvrMonPeriod;
