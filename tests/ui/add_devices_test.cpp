@@ -121,7 +121,7 @@ TEST_F(AddDevicesTest, SharedAddressesWarnOnceAtEachFillAndRescanFillsAgain) {
   Open(AddDevicesMode::kMonitor);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, BoxKind::kWarning);
-  EXPECT_EQ(boxes.shown[0].text, Err(kWarnDuplicateIps));
+  EXPECT_EQ(boxes.shown[0].text, Err(kMsgDuplicateIps));
   Known("127.0.1.4", 4);  // what the search found
   logic->Rescan();
   EXPECT_EQ(rescans, 1);
@@ -152,13 +152,13 @@ TEST_F(AddDevicesTest, EveryRefusalAddsNothing) {
       {"manual, already monitored", AddDevicesMode::kMonitor,
        [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "127.0.1.1", kErrSameIpAbort},
       {"manual, broadcast address", AddDevicesMode::kMonitor,
-       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "192.168.1.255", kErrInvalidDeviceIp},
+       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "192.168.1.255", kErrInvalidIpAddress},
       {"manual, network address", AddDevicesMode::kComMapping,
-       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "10.0.0.0", kErrInvalidDeviceIp},
+       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "10.0.0.0", kErrInvalidIpAddress},
       {"manual, no address", AddDevicesMode::kLogDevice,
-       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "10.0.0.5x", kErrInvalidDeviceIp},
+       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "10.0.0.5x", kErrInvalidIpAddress},
       {"manual, empty", AddDevicesMode::kMonitor,
-       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "", kErrInvalidDeviceIp},
+       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "", kErrInvalidIpAddress},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

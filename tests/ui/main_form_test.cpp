@@ -6,8 +6,10 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "lvadmin/ui/forms/main_form.h"
+#include "lvadmin/ui/forms/mon_form.h"
 #include "tests/ui/fake_jobs.h"
 #include "tests/ui/qt_app_fixture.h"
 #include "tests/ui/test_devices.h"
@@ -143,7 +145,10 @@ TEST_F(MainFormTest, EachFunctionShowsItsOwnMenuAndToolButtons) {
     EXPECT_TRUE(form.findChild<QAction*>("m_exitProg")->isVisible());
   }
   // Commands of later parts exist but stay disabled, whatever the rule says.
-  EXPECT_FALSE(form.FindAction("m_mon_add")->isEnabled());
+  EXPECT_FALSE(form.FindAction("m_com_add")->isEnabled());
+  EXPECT_FALSE(form.findChild<QAction*>("m_comAdd")->isEnabled());
+  // The monitors' commands follow their rules: Remove needs a selected row.
+  EXPECT_TRUE(form.FindAction("m_mon_add")->isEnabled());
   EXPECT_FALSE(form.findChild<QAction*>("m_svrm_del")->isEnabled());
   EXPECT_EQ(form.findChild<QTreeWidget*>("m_mon_view")->columnCount(), 5);  // No + the 4 default items
   EXPECT_EQ(form.findChild<QTreeWidget*>("m_monp_view")->columnCount(), 7);
@@ -184,6 +189,166 @@ TEST_F(MainFormTest, UpgradeKernelAndWebItemsOnlyWithDebug) {
     }
     form.close();
   }
+}
+
+// Runs `act` on the dialog of type Form once it is the modal window.
+template <typename Form>
+void WhenModal(std::function<void(Form&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
+    if (form == nullptr) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*form);
+  });
+  timer->start();
+}
+
+class MonitorViewsTest : public MainFormTest {
+ protected:
+  core::DevicePos Target(const char* ip, std::uint8_t mac, bool port) {
+    const _DS_INFO info = test::Device(ip, mac);
+    return port ? core.List().AddPortMonitoredDevice(info) : core.List().AddMonitoredDevice(info);
+  }
+  test::FakeJobs& Jobs() { return dynamic_cast<ScriptedJobSystem&>(core.Jobs()).jobs; }
+  static QColor Colour(const QTreeWidgetItem* row) { return row->foreground(0).color(); }
+};
+
+TEST_F(MonitorViewsTest, RestoredTargetsFillTheViewsAndGoStopRunTheServerMonitor) {
+  Target("127.0.1.1", 1, false);
+  Target("127.0.1.2", 2, false);
+  Target("127.0.1.3", 3, true);
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* view = form.findChild<QTreeWidget*>("m_mon_view");
+  auto* port_view = form.findChild<QTreeWidget*>("m_monp_view");
+  ASSERT_EQ(view->topLevelItemCount(), 2);  // the show fills both views
+  ASSERT_EQ(port_view->topLevelItemCount(), 1);
+  EXPECT_EQ(view->topLevelItem(1)->text(3), "127.0.1.2");
+  EXPECT_EQ(Colour(view->topLevelItem(0)), QColor(128, 128, 128));
+  for (const char* twin : {"mon_add", "m_monDel", "m_monGo", "mon_set", "monp_add", "m_monpDel", "m_monpGo"}) {
+    EXPECT_NE(form.FindAction(twin), nullptr) << twin;
+  }
+  QAction* go = form.FindAction("m_mon_go");
+  EXPECT_TRUE(go->isCheckable());
+  EXPECT_TRUE(go->isEnabled());
+  EXPECT_FALSE(form.FindAction("m_mon_stop")->isEnabled());
+
+  form.FindAction("m_func_mon")->trigger();
+  form.FindAction("m_monGo")->trigger();  // the twin runs the action
+  EXPECT_TRUE(go->isChecked());
+  EXPECT_FALSE(go->isEnabled());
+  EXPECT_FALSE(form.FindAction("m_monGo")->isEnabled());
+  EXPECT_TRUE(form.FindAction("m_mon_stop")->isEnabled());
+  EXPECT_TRUE(form.findChild<QTimer*>("m_mon_timer")->isActive());
+  EXPECT_FALSE(form.findChild<QTimer*>("m_monport_timer")->isActive());
+  EXPECT_EQ(Jobs().jobs.size(), 2u);  // one alive test per target, at once
+  EXPECT_EQ(Colour(view->topLevelItem(0)), QColor(0, 0, 0));
+  form.MessageTimerTick();
+  auto* bar = form.findChild<QLabel*>("m_func_bar");
+  EXPECT_EQ(bar->text(), "Monitor - Running - 2 Lorvane Module(s)");
+
+  form.FindAction("m_mon_stop")->trigger();
+  EXPECT_FALSE(go->isChecked());
+  EXPECT_TRUE(go->isEnabled());
+  EXPECT_FALSE(form.findChild<QTimer*>("m_mon_timer")->isActive());
+  EXPECT_EQ(Colour(view->topLevelItem(0)), QColor(128, 128, 128));
+  form.MessageTimerTick();
+  EXPECT_EQ(bar->text(), "Monitor - Stopped - 2 Lorvane Module(s)");
+
+  // Closing stops a running monitor's timer.
+  form.FindAction("m_mon_go")->trigger();
+  form.close();
+  EXPECT_FALSE(form.findChild<QTimer*>("m_mon_timer")->isActive());
+}
+
+TEST_F(MonitorViewsTest, PortCheckBoxesDecideWhatIsPolledAndHowRowsAreDrawn) {
+  const core::DevicePos a = Target("127.0.1.1", 1, true);
+  const core::DevicePos b = Target("127.0.1.2", 2, true);
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* view = form.findChild<QTreeWidget*>("m_monp_view");
+  ASSERT_EQ(view->topLevelItemCount(), 2);
+  QTreeWidgetItem* second = view->topLevelItem(1);
+  EXPECT_EQ(second->checkState(0), Qt::Checked);
+  second->setCheckState(0, Qt::Unchecked);  // as a click does
+  EXPECT_EQ(core.List().PortMonitorRows()[1]->checked, 0);
+  form.FindAction("m_monp_go")->trigger();
+  EXPECT_FALSE(form.FindAction("m_monp_go")->isEnabled());
+  EXPECT_TRUE(form.FindAction("m_monp_stop")->isEnabled());
+  for (const core::JobPtr& job : Jobs().jobs) EXPECT_NE(job->pos, b) << std::hex << job->code;
+  EXPECT_FALSE(Jobs().jobs.empty());
+  EXPECT_EQ(Jobs().jobs.front()->pos, a);
+  EXPECT_EQ(Colour(view->topLevelItem(0)), QColor(0, 0, 0));
+  EXPECT_EQ(Colour(second), QColor(128, 128, 128));
+  // The device stops answering: bold red.
+  {
+    core::DeviceRecord& record = *core.List().Records().At(a);
+    std::lock_guard<std::mutex> guard(record.runtime.lock);
+    record.runtime.monitor.last_port_alive[0] = 0;
+  }
+  second->setCheckState(0, Qt::Checked);
+  EXPECT_EQ(core.List().PortMonitorRows()[1]->checked, 1);
+  EXPECT_EQ(Colour(second), QColor(0, 0, 0));
+  form.PortMonitor().Controller().Tick();
+  EXPECT_EQ(Colour(view->topLevelItem(0)), QColor(255, 0, 0));
+  EXPECT_TRUE(view->topLevelItem(0)->font(0).bold());
+  EXPECT_EQ(view->topLevelItem(0)->text(6), "Not Alive");
+  form.close();
+}
+
+TEST_F(MonitorViewsTest, SettingsCancelChangesNothingAndOkRebuildsTheColumns) {
+  Target("127.0.1.1", 1, false);
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // After the settings' load, whatever an earlier run of this program left.
+  core.Settings().MonMusicFile = "/sounds/stored.wav";
+  core.Settings().SvrMonItems = {0, 2, 1, 3};
+  core.Settings().SvrMonPeriod = 3;
+  form.ServerMonitor().ShowColumns();
+  form.ServerMonitor().Fill();
+  const core::ProgramSettings& set = core.Settings();
+  const std::vector<std::int32_t> items = set.SvrMonItems;
+  const std::int32_t period = set.SvrMonPeriod;
+  WhenModal<MonForm>([](MonForm& dialog) {
+    EXPECT_EQ(dialog.property("helpContext").toInt(), 2002);
+    dialog.IncAllBtn->click();
+    dialog.m_mon_period->setText("9");
+    dialog.m_box->click();
+    dialog.m_sndfile->setText("/sounds/other.wav");
+    dialog.m_savelist->click();
+    dialog.BitBtn2->click();
+  });
+  form.FindAction("m_mon_set")->trigger();
+  EXPECT_EQ(set.SvrMonItems, items);
+  EXPECT_EQ(set.SvrMonPeriod, period);
+  EXPECT_FALSE(set.MonEventWindow);
+  EXPECT_EQ(set.MonMusicFile, "/sounds/stored.wav");
+  EXPECT_FALSE(set.SaveMonList);
+  auto* view = form.findChild<QTreeWidget*>("m_mon_view");
+  EXPECT_EQ(view->columnCount(), 5);
+
+  WhenModal<MonForm>([](MonForm& dialog) {
+    dialog.IncAllBtn->click();
+    dialog.m_mon_period->setText("9");
+    dialog.m_okbtn->click();
+  });
+  form.FindAction("mon_set")->trigger();
+  EXPECT_EQ(set.SvrMonItems, (std::vector<std::int32_t>{0, 2, 1, 3, 4}));
+  EXPECT_EQ(set.SvrMonPeriod, 9);
+  EXPECT_EQ(view->columnCount(), 6);
+  ASSERT_EQ(view->topLevelItemCount(), 1);
+  EXPECT_EQ(view->topLevelItem(0)->text(5), "---");
+  EXPECT_TRUE(boxes.shown.empty());
+  // The next start of this test program finds the settings as they were.
+  core.Settings().SvrMonItems = items;
+  core.Settings().SvrMonPeriod = period;
+  form.close();
 }
 
 }  // namespace

@@ -42,9 +42,11 @@ class RecordingBoxes : public MessageBoxes {
 class FakeSound : public AlarmSound {
  public:
   void PlayLooping(const std::string& file) override { played.push_back(file); }
+  void PlayOnce(const std::string& file) override { played_once.push_back(file); }
   void Beep() override { ++beeps; }
   void Stop() override { ++stops; }
   std::vector<std::string> played;
+  std::vector<std::string> played_once;
   int beeps = 0;
   int stops = 0;
 };

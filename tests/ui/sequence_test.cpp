@@ -68,6 +68,7 @@ class RecordingProgram : public StartSteps, public ShowSteps, public WindowClose
   void StartMessageTimer() override { Add("StartMessageTimer"); }
   void FillFunctionTree() override { Add("FillFunctionTree"); }
   void SetColumns() override { Add("SetColumns"); }
+  void FillMonitorViews() override { Add("FillMonitorViews"); }
   void ShowDebugItems(bool debug) override { Add(debug ? "ShowDebugItems(on)" : "ShowDebugItems(off)"); }
   void FillDeviceView() override { Add("FillDeviceView"); }
   void UpdateActions() override { Add("UpdateActions"); }
@@ -108,7 +109,8 @@ const Trace kUpToTheForms = {"DetectOsClass",  "InitApplication", "LoadTexts",
                              "CreateMailPassForm", "RunMainLoop"};
 const Trace kShowWithoutDebug = {"LoadSettings", "SetCaptions", "LocalizeForm", "BindLogs",
                                  "StartMessageTimer", "FillFunctionTree", "SetColumns",
-                                 "ShowDebugItems(off)", "FillDeviceView", "UpdateActions"};
+                                 "FillMonitorViews", "ShowDebugItems(off)", "FillDeviceView",
+                                 "UpdateActions"};
 const Trace kCoreShutdown = {"DisableLogs", "ClearLogs", "FreeComTables", "StopTimers",
                              "ShutdownWorkers", "ClearLogDevice", "DetachAll", "EmptyLists",
                              "ReleaseHelp"};
@@ -178,7 +180,7 @@ TEST(ShowSequenceTest, DebugMakesTheUpgradeItemsVisible) {
   RecordingProgram program;
   RunShowSequence(switches, program);
   Trace expected = kShowWithoutDebug;
-  expected[7] = "ShowDebugItems(on)";
+  expected[8] = "ShowDebugItems(on)";
   EXPECT_EQ(program.trace, expected);
 }
 

@@ -107,7 +107,7 @@ TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
       {"m_cfg_form", "Configuration"}, {"m_port_form", "Serial Settings"}, {"m_opmode_form", "Operating Mode"},
       {"m_portalert_form", "Port Alert"}, {"m_ipfilterform", "Acessible IP Settings"},
       {"m_dioset_form", "Digital IO Setting"}, {"m_addds_form", "Add Lorvane"},
-      {"m_iploc_form", "IP Location Settings"}};
+      {"m_iploc_form", "IP Location Settings"}, {"m_mon_form", "Monitor Settings"}};
   for (const auto& [section, caption] : captions) {
     EXPECT_EQ(texts.ReadSectionText(section, "Caption", ""), caption) << section;
   }
@@ -133,6 +133,16 @@ TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
   EXPECT_EQ(texts.ReadSectionText("m_addds_form", "m_input(TRadioButton *)", ""), "Input manually");
   EXPECT_EQ(texts.ReadSectionText("m_addds_form", "m_rescan(TButton *)", ""), "Rescan");
   EXPECT_EQ(texts.ReadSectionText("m_iploc_form", "Label1(TLabel *)", ""), "Local TCP Listen Port");
+  // The Monitor Settings dialog: pages, group boxes, check boxes and
+  // buttons; its speed buttons are not in the template.
+  EXPECT_EQ(texts.ReadSectionText("m_mon_form", "TabSheet3(TTabSheet *)", ""), "Advanced Settings");
+  EXPECT_EQ(texts.ReadSectionText("m_mon_form", "m_log(TCheckBox *)", ""), "Log alive changed event.");
+  EXPECT_EQ(texts.ReadSectionText("m_mon_form", "m_default(TButton *)", ""), "Load Default");
+  EXPECT_EQ(texts.ReadSectionText("m_mon_form", "Label5(TLabel *)", ""), "Second(s)");
+  EXPECT_EQ(texts.ReadSectionText("m_mon_form", "GroupBox2(TGroupBox *)", ""),
+            "Monitor and Port Monitor Message Box Setting  ");
+  EXPECT_EQ(texts.ReadSectionText("m_mon_form", "IncludeBtn(TToolButton *)", "none"), "none");
+  EXPECT_EQ(texts.ReadSectionText("m_mon_form", "IncludeBtn(TButton *)", "none"), "none");
   EXPECT_EQ(texts.ReadSectionText("Action", "m_func_log", ""), "Log Managment");
   EXPECT_EQ(texts.ReadSectionText("Action", "m_log_conn", ""), "Connect");
   EXPECT_EQ(texts.ReadSectionText("Menu", "m_log_mnu", ""), "Log Managment");
@@ -141,7 +151,9 @@ TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
       {"cfg_broadcast_search", "&Broadcast Search"}, {"cfg_searchbyIP", "Specify by IP Address"},
       {"cfg_locate", "Locate"}, {"cfg_unlock", "Unlock"}, {"m_onlineHelp", "OnLine Help"},
       {"t_exit", "Exit"}, {"t_view_func", "Function Panel"}, {"t_view_log", "Log Panel"},
-      {"m_iplocGo", "Go"}, {"m_iplocClear", "Clear"}, {"iploc_set", "Settings"}};
+      {"m_iplocGo", "Go"}, {"m_iplocClear", "Clear"}, {"iploc_set", "Settings"},
+      {"mon_add", "Add Target"}, {"m_monDel", "Remove Target"}, {"m_monGo", "Go"}, {"mon_set", "Settings"},
+      {"monp_add", "Add Target"}, {"m_monpDel", "Remove Target"}, {"m_monpGo", "Go"}};
   for (const auto& [name, caption] : twins) {
     EXPECT_EQ(texts.ReadSectionText("Action", name, ""), caption) << name;
   }

@@ -121,7 +121,7 @@ TEST_F(AddDevicesFormTest, ARefusedOkKeepsTheDialogOpen) {
   f.m_input->click();
   f.m_ip->setText("10.0.0.255");
   QTest::mouseClick(f.m_ok, Qt::LeftButton);
-  EXPECT_EQ(boxes.shown.back(), core::ProcessTexts().GetErrorMessageText(kErrInvalidDeviceIp));
+  EXPECT_EQ(boxes.shown.back(), core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress));
   EXPECT_TRUE(f.isVisible());
   EXPECT_TRUE(list.MonitorList().empty());
   f.m_ip->setText("10.0.0.5");

@@ -12,6 +12,7 @@
 #include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
 #include "lvadmin/ui/forms/mail_pass_form.h"
+#include "lvadmin/ui/forms/mon_form.h"
 #include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/forms/opmode_form.h"
 #include "lvadmin/ui/forms/port_form.h"
@@ -63,6 +64,7 @@ class SilentUrls : public UrlOpener {
 class SilentSound : public AlarmSound {
  public:
   void PlayLooping(const std::string&) override {}
+  void PlayOnce(const std::string&) override {}
   void Beep() override {}
   void Stop() override {}
 };
@@ -102,6 +104,7 @@ void DumpFormTexts(ProgramCore& core) {
       [&] { return std::make_unique<AddIpForm>(boxes); },
       [&] { return std::make_unique<LocateForm>(record, _DS_INFO{}); },
       [&] { return std::make_unique<StatusForm>(status, core.List().Records()); },
+      [&] { return std::make_unique<MonForm>(core.Settings(), boxes, sound); },
       [&] { return std::make_unique<LoadStatForm>(runner); },
       [&] { return std::make_unique<CfgForm>(cfg, boxes); },
       [&] { return std::make_unique<PassForm>(); },

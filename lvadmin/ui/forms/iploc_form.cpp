@@ -68,7 +68,7 @@ void IpLocForm::OnOk() {
   if (offered) {
     const std::optional<std::int32_t> port = ParseReportPort(m_iploc_port->text().toStdString());
     if (!port) {
-      boxes_.Tell(BoxKind::kError, core::ProcessTexts().GetErrorMessageText(kErrPortInvalid));
+      boxes_.Tell(BoxKind::kError, core::ProcessTexts().GetErrorMessageText(kErrInvalidPort));
       m_iploc_port->setFocus();
       return;
     }

@@ -44,7 +44,6 @@ namespace lv::ui {
 namespace {
 
 constexpr int kMsgComChanged = 103;   // read from the built-in table on purpose
-constexpr int kMiscSaveBeforeClear = 115;
 constexpr int kProgramRoot = 403;
 constexpr int kContextFirstFunction = 1004;
 constexpr int kRoleManagedIndex = Qt::UserRole;
@@ -84,6 +83,13 @@ MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, Help
   device_log_ = new DeviceLogView(
       DeviceLogServices{core_.List(), core_.Jobs(), core_.Texts(), core_.Messages(), *this, *this, boxes_, {}},
       *m_log_view, *FindAction("m_log_conn"), *FindAction("m_log_clear"), *menuBar(), this);
+  const MonitorViewServices monitor_services{core_, boxes_, *this, [this]() -> AlarmSound* {
+                                               return mon_box_ != nullptr ? &mon_box_->Sound() : nullptr;
+                                             }};
+  server_monitor_ = new MonitorView(MonitorKind::kServerMonitor, monitor_services,
+                                    *function_views_[kFuncServerMonitor], *FindAction("m_mon_go"), this);
+  port_monitor_ = new MonitorView(MonitorKind::kPortMonitor, monitor_services,
+                                  *function_views_[kFuncPortMonitor], *FindAction("m_monp_go"), this);
   DressWithImages(*this, ProgramImages());
   InstallMenuBarKey(*this);
   m_msg_timer = new QTimer(this);
@@ -315,6 +321,18 @@ void MainForm::BuildActions() {
       {"m_iploc_clear", [this] { ip_report_->Clear(); }},
       {"m_log_conn", [this] { device_log_->Connect(); }},
       {"m_log_clear", [this] { device_log_->Clear(); }},
+      {"m_mon_add", [this] { server_monitor_->Add(); }},
+      {"m_mon_del", [this] { server_monitor_->Remove(); }},
+      {"m_mon_com", [this] { server_monitor_->LoadConfiguredComPorts(); }},
+      {"m_mon_set", [this] { server_monitor_->Settings(); }},
+      {"m_mon_go", [this] { server_monitor_->Go(); }},
+      {"m_mon_stop", [this] { server_monitor_->Stop(); }},
+      {"m_monp_add", [this] { port_monitor_->Add(); }},
+      {"m_monp_del", [this] { port_monitor_->Remove(); }},
+      {"m_monp_com", [this] { port_monitor_->LoadConfiguredComPorts(); }},
+      {"m_monp_set", [this] { port_monitor_->Settings(); }},
+      {"m_monp_go", [this] { port_monitor_->Go(); }},
+      {"m_monp_stop", [this] { port_monitor_->Stop(); }},
   };
   for (const auto& [name, run] : handlers) {
     connect(FindAction(name), &QAction::triggered, this, [this, run] {
@@ -329,7 +347,10 @@ void MainForm::BuildActions() {
       {"cfg_locate", "m_locate_action"},           {"cfg_unlock", "m_unlock_action"},
       {"m_onlineHelp", "m_help"},                  {"t_exit", "m_exit"},
       {"m_iplocGo", "m_iploc_go"},                 {"m_iplocClear", "m_iploc_clear"},
-      {"iploc_set", "m_iploc_set"}};
+      {"iploc_set", "m_iploc_set"},                {"mon_add", "m_mon_add"},
+      {"m_monDel", "m_mon_del"},                   {"m_monGo", "m_mon_go"},
+      {"mon_set", "m_mon_set"},                    {"monp_add", "m_monp_add"},
+      {"m_monpDel", "m_monp_del"},                 {"m_monpGo", "m_monp_go"}};
   for (const auto& [twin_name, action_name] : twins) {
     QAction* action = FindAction(action_name);
     const QByteArray category = action->property("category").toByteArray();
@@ -533,15 +554,14 @@ void MainForm::SetColumns() {
 
 void MainForm::ShowMonitorColumns() {
   // Column "No", then one column per item of each monitor's item list.
-  const core::ProgramSettings& settings = core_.Settings();
-  const std::pair<uikit::TkTListView*, std::vector<int>> monitors[] = {
-      {function_views_[kFuncServerMonitor], ServerMonitorColumns(settings.SvrMonItems)},
-      {function_views_[kFuncPortMonitor], PortMonitorColumns(settings.PortMonItems)}};
-  for (const auto& [view, columns] : monitors) {
-    view->clear();
-    AddReportColumns(*view, columns);
-    view->SetSortColumn(0, kSortAscending);
-  }
+  server_monitor_->ShowColumns();
+  port_monitor_->ShowColumns();
+}
+
+void MainForm::FillMonitorViews() {
+  // The targets LoadSettings restored.
+  server_monitor_->Fill();
+  port_monitor_->Fill();
 }
 
 void MainForm::showEvent(QShowEvent* event) {
@@ -621,6 +641,8 @@ ComApplyResult MainForm::ApplyComMapping() {
 
 void MainForm::StopTimers() {
   ip_report_->Shutdown();  // its timer, and the listener with it
+  server_monitor_->Shutdown();
+  port_monitor_->Shutdown();
   m_msg_timer->stop();
 }
 
@@ -641,6 +663,8 @@ void MainForm::MessageTimerTick() {
   in.ip_report_rows = static_cast<std::size_t>(function_views_[kFuncIpReport]->topLevelItemCount());
   in.ip_report_port = core_.Settings().IpReportPort;
   if (in.function == kFuncIpReport) ip_report_->FillStatus(in);
+  if (in.function == kFuncServerMonitor) server_monitor_->FillStatus(in);
+  if (in.function == kFuncPortMonitor) port_monitor_->FillStatus(in);
   in.now_text = LocaleDateTimeText(QDateTime::currentDateTime()).toStdString();
   const MainStatusTexts texts = BuildMainStatus(core_.Texts(), in);
   for (std::size_t i = 0; i < 3; ++i) status_panels_[i]->setText(QString::fromStdString(texts.panels[i]));
@@ -656,8 +680,10 @@ void MainForm::UpdateActions() {
   state.event_log_entries = !core_.Events().Rows().empty();
   state.server_mon_selected = !function_views_[kFuncServerMonitor]->selectedItems().isEmpty();
   state.server_mon_rows = function_views_[kFuncServerMonitor]->topLevelItemCount() > 0;
+  state.server_mon_running = server_monitor_ != nullptr && server_monitor_->Running();
   state.port_mon_selected = !function_views_[kFuncPortMonitor]->selectedItems().isEmpty();
   state.port_mon_rows = function_views_[kFuncPortMonitor]->topLevelItemCount() > 0;
+  state.port_mon_running = port_monitor_ != nullptr && port_monitor_->Running();
   state.com_selected = !function_views_[kFuncComMapping]->selectedItems().isEmpty();
   state.ip_report_running = ip_report_ != nullptr && ip_report_->Running();
   state.log_device = core_.List().LogDevice().has_value();

@@ -24,6 +24,7 @@
 #include "lvadmin/ui/forms/device_log_view.h"
 #include "lvadmin/ui/forms/ip_report_view.h"
 #include "lvadmin/ui/forms/log_list_view.h"
+#include "lvadmin/ui/forms/monitor_view.h"
 #include "lvadmin/ui/forms/start_forms.h"
 #include "lvadmin/ui/presenters/add_devices.h"
 #include "lvadmin/ui/presenters/device_commands.h"
@@ -71,6 +72,8 @@ class MainForm : public QMainWindow,
   DeviceCommands& Commands() { return *commands_; }
   IpReportView& IpReport() { return *ip_report_; }
   DeviceLogView& DeviceLog() { return *device_log_; }
+  MonitorView& ServerMonitor() { return *server_monitor_; }
+  MonitorView& PortMonitor() { return *port_monitor_; }
   // "Log Managment" (with "/d"): the device event log view in place of the
   // function views.
   void ShowDeviceLogView();
@@ -100,6 +103,7 @@ class MainForm : public QMainWindow,
   void StartMessageTimer() override;
   void FillFunctionTree() override;
   void SetColumns() override;
+  void FillMonitorViews() override;
   void ShowDebugItems(bool debug) override;
   void FillDeviceView() override;
   void UpdateActions() override;
@@ -132,6 +136,8 @@ class MainForm : public QMainWindow,
   std::unique_ptr<DeviceCommands> commands_;
   IpReportView* ip_report_ = nullptr;
   DeviceLogView* device_log_ = nullptr;
+  MonitorView* server_monitor_ = nullptr;
+  MonitorView* port_monitor_ = nullptr;
   bool log_view_shown_ = false;
   std::vector<DeviceRow> device_rows_;
   bool shown_ = false;

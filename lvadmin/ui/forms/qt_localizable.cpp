@@ -23,6 +23,11 @@ class QtComponent : public core::LocalizableComponent {
   explicit QtComponent(QWidget* w) : w_(w) {}
   std::string Name() const override { return w_->objectName().toStdString(); }
   std::vector<std::string> ClassChain() const override {
+    // A control that stands for another class of the class library (a
+    // speed button drawn as a tool button) names it.
+    if (const QVariant named = w_->property(kClassLibraryClass); named.isValid()) {
+      return {named.toString().toStdString()};
+    }
     if (qobject_cast<QLabel*>(w_)) return {"TLabel"};
     if (qobject_cast<QRadioButton*>(w_)) return {"TRadioButton", "TButtonControl"};
     if (qobject_cast<QCheckBox*>(w_)) return {"TCheckBox", "TButtonControl"};

@@ -28,6 +28,8 @@ class MonBox : public QDialog, public core::AlertBoxView {
   void SetEventCount(std::string_view text) override;
 
   QPushButton* StopMusicButton() const { return m_stopmusic_btn; }
+  // The alarm it sounds (the Monitor Settings dialog's "Try play" too).
+  AlarmSound& Sound() const { return sound_; }
   QTimer* MusicTimer() const { return m_music_timer; }
 
  protected:

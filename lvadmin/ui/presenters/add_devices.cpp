@@ -60,7 +60,7 @@ void AddDevicesLogic::FillList() {
   std::set<std::uint32_t> seen;
   for (const AddDevicesRow& row : rows_) {
     if (!seen.insert(row.reach_ip).second) {
-      Refuse(kWarnDuplicateIps, BoxKind::kWarning);
+      Refuse(kMsgDuplicateIps, BoxKind::kWarning);
       break;
     }
   }
@@ -142,7 +142,7 @@ bool AddDevicesLogic::OkFromList() {
 bool AddDevicesLogic::OkManual(const std::string& typed_ip) {
   const _DS_INFO device = ManualDevice(typed_ip);
   if (!core::IsValidHostIp(device.reach_ip)) {
-    Refuse(kErrInvalidDeviceIp);
+    Refuse(kErrInvalidIpAddress);
     return false;
   }
   if (!Accept(s_.target.Check({device}))) return false;

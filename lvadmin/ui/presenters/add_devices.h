@@ -35,6 +35,7 @@
 #include "lvadmin/core/devlist/record_store.h"
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/services/message_boxes.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
 
@@ -63,12 +64,6 @@ class AddDevicesDialog {
 };
 
 // Message numbers of the dialog (section "Error Message").
-inline constexpr int kErrSameIpAbort = 200;      // already in the target list
-inline constexpr int kErrInvalidDeviceIp = 204;
-inline constexpr int kErrComLimit = 205;         // not enough free COM numbers
-inline constexpr int kErrNothingSelected = 208;
-inline constexpr int kErrSameIpSelected = 220;   // two ticked rows share an address
-inline constexpr int kWarnDuplicateIps = 231;
 
 // Refusal flags of a check or an add.
 inline constexpr int kAddFlagAlreadyThere = 1;  // message 200

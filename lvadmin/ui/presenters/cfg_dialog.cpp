@@ -322,7 +322,7 @@ bool CfgDialog::FetchMailAccount() {
     result = s_.dialogs.RunJobList(runner);
   }
   if (result == kResultCancelled) {
-    Error(kErrProcessAborted, BoxKind::kInformation);
+    Error(kErrProcessAbort, BoxKind::kInformation);
     return false;
   }
   if (result != kResultSucceeded) {

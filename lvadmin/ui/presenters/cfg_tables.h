@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lvadmin/ui/presenters/message_numbers.h"
+
 namespace lv::ui {
 
 // Changed-group tags.
@@ -82,14 +84,6 @@ inline constexpr std::array<std::string_view, 2> kDioModeNames = {"Input", "Outp
 inline constexpr std::array<std::string_view, 2> kDioStateNames = {"Low", "High"};
 
 // Messages.
-inline constexpr int kErrInvalidIpAddress = 204;
-inline constexpr int kErrPasswordsDiffer = 209;
-inline constexpr int kMsgDifferentInterfaces = 210;
-inline constexpr int kErrLoadConfigFail = 224;
-inline constexpr int kErrProcessAborted = 225;
-inline constexpr int kErrInvalidPort = 228;
-inline constexpr int kErrInvalidSettings = 229;
-inline constexpr int kMiscSeveralDevices = 112;
 inline constexpr int kDlgPortsSelected = 602;
 inline constexpr int kTagMailText = 58, kTagTrapText = 59, kTagRuleText = 81;
 inline constexpr int kTagMultipleSelected = 87, kTagModifyTip = 88, kTagImportTip = 89;

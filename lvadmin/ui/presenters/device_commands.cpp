@@ -59,7 +59,7 @@ void DeviceCommands::AfterSearch(bool keep, bool log_found, bool warn_duplicates
     s_.dialogs.RunJobList(runner);  // its result is not examined
   }
   s_.list.MergeFoundDevices(keep);
-  if (log_found && !found.empty()) s_.log.AddMessage(kMsgFound, static_cast<std::uint32_t>(found.size()));
+  if (log_found && !found.empty()) s_.log.AddMessage(kMsgFoundDevices, static_cast<std::uint32_t>(found.size()));
   if (warn_duplicates) CheckDuplicateIps();
   s_.view.RefreshDeviceView();
 }
@@ -135,7 +135,7 @@ void DeviceCommands::Unlock() {
       // A device that Cancel kept from answering was not tried: the one
       // "Process Abort." box says so, not a failure per device.
       if (!runner.ServerTried(pos)) continue;
-      LogDevice(runner.ServerResult(pos) == 1 ? kMsgUnlockOkLog : kMsgUnlockFailLog, pos);
+      LogDevice(runner.ServerResult(pos) == 1 ? kMsgUnlockOk : kMsgUnlockFail, pos);
     }
   }
   if (result == kResultSucceeded) {

@@ -15,20 +15,11 @@
 #include "lvadmin/ui/presenters/job_list_runner.h"
 #include "lvadmin/ui/services/message_boxes.h"
 #include "lvadmin/ui/services/url_opener.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
 
 // Message numbers of the commands.
-inline constexpr int kMsgFound = 1003;        // "Found Lorvane Module(s):"
-inline constexpr int kMsgUnlockFailLog = 1004;
-inline constexpr int kMsgUnlockOkLog = 1005;
-inline constexpr int kErrUnlockFail = 203;
-inline constexpr int kErrLocked = 211;
-inline constexpr int kErrLocateFailed = 217;
-inline constexpr int kErrOneDevice = 221;
-inline constexpr int kErrProcessAbort = 225;
-inline constexpr int kErrNotFound = 226;
-inline constexpr int kMiscUnlockOk = 109;
 
 class CommandDialogs {
  public:

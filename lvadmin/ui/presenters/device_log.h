@@ -14,13 +14,10 @@
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/presenters/add_devices.h"
 #include "lvadmin/ui/presenters/device_commands.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
 
-inline constexpr int kErrLoadLog = 218;      // "Load Log failed."
-inline constexpr int kErrClearLog = 219;     // "Clear Log failed."
-inline constexpr int kMiscAskClearLog = 108;  // "Do you want to clear log?"
-inline constexpr int kMiscClearLogOk = 113;   // "Clear Log OK."
 inline constexpr std::size_t kLogEntryBytes = 64;
 
 // The fixed description of an event code; "Unkown event" for a code

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "lvadmin/core/devlist/ds_list.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
 
 // Column numbers (section "Column String") of the device view.
 inline constexpr int kDeviceViewColumns[] = {10, 11, 12, 13, 14};
-inline constexpr int kMsgDuplicateIps = 231;
 
 struct DeviceRow {
   std::int32_t managed_index = 0;  // position in the managed list

@@ -15,10 +15,10 @@
 
 #include "lvadmin/core/devlist/ip_reports.h"
 #include "lvadmin/core/logs/ds_message.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
 
-inline constexpr int kErrPortInvalid = 228;  // "Port number is invalid."
 // Reports read at most per tick, so a flood cannot hold the window.
 inline constexpr int kMaxPollsPerTick = 256;
 

@@ -20,11 +20,10 @@
 
 #include "lvadmin/core/jobs/operation_lists.h"
 #include "lvadmin/ui/presenters/job_port.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
 
-inline constexpr int kMsgProcessFail = 1018;        // "Process Fail:" (mode 1)
-inline constexpr int kMsgLoadConfigFail = 1017;     // "Load Configuration Fail:" (mode 0)
 // The result of an operation the job queue refused (it has shut down).
 inline constexpr std::int32_t kRefusedResult = -1;
 

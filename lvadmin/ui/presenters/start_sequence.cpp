@@ -36,6 +36,7 @@ void RunShowSequence(const StartSwitches& switches, ShowSteps& steps) {
   steps.StartMessageTimer();
   steps.FillFunctionTree();
   steps.SetColumns();
+  steps.FillMonitorViews();
   steps.ShowDebugItems(switches.debug);
   steps.FillDeviceView();
   steps.UpdateActions();

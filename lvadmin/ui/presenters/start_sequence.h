@@ -64,6 +64,9 @@ class ShowSteps {
   virtual void FillFunctionTree() = 0;
   // Columns and initial sort states of every view.
   virtual void SetColumns() = 0;
+  // The Server Monitor and Port Monitor views from their lists (which may
+  // hold the targets LoadSettings restored).
+  virtual void FillMonitorViews() = 0;
   // The upgrade kernel and upgrade web items: visible only with "/d".
   virtual void ShowDebugItems(bool debug) = 0;
   // The device view's rows and every action's state (Qt has no idle update).

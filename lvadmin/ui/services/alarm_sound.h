@@ -1,6 +1,7 @@
-// The alert box's alarm: a wave file played in a loop, or one beep. The
-// program plays through Qt Multimedia; tests use a recording fake and never
-// need an audio device.
+// The monitor alarm: a wave file played in a loop (the alert box) or once
+// (the Monitor Settings dialog's "Try play"), or one beep. A new sound
+// ends the one playing. The program plays through Qt Multimedia; tests use
+// a recording fake and never need an audio device.
 #pragma once
 
 #include <string>
@@ -12,6 +13,8 @@ class AlarmSound {
   virtual ~AlarmSound() = default;
   // Plays the wave file asynchronously, over and over, until Stop().
   virtual void PlayLooping(const std::string& wave_file) = 0;
+  // Plays the wave file once, asynchronously; the file is not checked first.
+  virtual void PlayOnce(const std::string& wave_file) = 0;
   virtual void Beep() = 0;
   // Stops any playing sound.
   virtual void Stop() = 0;

@@ -5,11 +5,15 @@
 
 namespace lv::ui {
 
-void QtAlarmSound::PlayLooping(const std::string& wave_file) {
+void QtAlarmSound::PlayLooping(const std::string& wave_file) { Play(wave_file, QSoundEffect::Infinite); }
+
+void QtAlarmSound::PlayOnce(const std::string& wave_file) { Play(wave_file, 1); }
+
+void QtAlarmSound::Play(const std::string& wave_file, int loops) {
   Stop();
   effect_ = std::make_unique<QSoundEffect>();
   effect_->setSource(QUrl::fromLocalFile(QString::fromStdString(wave_file)));
-  effect_->setLoopCount(QSoundEffect::Infinite);
+  effect_->setLoopCount(loops);
   effect_->play();
 }
 

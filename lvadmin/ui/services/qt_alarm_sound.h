@@ -1,5 +1,5 @@
-// The alarm through Qt Multimedia: a looping sound effect for a wave file,
-// the application's beep otherwise.
+// The alarm through Qt Multimedia: a sound effect for a wave file, looping
+// or once, the application's beep otherwise.
 #pragma once
 
 #include <QSoundEffect>
@@ -12,10 +12,13 @@ namespace lv::ui {
 class QtAlarmSound : public AlarmSound {
  public:
   void PlayLooping(const std::string& wave_file) override;
+  void PlayOnce(const std::string& wave_file) override;
   void Beep() override;
   void Stop() override;
 
  private:
+  void Play(const std::string& wave_file, int loops);
+
   std::unique_ptr<QSoundEffect> effect_;
 };
 
