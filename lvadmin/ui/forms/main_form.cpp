@@ -29,6 +29,7 @@
 #include "lvadmin/ui/presenters/main_actions.h"
 #include "lvadmin/ui/presenters/main_status.h"
 #include "lvadmin/ui/presenters/sort_state.h"
+#include "lvadmin/uikit/txp_menu.h"
 
 namespace lv::ui {
 namespace {
@@ -69,6 +70,8 @@ MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, Help
   BuildLayout();
   BuildActions();
   BuildMenus();
+  // XPMenu1: the flat look of this window and of every other form.
+  uikit::CreateMainWindowLook(this);
   m_msg_timer = new QTimer(this);
   m_msg_timer->setObjectName("m_msg_timer");
   m_msg_timer->setInterval(100);

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "lvadmin/uikit/library_class.h"
+
 namespace lv::ui {
 namespace {
 
@@ -22,16 +24,10 @@ class QtComponent : public core::LocalizableComponent {
  public:
   explicit QtComponent(QWidget* w) : w_(w) {}
   std::string Name() const override { return w_->objectName().toStdString(); }
-  std::vector<std::string> ClassChain() const override {
-    if (qobject_cast<QLabel*>(w_)) return {"TLabel"};
-    if (qobject_cast<QRadioButton*>(w_)) return {"TRadioButton", "TButtonControl"};
-    if (qobject_cast<QCheckBox*>(w_)) return {"TCheckBox", "TButtonControl"};
-    if (qobject_cast<QPushButton*>(w_)) return {"TButton", "TButtonControl"};
-    if (qobject_cast<QToolButton*>(w_)) return {"TToolButton"};
-    if (qobject_cast<QGroupBox*>(w_)) return {"TGroupBox"};
-    if (TabOwner(w_) != nullptr) return {"TTabSheet"};
-    return {"TWidget"};
-  }
+  // The same class the flat look reads (the "libraryClass" property, else
+  // the toolkit's class): a TBitBtn is keyed as a TButton, a TSpeedButton or
+  // a TPanel is not localised.
+  std::vector<std::string> ClassChain() const override { return uikit::LibraryClassChain(w_); }
   std::string Caption() const override {
     if (auto* l = qobject_cast<QLabel*>(w_)) return l->text().toStdString();
     if (auto* b = qobject_cast<QAbstractButton*>(w_)) return b->text().toStdString();
