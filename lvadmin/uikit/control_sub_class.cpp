@@ -37,7 +37,9 @@ TControlSubClass::TControlSubClass(QWidget* control, TXPMenu* menu, ControlKind 
   }
 }
 
-TControlSubClass::~TControlSubClass() { Trackers().remove(control_); }
+TControlSubClass::~TControlSubClass() {
+  if (Trackers().value(control_, nullptr) == this) Trackers().remove(control_);
+}
 
 TControlSubClass* TControlSubClass::Attach(QWidget* control, TXPMenu* menu, ControlKind kind) {
   if (TControlSubClass* tracker = Of(control)) {
@@ -79,7 +81,9 @@ bool TControlSubClass::eventFilter(QObject* watched, QEvent* event) {
   if (watched != control_) return false;
   if (!Styled()) {
     // The component went away or was switched off: stop tracking at the
-    // control's next event and let it paint as it is.
+    // control's next event and let it paint as it is. From now on the
+    // control counts as untracked, so it can be styled afresh.
+    if (Trackers().value(control_, nullptr) == this) Trackers().remove(control_);
     control_->removeEventFilter(this);
     control_->update();
     deleteLater();

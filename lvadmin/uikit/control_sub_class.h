@@ -26,7 +26,7 @@ class TControlSubClass : public QObject {
   static TControlSubClass* Attach(QWidget* control, TXPMenu* menu, ControlKind kind);
   // The control's tracker, or null.
   static TControlSubClass* Of(const QWidget* control);
-  // The number of trackers alive (a check for leaks).
+  // The number of controls tracked now (a check for leaks).
   static int Count();
 
   // Stops tracking: the tracker goes and the control repaints as it is.

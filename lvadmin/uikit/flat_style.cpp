@@ -263,7 +263,7 @@ QSize FlatStyle::sizeFromContents(ContentsType type, const QStyleOption* o, cons
   if (type == CT_MenuItem || type == CT_MenuBarItem) {
     if (const TXPMenu* look = MenuItemPainter(w, o, false)) {
       return MeasureMenuOption(ContextOf(*look), *qstyleoption_cast<const QStyleOptionMenuItem*>(o), size,
-                               w->font());
+                               w->font(), type == CT_MenuBarItem);
     }
   }
   return QProxyStyle::sizeFromContents(type, o, size, w);

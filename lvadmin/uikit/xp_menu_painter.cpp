@@ -25,6 +25,11 @@ class FontMeasure : public TextMeasure {
   QFontMetrics metrics_;
 };
 
+// The width of a menu check mark, which the windowing system the look was
+// designed on adds to every item a program measures; without it captions
+// and shortcuts would touch the menu's right edge.
+constexpr int kSystemCheckMarkWidth = 13;
+
 int MenuIconSize() { return QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize); }
 
 QString Caption(const QStyleOptionMenuItem& o) { return o.text.section(QLatin1Char('\t'), 0, 0); }
@@ -42,7 +47,7 @@ void DrawSubmenuArrow(QPainter* p, const XRect& item, bool right_to_left, Rgb co
 }  // namespace
 
 QSize MeasureMenuOption(const PaintContext& ctx, const QStyleOptionMenuItem& o, const QSize& proposed,
-                        const QFont& menu_font) {
+                        const QFont& menu_font, bool top_level) {
   const bool separator = o.menuItemType == QStyleOptionMenuItem::Separator;
   const QString shortcut = separator ? QString() : Shortcut(o);
   MenuItemMeasure item;
@@ -53,7 +58,7 @@ QSize MeasureMenuOption(const PaintContext& ctx, const QStyleOptionMenuItem& o, 
   item.proposed_width = proposed.width();
   item.proposed_height = proposed.height();
   const MenuItemSize size = MeasureMenuItem(item, FontMeasure(ctx.look.Font()));
-  int width = size.width;
+  int width = size.width + (top_level ? 0 : kSystemCheckMarkWidth);
   if (!shortcut.isEmpty()) width -= QFontMetrics(menu_font).horizontalAdvance(shortcut);
   return QSize(std::max(width, proposed.width()), size.height);
 }

@@ -12,11 +12,13 @@
 
 namespace lv::uikit {
 
-// The size of an item (CT_MenuItem, CT_MenuBarItem). The menu lays the
-// shortcut column out itself and adds its width, so the shortcut's width
-// in menu_font is taken off here.
+// The size of an item of a pop-up menu (CT_MenuItem) or of the menu bar
+// (CT_MenuBarItem, top_level). A pop-up item also gets the width of a check
+// mark, as the system adds it to measured items; the menu lays the shortcut
+// column out itself and adds its width, so the shortcut's width in
+// menu_font is taken off.
 QSize MeasureMenuOption(const PaintContext& ctx, const QStyleOptionMenuItem& option,
-                        const QSize& proposed, const QFont& menu_font);
+                        const QSize& proposed, const QFont& menu_font, bool top_level);
 
 // One item of a pop-up menu (MenueDrawItem).
 void DrawMenuItem(QPainter* p, const PaintContext& ctx, const QStyleOptionMenuItem& option,

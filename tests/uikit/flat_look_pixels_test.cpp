@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextEdit>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -210,6 +211,18 @@ TEST_F(PixelTest, MenuItemsIconStripSelectionAndSeparator) {
   EXPECT_EQ(PixelAt(whole, 5, whole.height() - 2), kIconStrip);
 }
 
+TEST_F(PixelTest, AGradientMenuLightensTheStripColumnByColumn) {
+  QMenu menu(&form_);
+  QAction* open = menu.addAction("&Open");
+  Activate()->SetGradient(true);
+  menu.adjustSize();
+  const QImage item = RenderMenuItem(menu, open, false);
+  // The top row: above the caption.
+  EXPECT_EQ(PixelAt(item, 0, 0), NewColor(kIconStrip, 1));
+  EXPECT_EQ(PixelAt(item, 28, 0), NewColor(kIconStrip, 85));
+  EXPECT_EQ(PixelAt(item, 60, 0), NewColor(kIconStrip, 96));
+}
+
 TEST_F(PixelTest, AFlatMenuGetsItsBorderInsideTheMenuFrame) {
   QMenu menu(&form_);
   menu.addAction("&Open");
@@ -330,6 +343,24 @@ TEST_F(PixelTest, GroupBoxFrameAtHalfTheCaptionHeight) {
   EXPECT_EQ(PixelAt(image, group->width() - 1, group->height() / 2), GetShadeColor(test::kFace, 60));
   EXPECT_EQ(PixelAt(image, 0, group->height() / 2), NewColor(test::kFace, 60));
   EXPECT_EQ(PixelAt(image, group->width() / 2, group->height() - 1), GetShadeColor(test::kFace, 60));
+}
+
+TEST_F(PixelTest, PanelBevelsAndRichEditBorder) {
+  auto* panel = Add(new QFrame);
+  panel->setProperty(kLibraryClassProperty, "TPanel");
+  panel->setFrameShape(QFrame::Panel);
+  panel->setFrameShadow(QFrame::Raised);
+  panel->setLineWidth(2);
+  panel->setMinimumHeight(30);
+  auto* rich = Add(new QTextEdit);
+  Activate();
+  const QImage image = Grab(panel);
+  const int mid = panel->height() / 2;
+  EXPECT_EQ(PixelAt(image, 0, mid), NewColor(kFace, 60));
+  EXPECT_EQ(PixelAt(image, 1, mid), NewColor(kFace, 60));
+  EXPECT_EQ(PixelAt(image, panel->width() - 1, mid), GetShadeColor(kFace, 60));
+  EXPECT_EQ(PixelAt(image, panel->width() / 2, 1), NewColor(kFace, 60));
+  EXPECT_EQ(PixelAt(Grab(rich), 0, rich->height() / 2), kNormalBorder);
 }
 
 TEST_F(PixelTest, AfterActiveOffEveryWidgetPaintsAsFusion) {
