@@ -310,7 +310,12 @@ bool TXPMenu::StylesFormOf(const QObject* object) const {
   const auto* w = qobject_cast<const QWidget*>(object);
   const QWidget* window = w != nullptr ? w->window() : nullptr;
   if (window == nullptr) return false;
-  return window == form_ || (!disable_subclassing_ && styled_forms_.contains(QPointer<QWidget>(const_cast<QWidget*>(window))));
+  if (window == form_) return true;
+  if (disable_subclassing_) return false;
+  for (const QPointer<QWidget>& form : styled_forms_) {
+    if (form == window) return true;
+  }
+  return false;
 }
 
 // --- styling ---

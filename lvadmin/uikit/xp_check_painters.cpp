@@ -18,6 +18,10 @@ XRect Square(const QRect& indicator) {
 
 }  // namespace
 
+void DrawCheckMark(QPainter* p, int x, int y, Rgb color) {
+  for (const std::vector<XPoint>& stroke : CheckMarkStrokes(x, y)) DrawPolyline(p, stroke, color);
+}
+
 void PaintCheckBox(QPainter* p, const PaintContext& ctx, const QRect& indicator, const QWidget* w,
                    const ControlPaintState& s, CheckState check) {
   const CheckLook look =
@@ -26,10 +30,7 @@ void PaintCheckBox(QPainter* p, const PaintContext& ctx, const QRect& indicator,
   FillRect(p, area, ControlColor(w));
   const XRect box = area.Inset(1);
   Rectangle(p, box, look.box_pen, look.box_fill);
-  if (!look.mark) return;
-  for (const std::vector<XPoint>& stroke : CheckMarkStrokes(box.left, box.bottom)) {
-    DrawPolyline(p, stroke, look.mark_color);
-  }
+  if (look.mark) DrawCheckMark(p, box.left, box.bottom, look.mark_color);
 }
 
 void PaintRadio(QPainter* p, const PaintContext& ctx, const QRect& indicator, const QWidget* w,

@@ -35,6 +35,9 @@ void PaintGroupBox(QPainter* p, const QStyleOptionGroupBox& o, const QWidget* w,
 void PaintCombo(QPainter* p, const PaintContext& ctx, const QStyleOptionComboBox& o, const QWidget* w,
                 const ControlPaintState& s, int scroll_bar_extent);
 
+// The check mark of a check box at (x, y), the box's left and bottom.
+void DrawCheckMark(QPainter* p, int x, int y, Rgb color);
+
 // Check box and radio button indicators within the indicator rectangle.
 void PaintCheckBox(QPainter* p, const PaintContext& ctx, const QRect& indicator, const QWidget* w,
                    const ControlPaintState& s, CheckState check);

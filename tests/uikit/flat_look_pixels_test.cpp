@@ -172,6 +172,7 @@ QImage RenderMenuItem(QMenu& menu, QAction* action, bool selected) {
   QStyleOptionMenuItem option;
   option.initFrom(&menu);
   option.text = action->text();
+  option.icon = action->icon();
   option.menuItemType = action->isSeparator() ? QStyleOptionMenuItem::Separator : QStyleOptionMenuItem::Normal;
   option.checkType = QStyleOptionMenuItem::NotCheckable;
   option.rect = QRect(QPoint(0, 0), menu.actionGeometry(action).size());
@@ -221,6 +222,44 @@ TEST_F(PixelTest, AGradientMenuLightensTheStripColumnByColumn) {
   EXPECT_EQ(PixelAt(item, 0, 0), NewColor(kIconStrip, 1));
   EXPECT_EQ(PixelAt(item, 28, 0), NewColor(kIconStrip, 85));
   EXPECT_EQ(PixelAt(item, 60, 0), NewColor(kIconStrip, 96));
+}
+
+// A menu image is dimmed when not selected on a high-colour display, lifted
+// when selected, and left as it is below 16 bits per pixel.
+TEST_F(PixelTest, MenuImagesDimLiftOrStayByDepthAndSelection) {
+  // A square with a transparent rim: what differs from the bottom-left
+  // pixel casts the shadow.
+  QPixmap square(16, 16);
+  square.fill(Qt::transparent);
+  {
+    QPainter painter(&square);
+    painter.fillRect(1, 1, 14, 14, QColor(10, 36, 106));
+  }
+  const auto render = [&](int depth, bool selected) {
+    TXPMenu::SetEnvironmentProbe([depth] {
+      XPEnvironment env;
+      env.system = {kFace, kHighlight, test::kShadow, kWhite, {100, 100, 100}, kBlack};
+      env.bits_per_pixel = depth;
+      return env;
+    });
+    QWidget form;
+    QMenu menu(&form);
+    QAction* open = menu.addAction(QIcon(square), "&Open");
+    (new TXPMenu(&form))->SetActive(true);
+    menu.adjustSize();
+    return RenderMenuItem(menu, open, selected);
+  };
+  const QImage high = render(32, false);
+  const int mid = high.height() / 2;
+  EXPECT_EQ(PixelAt(high, 12, mid), NewColor(kHighlight, 30));
+  EXPECT_EQ(PixelAt(render(15, false), 12, mid), kHighlight);
+  // Lifted: the image one pixel up and left, its shadow two pixels below
+  // and right of it.
+  const QImage lifted = render(32, true);
+  const int left = (24 - 16) / 2;
+  const int top = (lifted.height() - 16) / 2;
+  EXPECT_EQ(PixelAt(lifted, left, top), kHighlight);
+  EXPECT_EQ(PixelAt(lifted, left + 15, top + 15), GetShadeColor(kSelectionFill, 50));
 }
 
 TEST_F(PixelTest, AFlatMenuGetsItsBorderInsideTheMenuFrame) {

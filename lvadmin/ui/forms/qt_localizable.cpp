@@ -1,13 +1,9 @@
 #include "lvadmin/ui/forms/qt_localizable.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
-#include <QToolButton>
 
 #include "lvadmin/uikit/library_class.h"
 
