@@ -7,8 +7,8 @@
 //     "TPanel" on a QFrame, "TRadioGroup" on a QGroupBox, "TFrame" on a QWidget;
 //   "tag" (int): the Tag (999 keeps the standard look; 1000, 1001 and 1002
 //     choose button variants);
-//   "paintsItself" (bool): on a QAction or QToolBar that draws itself; the flat
-//     look then leaves it alone unless OverrideOwnerDraw is on;
+//   "paintsItself" (bool): on a QAction, a QToolBar or a control that draws
+//     itself; the flat look then leaves it alone unless OverrideOwnerDraw is on;
 //   "numGlyphs" (int): how many state glyphs a speed button's icon carries
 //     (2 disabled: the icon's Disabled mode, 3 pressed: Active mode, 4 down:
 //     the On state);

@@ -451,7 +451,9 @@ void TXPMenu::InitControl(QWidget* control, bool enable, bool update) {
   in.tag = TagOf(control);
   in.parent_tag = TagOf(control->parentWidget());
   in.enable = enable;
-  const InitAction action = DecideInitItem(in, controls_, containers_);
+  InitAction action = DecideInitItem(in, controls_, containers_);
+  // A control that paints itself keeps its own painting, as tool bars do.
+  if (action == InitAction::kStyle) action = DecideBarHook(PaintsItself(control), override_owner_draw_, true);
   if (action == InitAction::kNone) return;
   if (action == InitAction::kStyle) {
     TControlSubClass::Attach(control, this, in.control);

@@ -324,6 +324,24 @@ TEST_F(FlatLookTest, AnItemThatPaintsItselfKeepsItUnlessOverridden) {
   EXPECT_EQ(XPItemHook::OwnerOf(own), look);
 }
 
+TEST_F(FlatLookTest, AControlOrToolBarThatPaintsItselfKeepsItUnlessOverridden) {
+  QMainWindow form;
+  auto* own_bar = form.addToolBar("own");
+  own_bar->setProperty(kPaintsItselfProperty, true);
+  auto* central = new QWidget;
+  form.setCentralWidget(central);
+  auto* own_edit = new QLineEdit(central);
+  own_edit->setProperty(kPaintsItselfProperty, true);
+  auto* look = new TXPMenu(&form);
+  look->SetActive(true);
+  EXPECT_EQ(XPItemHook::OwnerOf(own_bar), nullptr);
+  EXPECT_EQ(TControlSubClass::Of(own_edit), nullptr);
+  look->SetOverrideOwnerDraw(true);
+  look->InitItems(&form, true, true);
+  EXPECT_EQ(XPItemHook::OwnerOf(own_bar), look);
+  EXPECT_NE(TControlSubClass::Of(own_edit), nullptr);
+}
+
 TEST_F(FlatLookTest, AutoDetectHooksItemsAddedToAStyledMenu) {
   QWidget form;
   QMenu popup(&form);
