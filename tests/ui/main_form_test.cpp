@@ -4,12 +4,18 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 
 #include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/forms/mon_form.h"
+#include "lvadmin/uikit/control_sub_class.h"
+#include "lvadmin/uikit/txp_menu.h"
+#include "lvadmin/uikit/xp_item_hook.h"
 #include "tests/ui/fake_jobs.h"
 #include "tests/ui/qt_app_fixture.h"
 #include "tests/ui/test_devices.h"
@@ -349,6 +355,23 @@ TEST_F(MonitorViewsTest, SettingsCancelChangesNothingAndOkRebuildsTheColumns) {
   core.Settings().SvrMonItems = items;
   core.Settings().SvrMonPeriod = period;
   form.close();
+}
+
+TEST_F(MainFormTest, TheWindowAndTheDialogsMadeLaterCarryTheFlatLook) {
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
+  auto* look = form.findChild<uikit::TXPMenu*>("XPMenu1");
+  ASSERT_NE(look, nullptr);
+  EXPECT_TRUE(look->Active());
+  EXPECT_TRUE(look->GetIsMainXPMenu());
+  EXPECT_EQ(uikit::XPItemHook::OwnerOf(form.findChild<QMenuBar*>("m_main_menu")), look);
+  for (const char* button : {"ToolButton1", "ToolButton2", "m_cfg_btn", "ToolButton8", "ToolButton9"}) {
+    EXPECT_EQ(uikit::XPItemHook::OwnerOf(form.findChild<QAction*>(button)), look) << button;
+  }
+  EXPECT_EQ(uikit::XPItemHook::OwnerOf(form.findChild<QToolBar*>("m_tool_bar")), look);
+  QDialog dialog(&form);
+  auto* edit = new QLineEdit(&dialog);
+  QCoreApplication::processEvents();
+  EXPECT_NE(uikit::TControlSubClass::Of(edit), nullptr);
 }
 
 }  // namespace

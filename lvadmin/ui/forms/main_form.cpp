@@ -39,6 +39,7 @@
 #include "lvadmin/ui/presenters/main_actions.h"
 #include "lvadmin/ui/presenters/main_status.h"
 #include "lvadmin/ui/presenters/sort_state.h"
+#include "lvadmin/uikit/txp_menu.h"
 
 namespace lv::ui {
 namespace {
@@ -92,6 +93,8 @@ MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, Help
                                   *function_views_[kFuncPortMonitor], *FindAction("m_monp_go"), this);
   DressWithImages(*this, ProgramImages());
   InstallMenuBarKey(*this);
+  // XPMenu1: the flat look of this window and of every other form.
+  uikit::CreateMainWindowLook(this);
   m_msg_timer = new QTimer(this);
   m_msg_timer->setObjectName("m_msg_timer");
   m_msg_timer->setInterval(100);

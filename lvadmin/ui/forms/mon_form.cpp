@@ -11,6 +11,7 @@
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/core/texts/string_table.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/uikit/library_class.h"
 
 namespace lv::ui {
 namespace {
@@ -30,7 +31,7 @@ W* Named(W* widget, const char* name) {
 QToolButton* SpeedButton(QWidget* parent, const char* name, const QString& caption) {
   auto* button = Named(new QToolButton(parent), name);
   button->setText(caption);
-  button->setProperty(kClassLibraryClass, "TSpeedButton");
+  button->setProperty(uikit::kLibraryClassProperty, "TSpeedButton");
   button->setMinimumWidth(32);
   return button;
 }

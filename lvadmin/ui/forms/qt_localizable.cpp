@@ -1,13 +1,11 @@
 #include "lvadmin/ui/forms/qt_localizable.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
-#include <QToolButton>
+
+#include "lvadmin/uikit/library_class.h"
 
 namespace lv::ui {
 namespace {
@@ -22,21 +20,10 @@ class QtComponent : public core::LocalizableComponent {
  public:
   explicit QtComponent(QWidget* w) : w_(w) {}
   std::string Name() const override { return w_->objectName().toStdString(); }
-  std::vector<std::string> ClassChain() const override {
-    // A control that stands for another class of the class library (a
-    // speed button drawn as a tool button) names it.
-    if (const QVariant named = w_->property(kClassLibraryClass); named.isValid()) {
-      return {named.toString().toStdString()};
-    }
-    if (qobject_cast<QLabel*>(w_)) return {"TLabel"};
-    if (qobject_cast<QRadioButton*>(w_)) return {"TRadioButton", "TButtonControl"};
-    if (qobject_cast<QCheckBox*>(w_)) return {"TCheckBox", "TButtonControl"};
-    if (qobject_cast<QPushButton*>(w_)) return {"TButton", "TButtonControl"};
-    if (qobject_cast<QToolButton*>(w_)) return {"TToolButton"};
-    if (qobject_cast<QGroupBox*>(w_)) return {"TGroupBox"};
-    if (TabOwner(w_) != nullptr) return {"TTabSheet"};
-    return {"TWidget"};
-  }
+  // The same class the flat look reads (the "libraryClass" property, else
+  // the toolkit's class): a TBitBtn is keyed as a TButton, a TSpeedButton or
+  // a TPanel is not localised.
+  std::vector<std::string> ClassChain() const override { return uikit::LibraryClassChain(w_); }
   std::string Caption() const override {
     if (auto* l = qobject_cast<QLabel*>(w_)) return l->text().toStdString();
     if (auto* b = qobject_cast<QAbstractButton*>(w_)) return b->text().toStdString();

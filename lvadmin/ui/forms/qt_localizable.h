@@ -11,11 +11,6 @@
 
 namespace lv::ui {
 
-// A widget's dynamic property naming the class-library class it stands
-// for when its Qt class would say otherwise ("TSpeedButton": never
-// localised, never in the template).
-inline constexpr const char* kClassLibraryClass = "classLibraryClass";
-
 class QtLocalizableForm : public core::LocalizableForm {
  public:
   explicit QtLocalizableForm(QWidget& form);

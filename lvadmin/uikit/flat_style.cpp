@@ -1,0 +1,279 @@
+#include "lvadmin/uikit/flat_style.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolBar>
+#include <QToolButton>
+#include <optional>
+
+#include "lvadmin/uikit/control_sub_class.h"
+#include "lvadmin/uikit/txp_menu.h"
+#include "lvadmin/uikit/xp_control_painters.h"
+#include "lvadmin/uikit/xp_gdi.h"
+#include "lvadmin/uikit/xp_item_hook.h"
+#include "lvadmin/uikit/xp_menu_painter.h"
+#include "lvadmin/uikit/xp_paint_context.h"
+#include "lvadmin/uikit/xp_system_palette.h"
+#include "lvadmin/uikit/xp_tool_bar_painter.h"
+
+namespace lv::uikit {
+namespace {
+
+// The tracker of a control painted flat now, of one of the kinds given.
+const TControlSubClass* Tracked(const QWidget* w, std::initializer_list<ControlKind> kinds) {
+  const TControlSubClass* t = w != nullptr ? TControlSubClass::Of(w) : nullptr;
+  if (t == nullptr || !t->Styled()) return nullptr;
+  for (ControlKind k : kinds) {
+    if (t->Kind() == k) return t;
+  }
+  return nullptr;
+}
+
+// The action an option of a menu or menu bar stands for: by position when
+// the item has its place, else by caption (while the items are measured).
+const QAction* ActionOf(const QWidget* menu, const QStyleOptionMenuItem& o, bool by_position) {
+  if (by_position) {
+    if (const auto* m = qobject_cast<const QMenu*>(menu)) return m->actionAt(o.rect.center());
+    if (const auto* b = qobject_cast<const QMenuBar*>(menu)) return b->actionAt(o.rect.center());
+    return nullptr;
+  }
+  const bool separator = o.menuItemType == QStyleOptionMenuItem::Separator;
+  const QString caption = o.text.section(QLatin1Char('\t'), 0, 0);
+  for (const QAction* a : menu->actions()) {
+    if (!a->isVisible()) continue;
+    if (separator ? a->isSeparator() : (!a->isSeparator() && a->text().section(QLatin1Char('\t'), 0, 0) == caption)) {
+      return a;
+    }
+  }
+  return nullptr;
+}
+
+// The component that paints this item of this menu or menu bar flat.
+const TXPMenu* MenuItemPainter(const QWidget* menu, const QStyleOption* option, bool by_position) {
+  const auto* o = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+  if (o == nullptr || menu == nullptr) return nullptr;
+  const TXPMenu* look = XPItemHook::ActiveOwnerOf(menu);
+  if (look == nullptr) return nullptr;
+  const QAction* action = ActionOf(menu, *o, by_position);
+  return action != nullptr && XPItemHook::ActiveOwnerOf(action) != nullptr ? look : nullptr;
+}
+
+const TXPMenu* MenuPainter(const QWidget* w) {
+  return qobject_cast<const QMenu*>(w) != nullptr ? XPItemHook::ActiveOwnerOf(w) : nullptr;
+}
+
+const QToolBar* FlatToolBarOf(const QWidget* w) {
+  const auto* button = qobject_cast<const QToolButton*>(w);
+  if (button == nullptr || button->objectName().startsWith(QLatin1String("qt_"))) return nullptr;
+  const auto* bar = qobject_cast<const QToolBar*>(button->parentWidget());
+  return bar != nullptr && XPItemHook::ActiveOwnerOf(bar) != nullptr ? bar : nullptr;
+}
+
+int MenuFrameWidth(const TXPMenu& look) { return look.FlatMenu() ? 3 : 1; }
+
+bool RightToLeft(const QStyleOption* o) { return o->direction == Qt::RightToLeft; }
+
+CheckState CheckOf(const QStyleOption* o) {
+  if ((o->state & QStyle::State_NoChange) != 0) return CheckState::kGrayed;
+  return (o->state & QStyle::State_On) != 0 ? CheckState::kChecked : CheckState::kUnchecked;
+}
+
+Bevel BevelOf(const QStyleOptionFrame& f) {
+  if (f.frameShape == QFrame::NoFrame) return Bevel::kNone;
+  if ((f.state & QStyle::State_Sunken) != 0) return Bevel::kLowered;
+  if ((f.state & QStyle::State_Raised) != 0) return Bevel::kRaised;
+  return Bevel::kNone;
+}
+
+int FrameWidthOf(const QWidget* w, const QStyleOptionFrame& f) {
+  if (const auto* frame = qobject_cast<const QFrame*>(w)) return frame->frameWidth();
+  return f.lineWidth;
+}
+
+}  // namespace
+
+FlatStyle::FlatStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
+  setObjectName(QStringLiteral("FlatStyle"));
+}
+
+FlatStyle* FlatStyle::Install() {
+  if (auto* style = qobject_cast<FlatStyle*>(QApplication::style())) return style;
+  auto* style = new FlatStyle;
+  QApplication::setStyle(style);
+  return style;
+}
+
+void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o, QPainter* p,
+                              const QWidget* w) const {
+  switch (element) {
+    case PE_PanelLineEdit:
+      if (const TControlSubClass* t = Tracked(w, {ControlKind::kEdit, ControlKind::kMaskEdit})) {
+        const auto* f = qstyleoption_cast<const QStyleOptionFrame*>(o);
+        const int width = f != nullptr ? f->lineWidth : 0;
+        FillRect(p, ToXRect(o->rect), ControlColor(w));
+        PaintEdit(p, ContextOf(*t->Menu()), o->rect, w, PaintStateOf(*t), width > 0, std::max(width, 1));
+        return;
+      }
+      break;
+    case PE_FrameLineEdit:
+      if (Tracked(w, {ControlKind::kEdit, ControlKind::kMaskEdit}) != nullptr) return;
+      break;
+    case PE_IndicatorCheckBox:
+      if (const TControlSubClass* t = Tracked(w, {ControlKind::kCheckBox})) {
+        PaintCheckBox(p, ContextOf(*t->Menu()), o->rect, w, PaintStateOf(*t), CheckOf(o));
+        return;
+      }
+      break;
+    case PE_IndicatorRadioButton:
+      if (const TControlSubClass* t = Tracked(w, {ControlKind::kRadioButton})) {
+        PaintRadio(p, ContextOf(*t->Menu()), o->rect, w, PaintStateOf(*t), (o->state & State_On) != 0);
+        return;
+      }
+      break;
+    case PE_PanelMenu:
+      if (const TXPMenu* look = MenuPainter(w)) {
+        DrawMenuBackground(p, ContextOf(*look), o->rect, MenuFrameWidth(*look), RightToLeft(o));
+        return;
+      }
+      break;
+    case PE_FrameMenu:
+      if (const TXPMenu* look = MenuPainter(w)) {
+        if (look->FlatMenu()) {
+          DrawWindowBorder(p, ContextOf(*look), ToXRect(o->rect), RightToLeft(o));
+        } else {
+          FrameRect(p, ToXRect(o->rect), ToRgb(o->palette.color(QPalette::Window).darker(160)));
+        }
+        return;
+      }
+      break;
+    default: break;
+  }
+  QProxyStyle::drawPrimitive(element, o, p, w);
+}
+
+void FlatStyle::drawControl(ControlElement element, const QStyleOption* o, QPainter* p,
+                            const QWidget* w) const {
+  switch (element) {
+    case CE_MenuItem:
+      if (const TXPMenu* look = MenuItemPainter(w, o, true)) {
+        DrawMenuItem(p, ContextOf(*look), *qstyleoption_cast<const QStyleOptionMenuItem*>(o), RightToLeft(o));
+        return;
+      }
+      break;
+    case CE_MenuEmptyArea:
+      if (const TXPMenu* look = MenuPainter(w)) {
+        DrawMenuBackground(p, ContextOf(*look), o->rect, MenuFrameWidth(*look), RightToLeft(o));
+        return;
+      }
+      break;
+    case CE_MenuBarItem:
+      if (const TXPMenu* look = MenuItemPainter(w, o, true)) {
+        DrawMenuBarItem(p, ContextOf(*look), *qstyleoption_cast<const QStyleOptionMenuItem*>(o), RightToLeft(o));
+        return;
+      }
+      break;
+    case CE_MenuBarEmptyArea:
+      if (const TXPMenu* look = XPItemHook::ActiveOwnerOf(w); look != nullptr && look->DrawMenuBar()) {
+        DrawMenuBarEmptyArea(p, ContextOf(*look), o->rect);
+        return;
+      }
+      break;
+    case CE_ShapedFrame:
+      if (const TControlSubClass* t = Tracked(w, {ControlKind::kMemo, ControlKind::kRichEdit, ControlKind::kListBox,
+                                                  ControlKind::kPanel})) {
+        const auto* f = qstyleoption_cast<const QStyleOptionFrame*>(o);
+        if (f == nullptr) break;
+        const PaintContext ctx = ContextOf(*t->Menu());
+        const ControlPaintState s = PaintStateOf(*t);
+        const bool border = f->frameShape != QFrame::NoFrame;
+        const int width = FrameWidthOf(w, *f);
+        switch (t->Kind()) {
+          case ControlKind::kMemo: PaintEdit(p, ctx, o->rect, w, s, border, width); break;
+          case ControlKind::kRichEdit: PaintRichEdit(p, ctx, o->rect, w, s, border, width); break;
+          case ControlKind::kListBox: PaintListBox(p, ctx, o->rect, w, s, border, width); break;
+          default: PaintPanel(p, o->rect, w, BevelOf(*f), std::max(f->lineWidth, 1)); break;
+        }
+        return;
+      }
+      break;
+    case CE_PushButton:
+      if (const TControlSubClass* t = Tracked(w, {ControlKind::kButton, ControlKind::kBitBtn})) {
+        if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(o)) {
+          const ButtonClass kind = t->Kind() == ControlKind::kBitBtn ? ButtonClass::kBitBtn : ButtonClass::kButton;
+          PaintButton(p, ContextOf(*t->Menu()), *b, w, PaintStateOf(*t), kind);
+          return;
+        }
+      }
+      break;
+    case CE_ToolBar:
+      if (XPItemHook::ActiveOwnerOf(w) != nullptr) {
+        FillRect(p, ToXRect(o->rect), ToRgb(w->palette().color(w->backgroundRole())));
+        return;
+      }
+      break;
+    default: break;
+  }
+  QProxyStyle::drawControl(element, o, p, w);
+}
+
+void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* o, QPainter* p,
+                                   const QWidget* w) const {
+  switch (control) {
+    case CC_ComboBox:
+      if (const TControlSubClass* t = Tracked(w, {ControlKind::kCombo})) {
+        if (const auto* c = qstyleoption_cast<const QStyleOptionComboBox*>(o)) {
+          PaintCombo(p, ContextOf(*t->Menu()), *c, w, PaintStateOf(*t), pixelMetric(PM_ScrollBarExtent, o, w));
+          return;
+        }
+      }
+      break;
+    case CC_ToolButton:
+      if (const auto* b = qstyleoption_cast<const QStyleOptionToolButton*>(o)) {
+        if (const QToolBar* bar = FlatToolBarOf(w)) {
+          ToolBarDrawButton(p, ContextOf(*XPItemHook::ActiveOwnerOf(bar)), *b, *bar);
+          return;
+        }
+        if (const TControlSubClass* t = Tracked(w, {ControlKind::kSpeedButton})) {
+          PaintSpeedButton(p, ContextOf(*t->Menu()), *b, w, PaintStateOf(*t));
+          return;
+        }
+      }
+      break;
+    case CC_GroupBox:
+      if (Tracked(w, {ControlKind::kGroupBox}) != nullptr) {
+        if (const auto* g = qstyleoption_cast<const QStyleOptionGroupBox*>(o)) {
+          PaintGroupBox(p, *g, w, baseStyle());
+          return;
+        }
+      }
+      break;
+    default: break;
+  }
+  QProxyStyle::drawComplexControl(control, o, p, w);
+}
+
+QSize FlatStyle::sizeFromContents(ContentsType type, const QStyleOption* o, const QSize& size,
+                                  const QWidget* w) const {
+  if (type == CT_MenuItem || type == CT_MenuBarItem) {
+    if (const TXPMenu* look = MenuItemPainter(w, o, false)) {
+      return MeasureMenuOption(ContextOf(*look), *qstyleoption_cast<const QStyleOptionMenuItem*>(o), size,
+                               w->font(), type == CT_MenuBarItem);
+    }
+  }
+  return QProxyStyle::sizeFromContents(type, o, size, w);
+}
+
+int FlatStyle::pixelMetric(PixelMetric metric, const QStyleOption* o, const QWidget* w) const {
+  if (metric == PM_MenuPanelWidth) {
+    if (const TXPMenu* look = MenuPainter(w)) return MenuFrameWidth(*look);
+  }
+  return QProxyStyle::pixelMetric(metric, o, w);
+}
+
+}  // namespace lv::uikit

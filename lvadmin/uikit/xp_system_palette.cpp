@@ -1,0 +1,34 @@
+#include "lvadmin/uikit/xp_system_palette.h"
+
+namespace lv::uikit {
+
+const std::array<SystemColorRole, 6>& SystemColorRoles() {
+  static const std::array<SystemColorRole, 6> kRoles = {{
+      {SystemColor::kBtnFace, QPalette::Active, QPalette::Button},
+      {SystemColor::kHighlight, QPalette::Active, QPalette::Highlight},
+      {SystemColor::kBtnShadow, QPalette::Active, QPalette::Dark},
+      {SystemColor::kWindow, QPalette::Active, QPalette::Base},
+      {SystemColor::kInactiveCaption, QPalette::Disabled, QPalette::WindowText},
+      {SystemColor::kMenuText, QPalette::Active, QPalette::Text},
+  }};
+  return kRoles;
+}
+
+SystemColors SystemColorsFromPalette(const QPalette& palette) {
+  SystemColors out;
+  for (const SystemColorRole& entry : SystemColorRoles()) {
+    const Rgb c = ToRgb(palette.color(entry.group, entry.role));
+    switch (entry.color) {
+      case SystemColor::kBtnFace: out.btn_face = c; break;
+      case SystemColor::kHighlight: out.highlight = c; break;
+      case SystemColor::kBtnShadow: out.btn_shadow = c; break;
+      case SystemColor::kWindow: out.window = c; break;
+      case SystemColor::kInactiveCaption: out.inactive_caption = c; break;
+      case SystemColor::kMenuText: out.menu_text = c; break;
+      case SystemColor::kNone: break;
+    }
+  }
+  return out;
+}
+
+}  // namespace lv::uikit

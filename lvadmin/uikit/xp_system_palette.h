@@ -1,0 +1,33 @@
+// Where the flat look finds the system colours: one table from each system
+// colour to a palette role, and the conversions between the look's
+// colours and Qt's.
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <array>
+
+#include "lvadmin/uikit/xp_settings.h"
+
+namespace lv::uikit {
+
+struct SystemColorRole {
+  SystemColor color;
+  QPalette::ColorGroup group;
+  QPalette::ColorRole role;
+};
+
+// clBtnFace: Button; clHighlight: Highlight; clBtnShadow: Dark; clWindow:
+// Base; clInactiveCaption: the disabled window text; the menu font's colour:
+// Text.
+const std::array<SystemColorRole, 6>& SystemColorRoles();
+
+SystemColors SystemColorsFromPalette(const QPalette& palette);
+
+inline Rgb ToRgb(const QColor& c) {
+  return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+          static_cast<std::uint8_t>(c.blue())};
+}
+inline QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+}  // namespace lv::uikit
