@@ -15,6 +15,7 @@
 #include "devsim/location/location_reporter.h"
 #include "devsim/session/session_server.h"
 #include "devsim/udp_responder.h"
+#include "platform/text/integer_text.h"
 
 namespace {
 
@@ -107,9 +108,9 @@ Options Parse(int argc, char** argv) {
       std::exit(0);
     } else if (arg == "--count") {
       std::string text = Value(argc, argv, &i);
-      char* end = nullptr;
-      count = std::strtol(text.c_str(), &end, 10);
-      if (*end != '\0' || count < 0 || count > 65535) Fail("bad --count: " + text);
+      std::optional<std::int64_t> read = lv::text::ReadInteger(text, 0, 65535);
+      if (!read) Fail("bad --count: " + text + " (a number from 0 to 65535)");
+      count = *read;
     } else if (arg == "--first-address") {
       first = AddressValue(Value(argc, argv, &i));
     } else if (arg == "--address") {
