@@ -113,10 +113,11 @@ bool ChannelServer::Start(std::string& error) {
     Pump();
   };
   timer_watch_.callback = [this](std::uint32_t) {
+    std::lock_guard lock(mutex_);
+    if (!started_) return;
     std::uint64_t expirations = 0;
     ssize_t got = ::read(timer_fd_, &expirations, sizeof expirations);
     (void)got;
-    std::lock_guard lock(mutex_);
     Pump();
   };
   for (auto& listener : listeners_) {

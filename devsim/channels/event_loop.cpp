@@ -49,6 +49,7 @@ void EventLoop::Stop() {
 }
 
 bool EventLoop::Add(int fd, std::uint32_t events, Watch* watch) {
+  registrations_.fetch_add(1, std::memory_order_release);
   epoll_event event{};
   event.events = events;
   event.data.ptr = watch;
@@ -96,6 +97,7 @@ void EventLoop::Run() {
   while (!stop_.load()) {
     int count = ::epoll_wait(epoll_fd_, events, 64, -1);
     rounds_.fetch_add(1);
+    (void)registrations_.load(std::memory_order_acquire);
     if (count < 0) {
       if (errno == EINTR) continue;
       break;

@@ -63,6 +63,10 @@ class EventLoop {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<std::uint64_t> rounds_{0};
+  // Counts registrations; read by the thread after each wait, so that what
+  // a registering thread did before Add() (the Watch made) is seen by the
+  // callbacks.
+  std::atomic<std::uint64_t> registrations_{0};
   std::mutex tasks_mutex_;
   std::deque<Task*> tasks_;
 };
