@@ -337,6 +337,12 @@ int main(int argc, char** argv) {
   devsim::Emulation emulation{&engine, sessions.get(), {}};
   for (const auto& [device, server] : channels.servers) emulation.channels[device] = server.get();
   faults->ApplyAtStart(emulation);
+  faults->OnOffline([&devices](int device, bool offline) {
+    std::printf("devsim: device %d (%s) %s\n", device,
+                devsim::AddressText(devices[static_cast<std::size_t>(device)].addr).c_str(),
+                offline ? "goes offline" : "is back");
+    std::fflush(stdout);
+  });
   if (!faults->Empty()) {
     std::printf("devsim: %zu fault option(s) in force\n", options.faults.size());
     std::fflush(stdout);

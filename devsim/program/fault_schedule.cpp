@@ -100,10 +100,12 @@ int FaultSchedule::Advance(const Emulation& emulation, std::uint64_t since_start
       if (!window.opened && since_start_ms >= window.from_ms) {
         window.opened = true;
         GoOffline(emulation, device, window);
+        if (listener_) listener_(device, true);
       }
       if (window.opened && !window.closed && since_start_ms >= window.until_ms) {
         window.closed = true;
         ComeBack(emulation, device);
+        if (listener_) listener_(device, false);
       }
       if (!window.opened) next = std::min(next, window.from_ms);
       if (!window.closed) next = std::min(next, window.until_ms);

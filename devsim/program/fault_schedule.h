@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ class FaultSchedule {
   // the milliseconds since start. Returns the milliseconds until the next
   // window opens or closes, -1 when none is left.
   int Advance(const Emulation& emulation, std::uint64_t since_start_ms);
+  // Told each time a device goes offline (true) or comes back (false).
+  void OnOffline(std::function<void(int device, bool offline)> listener) { listener_ = std::move(listener); }
 
  private:
   struct Window {
@@ -61,6 +64,7 @@ class FaultSchedule {
   void ComeBack(const Emulation& emulation, int device) const;
 
   std::map<int, DevicePlan> plans_;
+  std::function<void(int, bool)> listener_;
 };
 
 }  // namespace devsim

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devsim/program/fault_schedule.h"
@@ -256,14 +257,18 @@ TEST_F(FaultScheduleTest, AnOfflineDeviceAnswersNothingAndComesBack) {
   std::string error;
   if (!StartServing(schedule, &error)) GTEST_SKIP() << "cannot serve: " << error;
   schedule.ApplyAtStart(emulation_);
+  std::vector<std::pair<int, bool>> told;
+  schedule.OnOffline([&](int device, bool offline) { told.emplace_back(device, offline); });
   EXPECT_EQ(ConnectError(1, 966), 0);
   EXPECT_EQ(schedule.Advance(emulation_, 0), 1000);  // the window closes in 1 s
+  EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{1, true}}));
   EXPECT_FALSE(Ask(1).has_value());
   EXPECT_TRUE(Ask(0, 2000).has_value());
   EXPECT_EQ(ConnectError(1, 966), ECONNREFUSED);
   EXPECT_TRUE(sessions_->WaitUntil([&] { return ConnectError(1, 4900) == ECONNREFUSED; },
                                    std::chrono::milliseconds(2000)));
   EXPECT_EQ(schedule.Advance(emulation_, 1000), -1);
+  EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{1, true}, {1, false}}));
   EXPECT_EQ(ConnectError(1, 966), 0);
   EXPECT_TRUE(sessions_->WaitUntil([&] { return ConnectError(1, 4900) == 0; }, std::chrono::milliseconds(3000)));
   std::optional<Bytes> back = Ask(1, 2000);
