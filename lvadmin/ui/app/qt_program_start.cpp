@@ -2,14 +2,17 @@
 
 #include <QMessageBox>
 #include <QTimer>
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "lvadmin/core/shared/platform_family.h"
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/app/job_system.h"
 #include "lvadmin/ui/forms/form_template.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "platform/os/store_paths.h"
 
 namespace lv::ui {
 namespace {
@@ -27,7 +30,25 @@ bool QtProgramStart::RemoveAllComMappings() {
   return false;
 }
 
-void QtProgramStart::InitApplication() { app_.emplace(argc_, argv_); }
+void QtProgramStart::InitApplication() {
+  app_.emplace(argc_, argv_);
+  TellRefusedFolders();
+}
+
+void QtProgramStart::TellRefusedFolders() {
+  std::string text;
+  const std::pair<const char*, std::string> folders[] = {{"store", lv::os::StoreRoot()}, {"run", lv::os::RunDir()}};
+  for (const auto& [what, path] : folders) {
+    std::string why;
+    if (lv::os::CheckPrivateDir(path, &why) != lv::os::FolderState::kRefused) continue;
+    std::string line = lv::os::RefusedFolderText(what, path, why);
+    std::fprintf(stderr, "lvadmin: %s\n", line.c_str());
+    line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+    text += line + ".\n";
+  }
+  if (text.empty()) return;
+  boxes_.Tell(BoxKind::kError, text + "Settings and COM mappings are neither read nor saved there.");
+}
 
 bool QtProgramStart::LoadTexts(const StartSwitches& switches) {
   const core::LoadTextsOutcome loaded =

@@ -44,6 +44,9 @@ class QtProgramStart : public StartSteps {
  private:
   // The test-only start-up search and screenshot.
   void ScheduleTestRun();
+  // An error box when the store or run folder is refused (not private to
+  // the user): the program then neither reads nor writes there.
+  void TellRefusedFolders();
 
   int& argc_;
   char** argv_;
