@@ -17,7 +17,8 @@ namespace devsim {
 
 namespace {
 
-constexpr int kPollIdleMs = 100;
+// The longest single wait for a delayed reply (the clock is checked again).
+constexpr std::uint64_t kLongestWaitMs = 60'000;
 constexpr int kReceiveBuffer = 1 << 20;
 
 LoggedDatagram Logged(LoggedDatagram::Direction direction, std::uint32_t from_addr,
@@ -90,7 +91,7 @@ void Engine::Stop() {
   if (thread_.joinable()) {
     stop_ = true;
     std::uint64_t one = 1;
-    if (write(wake_fd_, &one, sizeof one) < 0) { /* the poll times out anyway */ }
+    if (write(wake_fd_, &one, sizeof one) < 0) { /* an eventfd write does not fail */ }
     thread_.join();
   }
   if (fd_ >= 0) close(fd_);
@@ -111,11 +112,12 @@ void Engine::Run() {
   }
 }
 
+// Without delayed replies the thread sleeps until a datagram or Stop().
 int Engine::NextWaitMs() const {
-  if (pending_.empty()) return kPollIdleMs;
+  if (pending_.empty()) return -1;
   std::uint64_t now = lv::os::TickCount64();
   std::uint64_t due = pending_.front().due_ms;
-  return due <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(due - now, kPollIdleMs));
+  return due <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(due - now, kLongestWaitMs));
 }
 
 bool Engine::HandleDatagram() {
@@ -186,10 +188,30 @@ model::DeviceSettings Engine::Settings(int device) {
   return SettingsLocked(device);
 }
 
+void Engine::ReadSettings(int device, const std::function<void(const model::DeviceSettings&)>& read) {
+  std::lock_guard lock(settings_lock_);
+  read(SettingsLocked(device));
+}
+
 void Engine::ModifySettings(int device,
                             const std::function<void(model::DeviceSettings&)>& change) {
-  std::lock_guard lock(settings_lock_);
-  change(SettingsLocked(device));
+  {
+    std::lock_guard lock(settings_lock_);
+    change(SettingsLocked(device));
+  }
+  std::lock_guard lock(watchers_lock_);
+  for (const auto& [id, watcher] : watchers_) watcher();
+}
+
+int Engine::AddSettingsWatcher(std::function<void()> watcher) {
+  std::lock_guard lock(watchers_lock_);
+  watchers_[next_watcher_] = std::move(watcher);
+  return next_watcher_++;
+}
+
+void Engine::RemoveSettingsWatcher(int id) {
+  std::lock_guard lock(watchers_lock_);
+  watchers_.erase(id);
 }
 
 void Engine::SendDue() {

@@ -48,9 +48,15 @@ class Engine {
 
   // A copy of device i's settings (its factory settings until changed).
   model::DeviceSettings Settings(int device);
+  // Reads device i's settings in place (no copy), under the settings lock.
+  void ReadSettings(int device, const std::function<void(const model::DeviceSettings&)>& read);
   // Changes device i's settings; the engine's thread sees the whole change
-  // or none of it.
+  // or none of it. The settings watchers are called afterwards.
   void ModifySettings(int device, const std::function<void(model::DeviceSettings&)>& change);
+  // Called (on the changer's thread) after any device's settings changed;
+  // the id removes it again.
+  int AddSettingsWatcher(std::function<void()> watcher);
+  void RemoveSettingsWatcher(int id);
   PacketLog& Log() { return log_; }
 
  private:
@@ -80,6 +86,9 @@ class Engine {
   std::mutex settings_lock_;
   // Made on first use: most devices of a large table are never queried.
   std::map<int, model::DeviceSettings> settings_;
+  std::mutex watchers_lock_;
+  std::map<int, std::function<void()>> watchers_;
+  int next_watcher_ = 1;
   PacketLog log_;
   int fd_ = -1;
   int wake_fd_ = -1;

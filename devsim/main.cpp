@@ -1,20 +1,31 @@
 // devsim: emulated device servers on loopback addresses, for tests and
 // demos of the suite. Runs until SIGINT or SIGTERM.
+//
+// Every device's driver channels run on one event loop, its management
+// port and sessions on one thread each: idle devices cost no CPU. Nothing
+// is kept per request or per byte, so a long run does not grow.
+#include <arpa/inet.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <arpa/inet.h>
-
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "devsim/channels/channel_server.h"
+#include "devsim/channels/event_loop.h"
 #include "devsim/engine.h"
 #include "devsim/location/location_reporter.h"
+#include "devsim/program/fault_options.h"
+#include "devsim/program/fault_schedule.h"
 #include "devsim/session/session_server.h"
 #include "devsim/udp_responder.h"
+#include "platform/text/integer_text.h"
 
 namespace {
 
@@ -53,7 +64,9 @@ stderr. Runs until SIGINT or SIGTERM.
   --no-channels        serve no driver channels
   --no-sessions        take no management sessions (no TCP 4900)
   --no-reports         send no IP-location reports
-  --help               this text
+)";
+
+constexpr const char* kHelpEnd = R"(  --help               this text
 
 Addresses: device i (counting from 0) gets the i-th host address counting
 up from the first address, skipping last octets 0 and 255: 127.0.1.1 ...
@@ -77,6 +90,7 @@ struct Options {
   bool channels = true;
   bool sessions = true;
   bool reports = true;
+  std::vector<devsim::FaultOption> faults;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -104,12 +118,14 @@ Options Parse(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kHelp, stdout);
+      std::fputs(devsim::kFaultHelp, stdout);
+      std::fputs(kHelpEnd, stdout);
       std::exit(0);
     } else if (arg == "--count") {
       std::string text = Value(argc, argv, &i);
-      char* end = nullptr;
-      count = std::strtol(text.c_str(), &end, 10);
-      if (*end != '\0' || count < 0 || count > 65535) Fail("bad --count: " + text);
+      std::optional<std::int64_t> read = lv::text::ReadInteger(text, 0, 65535);
+      if (!read) Fail("bad --count: " + text + " (a number from 0 to 65535)");
+      count = *read;
     } else if (arg == "--first-address") {
       first = AddressValue(Value(argc, argv, &i));
     } else if (arg == "--address") {
@@ -127,6 +143,12 @@ Options Parse(int argc, char** argv) {
       options.sessions = false;
     } else if (arg == "--no-reports") {
       options.reports = false;
+    } else if (arg == "--fault") {
+      std::string text = Value(argc, argv, &i);
+      std::string error;
+      std::optional<devsim::FaultOption> fault = devsim::ParseFaultOption(text, &error);
+      if (!fault) Fail("bad --fault " + text + ": " + error);
+      options.faults.push_back(*fault);
     } else {
       Fail("unknown option " + arg);
     }
@@ -155,40 +177,51 @@ void PrintDatagram(const devsim::LoggedDatagram& d) {
   std::fflush(stdout);
 }
 
-using ChannelServers = std::vector<std::unique_ptr<devsim::channels::ChannelServer>>;
+// The channel servers by device index, all on one event loop.
+struct Channels {
+  devsim::channels::EventLoop loop;
+  std::map<int, std::unique_ptr<devsim::channels::ChannelServer>> servers;
+};
 
 // One channel server with loopback serial ports per loopback device. The
 // first failure (most often: no right to bind ports below 1024) is said in
 // one line, and devsim goes on without driver channels.
-ChannelServers StartChannels(const std::vector<devsim::Device>& devices) {
+void StartChannels(const std::vector<devsim::Device>& devices, const devsim::FaultSchedule& faults,
+                   Channels& channels) {
   namespace ch = devsim::channels;
-  ChannelServers servers;
-  std::vector<std::uint32_t> addresses;
-  for (const auto& device : devices) {
-    std::uint32_t host_order = ntohl(device.addr);
-    if ((host_order >> 24) == 127) addresses.push_back(host_order);
+  std::vector<int> loopback;
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if ((ntohl(devices[i].addr) >> 24) == 127) loopback.push_back(static_cast<int>(i));
   }
-  if (addresses.empty()) return servers;
-  if (!ch::ChannelServer::RaiseFileLimit(addresses.size())) {
+  if (loopback.empty()) return;
+  if (!ch::ChannelServer::RaiseFileLimit(loopback.size())) {
     std::fprintf(stderr, "devsim: no driver channels: the descriptor limit is too low for %zu devices\n",
-                 addresses.size());
-    return servers;
+                 loopback.size());
+    return;
   }
-  for (std::uint32_t address : addresses) {
+  std::string error;
+  if (!channels.loop.Start(error)) {
+    std::fprintf(stderr, "devsim: no driver channels: %s\n", error.c_str());
+    return;
+  }
+  for (int device : loopback) {
     ch::ChannelOptions options;
-    options.address = address;
+    options.address = ntohl(devices[static_cast<std::size_t>(device)].addr);
     options.serial = ch::SerialOptions{};
+    options.serial->record_commands = false;
+    options.closed_ports = faults.ClosedPorts(device);
+    options.loop = &channels.loop;
+    options.record_events = false;
     auto server = std::make_unique<ch::ChannelServer>(options);
-    std::string error;
     if (!server->Start(error)) {
       bool denied = error.find("denied") != std::string::npos;
       std::fprintf(stderr, "devsim: no driver channels: %s%s\n", error.c_str(),
                    denied ? " (ports below 1024 need root or CAP_NET_BIND_SERVICE)" : "");
-      return {};
+      channels.servers.clear();
+      return;
     }
-    servers.push_back(std::move(server));
+    channels.servers[device] = std::move(server);
   }
-  return servers;
 }
 
 std::vector<int> LoopbackDevices(const std::vector<devsim::Device>& devices) {
@@ -205,6 +238,7 @@ std::vector<int> LoopbackDevices(const std::vector<devsim::Device>& devices) {
 std::unique_ptr<devsim::session::SessionServer> StartSessions(devsim::Engine& engine) {
   devsim::session::SessionOptions options;
   options.devices = LoopbackDevices(engine.Devices());
+  options.record = false;
   if (options.devices.empty()) return nullptr;
   if (!devsim::channels::ChannelServer::RaiseFileLimit(options.devices.size())) {
     std::fprintf(stderr, "devsim: no sessions: the descriptor limit is too low for %zu devices\n",
@@ -235,12 +269,32 @@ std::unique_ptr<devsim::location::LocationReporter> StartReports(devsim::Engine&
   return reports;
 }
 
+// Waits for SIGINT or SIGTERM, taking devices offline and back on the
+// way; returns the signal.
+int WaitForStop(const sigset_t& stop_signals, devsim::FaultSchedule& faults,
+                const devsim::Emulation& emulation) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const int wait_ms = faults.Advance(emulation, static_cast<std::uint64_t>(since.count()));
+    int signal = 0;
+    if (wait_ms < 0) {
+      sigwait(&stop_signals, &signal);
+      return signal;
+    }
+    timespec wait{wait_ms / 1000, static_cast<long>(wait_ms % 1000) * 1000000L};
+    signal = sigtimedwait(&stop_signals, nullptr, &wait);
+    if (signal > 0) return signal;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options = Parse(argc, argv);
-  // Block the stop signals before the engine's thread exists, then wait
-  // for one of them here.
+  // Block the stop signals before any thread exists, then wait for one of
+  // them here.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGINT);
@@ -248,6 +302,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   devsim::Engine engine(options.config);
+  std::string fault_error;
+  std::optional<devsim::FaultSchedule> faults =
+      devsim::FaultSchedule::Make(options.faults, engine.Devices(), &fault_error);
+  if (!faults) Fail("bad --fault: " + fault_error);
+  engine.Log().SetRecording(false);
   if (options.log) engine.Log().SetListener(PrintDatagram);
   std::string error = engine.Start();
   if (!error.empty()) {
@@ -262,11 +321,11 @@ int main(int argc, char** argv) {
   }
   std::printf(", UDP port %u\n", devsim::kManagementPort);
   std::fflush(stdout);
-  ChannelServers channels;
-  if (options.channels) channels = StartChannels(devices);
-  if (!channels.empty()) {
+  Channels channels;
+  if (options.channels) StartChannels(devices, *faults, channels);
+  if (!channels.servers.empty()) {
     std::printf("devsim: driver channels on %zu devices, TCP 950..965 (data) and 966..981 (command)\n",
-                channels.size());
+                channels.servers.size());
     std::fflush(stdout);
   }
 
@@ -275,11 +334,25 @@ int main(int argc, char** argv) {
   std::unique_ptr<devsim::location::LocationReporter> reports;
   if (options.reports) reports = StartReports(engine, options);
 
-  int signal = 0;
-  sigwait(&stop_signals, &signal);
+  devsim::Emulation emulation{&engine, sessions.get(), {}};
+  for (const auto& [device, server] : channels.servers) emulation.channels[device] = server.get();
+  faults->ApplyAtStart(emulation);
+  faults->OnOffline([&devices](int device, bool offline) {
+    std::printf("devsim: device %d (%s) %s\n", device,
+                devsim::AddressText(devices[static_cast<std::size_t>(device)].addr).c_str(),
+                offline ? "goes offline" : "is back");
+    std::fflush(stdout);
+  });
+  if (!faults->Empty()) {
+    std::printf("devsim: %zu fault option(s) in force\n", options.faults.size());
+    std::fflush(stdout);
+  }
+
+  int signal = WaitForStop(stop_signals, *faults, emulation);
   reports.reset();
   sessions.reset();
-  channels.clear();
+  channels.servers.clear();
+  channels.loop.Stop();
   engine.Stop();
   std::printf("devsim: stopped (%s)\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
   return 0;

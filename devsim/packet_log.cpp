@@ -8,7 +8,7 @@ void PacketLog::Add(LoggedDatagram datagram) {
   datagram.tick_ms = lv::os::TickCount64();
   std::lock_guard lock(lock_);
   if (listener_) listener_(datagram);
-  entries_.push_back(std::move(datagram));
+  if (recording_) entries_.push_back(std::move(datagram));
 }
 
 std::vector<LoggedDatagram> PacketLog::Snapshot() const {
@@ -31,6 +31,11 @@ std::vector<LoggedDatagram> PacketLog::Received(std::uint8_t key) const {
     }
   }
   return result;
+}
+
+void PacketLog::SetRecording(bool on) {
+  std::lock_guard lock(lock_);
+  recording_ = on;
 }
 
 void PacketLog::SetListener(std::function<void(const LoggedDatagram&)> listener) {

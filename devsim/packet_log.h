@@ -28,11 +28,16 @@ class PacketLog {
   std::vector<LoggedDatagram> Received(std::uint8_t key) const;
   // Called for every datagram as it is logged (the program's --log).
   void SetListener(std::function<void(const LoggedDatagram&)> listener);
+  // Keep the datagrams for Snapshot() and Received() (tests; on by
+  // default). A long-running program turns this off: the listener still
+  // sees every datagram, and nothing grows with the traffic.
+  void SetRecording(bool on);
 
  private:
   mutable std::mutex lock_;
   std::vector<LoggedDatagram> entries_;
   std::function<void(const LoggedDatagram&)> listener_;
+  bool recording_ = true;
 };
 
 }  // namespace devsim

@@ -3,10 +3,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,10 +33,9 @@ int SerialNumber(std::uint16_t port) {
 
 // What the server reads from a data session at once.
 constexpr std::size_t kReceiveChunk = 4096;
-// Poll periods: a serial port with work ticks often enough to pace 921600
-// baud smoothly; an idle server only watches its sockets.
-constexpr int kBusyPollMs = 2;
-constexpr int kIdlePollMs = 50;
+// A serial port with work ticks this often, enough to pace 921600 baud
+// smoothly; an idle server does not tick at all.
+constexpr long kTickNs = 2'000'000;
 
 }  // namespace
 
@@ -69,11 +69,25 @@ bool ChannelServer::RaiseFileLimit(std::size_t devices) {
 }
 
 bool ChannelServer::Start(std::string& error) {
+  if (started_) return true;
   if ((options_.address >> 24) != 127) {
     error = "device channels listen only on loopback addresses (127.0.0.0/8)";
     return false;
   }
+  loop_ = options_.loop;
+  if (loop_ == nullptr) {
+    own_loop_ = std::make_unique<EventLoop>();
+    if (!own_loop_->Start(error)) return false;
+    loop_ = own_loop_.get();
+  }
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  timer_fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+  if (wake_fd_ < 0 || timer_fd_ < 0) {
+    error = std::string("cannot make the server's wake-up: ") + std::strerror(errno);
+    Stop();
+    return false;
+  }
+  listeners_.reserve(2 * kSerialPorts);
   for (int i = 0; i < 2 * kSerialPorts; ++i) {
     Listener listener;
     listener.port = static_cast<std::uint16_t>(kFirstDataPort + i);
@@ -90,8 +104,46 @@ bool ChannelServer::Start(std::string& error) {
     for (auto& listener : listeners_) FillAcceptQueue(listener);
     ::usleep(50 * 1000);  // the first connects' handshakes complete on loopback at once
   }
-  thread_ = std::thread([this] { Run(); });
+  // From here on the loop may call in at once.
+  wake_watch_.callback = [this](std::uint32_t) {
+    std::uint64_t value = 0;
+    while (::read(wake_fd_.load(), &value, sizeof value) > 0) {
+    }
+    std::lock_guard lock(mutex_);
+    Pump();
+  };
+  timer_watch_.callback = [this](std::uint32_t) {
+    std::lock_guard lock(mutex_);
+    if (!started_) return;
+    std::uint64_t expirations = 0;
+    ssize_t got = ::read(timer_fd_, &expirations, sizeof expirations);
+    (void)got;
+    Pump();
+  };
+  for (auto& listener : listeners_) {
+    Listener* self = &listener;
+    listener.listen_watch.callback = [this, self](std::uint32_t) {
+      std::lock_guard lock(mutex_);
+      if (self->fd >= 0) Accept(*self);
+      Pump();
+    };
+    listener.session_watch.callback = [this, self](std::uint32_t) {
+      std::lock_guard lock(mutex_);
+      if (self->session >= 0) Receive(*self);
+      Pump();
+    };
+  }
+  std::lock_guard lock(mutex_);
+  started_ = true;
+  loop_->Add(wake_fd_.load(), EPOLLIN, &wake_watch_);
+  loop_->Add(timer_fd_, EPOLLIN, &timer_watch_);
+  for (auto& listener : listeners_) WatchListener(listener);
   return true;
+}
+
+// A listener's accepts are watched unless the port is a black hole.
+void ChannelServer::WatchListener(Listener& listener) {
+  if (!options_.black_hole && listener.fd >= 0) loop_->Add(listener.fd, EPOLLIN, &listener.listen_watch);
 }
 
 bool ChannelServer::Listen(Listener& listener, std::string& error) {
@@ -112,7 +164,7 @@ bool ChannelServer::Listen(Listener& listener, std::string& error) {
 bool ChannelServer::Refuse(std::uint16_t port, bool refuse) {
   std::unique_lock lock(mutex_);
   Listener* listener = Find(port);
-  if (listener == nullptr || !thread_.joinable()) return false;
+  if (listener == nullptr || !started_) return false;
   listener->refused = refuse;
   listener->refusal_pending = true;
   Wake();
@@ -120,9 +172,8 @@ bool ChannelServer::Refuse(std::uint16_t port, bool refuse) {
   return !listener->refusal_pending && (listener->fd < 0) == refuse;
 }
 
-// Runs on the server's thread, so that no listener closes under its poll.
-// A refused port's listener closes (connects get a reset); its session,
-// if any, goes on.
+// Runs on the loop's thread. A refused port's listener closes (connects
+// get a reset); its session, if any, goes on.
 void ChannelServer::ApplyRefusals() {
   for (auto& listener : listeners_) {
     if (listener.refusal_pending) {
@@ -130,11 +181,12 @@ void ChannelServer::ApplyRefusals() {
       changed_.notify_all();
     }
     if (listener.refused && listener.fd >= 0) {
+      loop_->Remove(listener.fd);
       ::close(listener.fd);
       listener.fd = -1;
     } else if (!listener.refused && listener.fd < 0) {
       std::string error;
-      Listen(listener, error);  // a port taken meanwhile stays refused
+      if (Listen(listener, error)) WatchListener(listener);  // a port taken meanwhile stays refused
     }
   }
 }
@@ -153,14 +205,23 @@ void ChannelServer::FillAcceptQueue(Listener& listener) {
 }
 
 void ChannelServer::Stop() {
-  if (thread_.joinable()) {
-    {
+  if (started_) {
+    // On the loop's thread, so that no callback of this server runs now or
+    // later: its descriptors leave the loop before they close.
+    loop_->Call([this] {
       std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    Wake();
-    thread_.join();
+      started_ = false;
+      loop_->Remove(wake_fd_.load());
+      loop_->Remove(timer_fd_);
+      for (auto& listener : listeners_) {
+        loop_->Remove(listener.fd);
+        loop_->Remove(listener.session);
+      }
+    });
   }
+  if (own_loop_) own_loop_->Stop();
+  own_loop_.reset();
+  loop_ = nullptr;
   for (auto& listener : listeners_) {
     if (listener.session >= 0) ::close(listener.session);
     for (int fd : listener.fillers) ::close(fd);
@@ -169,6 +230,9 @@ void ChannelServer::Stop() {
   listeners_.clear();
   int wake_fd = wake_fd_.exchange(-1);
   if (wake_fd >= 0) ::close(wake_fd);
+  if (timer_fd_ >= 0) ::close(timer_fd_);
+  timer_fd_ = -1;
+  ticking_ = false;
 }
 
 bool ChannelServer::WantsRead(const Listener& listener) const {
@@ -179,50 +243,39 @@ bool ChannelServer::WantsRead(const Listener& listener) const {
   return listener.serial == nullptr || listener.serial->OutputRoom() > 0;
 }
 
-void ChannelServer::Run() {
-  for (;;) {
-    std::vector<pollfd> fds;
-    std::vector<std::pair<Listener*, bool>> owners;  // listener, is-session
-    bool busy = false;
-    {
-      std::lock_guard lock(mutex_);
-      if (stop_) return;
-      ApplyRefusals();
-      fds.push_back({wake_fd_.load(), POLLIN, 0});
-      owners.push_back({nullptr, false});
-      for (auto& listener : listeners_) {
-        if (!options_.black_hole && listener.fd >= 0) {
-          fds.push_back({listener.fd, POLLIN, 0});
-          owners.push_back({&listener, false});
-        }
-        if (WantsRead(listener)) {
-          fds.push_back({listener.session, POLLIN, 0});
-          owners.push_back({&listener, true});
-        }
-      }
-      for (const auto& port : serial_ports_) busy = busy || port->Busy();
-    }
-    if (::poll(fds.data(), fds.size(), busy ? kBusyPollMs : kIdlePollMs) < 0 && errno != EINTR) return;
-    for (std::size_t i = 1; i < fds.size(); ++i) {
-      if (fds[i].revents == 0) continue;
-      std::lock_guard lock(mutex_);
-      if (owners[i].second) {
-        if (owners[i].first->session == fds[i].fd) Receive(*owners[i].first);
-      } else if (owners[i].first->fd == fds[i].fd) {
-        Accept(*owners[i].first);
-      }
-    }
-    {
-      std::lock_guard lock(mutex_);
-      for (const auto& port : serial_ports_) port->Tick();
-      for (auto& listener : listeners_) {
-        if (listener.serial != nullptr) ServeSerial(listener);
-      }
-    }
-    std::uint64_t value = 0;
-    while (::read(fds[0].fd, &value, sizeof value) > 0) {
-    }
+void ChannelServer::Pump() {
+  if (!started_) return;
+  ApplyRefusals();
+  bool busy = false;
+  for (const auto& port : serial_ports_) port->Tick();
+  for (auto& listener : listeners_) {
+    if (listener.serial != nullptr) ServeSerial(listener);
   }
+  for (auto& listener : listeners_) UpdateReadInterest(listener);
+  for (const auto& port : serial_ports_) busy = busy || port->Busy();
+  SetTicking(busy);
+}
+
+// A session is watched only while its bytes are wanted: a data session
+// whose port's output queue is full (or that stalls on purpose) is left
+// unread, so its bytes stay in the driver's TCP stream.
+void ChannelServer::UpdateReadInterest(Listener& listener) {
+  bool wanted = WantsRead(listener);
+  if (wanted == listener.session_watched) return;
+  if (wanted) {
+    listener.session_watched = loop_->Add(listener.session, EPOLLIN, &listener.session_watch);
+  } else {
+    loop_->Remove(listener.session);
+    listener.session_watched = false;
+  }
+}
+
+void ChannelServer::SetTicking(bool on) {
+  if (on == ticking_) return;
+  itimerspec period{};
+  if (on) period.it_interval.tv_nsec = period.it_value.tv_nsec = kTickNs;
+  ::timerfd_settime(timer_fd_, 0, &period, nullptr);
+  ticking_ = on;
 }
 
 // Sends what the port has for the driver on this channel, and ends the
@@ -275,6 +328,7 @@ void ChannelServer::Accept(Listener& listener) {
   int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);  // split replies stay split
   listener.session = fd;
+  listener.session_watched = false;  // Pump watches it when its bytes are wanted
   listener.pending.clear();
   if (listener.serial != nullptr && IsCommandPort(listener.port)) listener.serial->SetCommandConnected(true);
   Log(ChannelEventKind::kAccepted, listener.port);
@@ -307,15 +361,17 @@ void ChannelServer::Receive(Listener& listener) {
 }
 
 void ChannelServer::CloseSession(Listener& listener, ChannelEventKind why) {
+  if (loop_ != nullptr) loop_->Remove(listener.session);
   ::close(listener.session);
   listener.session = -1;
+  listener.session_watched = false;
   listener.pending.clear();
   if (listener.serial != nullptr && IsCommandPort(listener.port)) listener.serial->SetCommandConnected(false);
   Log(why, listener.port);
 }
 
 void ChannelServer::Log(ChannelEventKind kind, std::uint16_t port, std::vector<std::uint8_t> bytes) {
-  events_.push_back({kind, port, std::move(bytes)});
+  if (options_.record_events) events_.push_back({kind, port, std::move(bytes)});
   changed_.notify_all();
 }
 

@@ -11,6 +11,11 @@
 // With `serial` set, each port pair p is a modelled serial port
 // (SerialPort, reached with Serial(p)) that answers the driver's commands,
 // sends reports and polls, and loops back or plays the far end of the data.
+//
+// The server runs on an event loop (its own, or one shared by many
+// servers): it does work only when a socket is ready, a test asks for
+// something, or a serial port has bytes or answers in flight (then it
+// ticks every 2 ms to pace them). An idle server costs no CPU.
 #pragma once
 
 #include <chrono>
@@ -27,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "devsim/channels/event_loop.h"
 #include "devsim/channels/serial_port.h"
 
 namespace devsim::channels {
@@ -44,6 +50,12 @@ struct ChannelOptions {
   bool stall_data = false;
   // Model a serial port behind every port pair; none: log frames only.
   std::optional<SerialOptions> serial{};
+  // The loop the server runs on, shared with other servers and started by
+  // the caller (it must outlive the server); none: the server runs its own.
+  EventLoop* loop = nullptr;
+  // Keep every event for Events() and WaitFor() (tests). A long-running
+  // program turns this off, so that nothing grows with the traffic.
+  bool record_events = true;
 };
 
 // kClosed: the peer ended with a FIN (or Drop); kReset: with a reset.
@@ -79,7 +91,7 @@ class ChannelServer {
   // Serial port p (1..16); null without the `serial` option.
   SerialPort* Serial(int p);
   // Refuses connects to a port (its listener closes; a session already
-  // there goes on), or listens again. Returns once the server's thread has
+  // there goes on), or listens again. Returns once the loop's thread has
   // done it: false when the port is unknown or could not listen again.
   bool Refuse(std::uint16_t port, bool refuse);
 
@@ -94,12 +106,20 @@ class ChannelServer {
     int session = -1;
     std::vector<std::uint8_t> pending;  // a command frame not yet whole
     std::vector<int> fillers;           // black hole: connects that fill the queue
-    bool refused = false;               // wanted state, applied by the server's thread
+    bool refused = false;               // wanted state, applied on the loop's thread
     bool refusal_pending = false;       // `refused` changed and is not applied yet
     SerialPort* serial = nullptr;
+    EventLoop::Watch listen_watch;
+    EventLoop::Watch session_watch;
+    bool session_watched = false;       // the session's reads are wanted now
   };
 
-  void Run();
+  // Everything after an event, on the loop's thread, under mutex_: refusals,
+  // the serial ports' ticks and output, read interest and the tick timer.
+  void Pump();
+  void WatchListener(Listener& listener);
+  void UpdateReadInterest(Listener& listener);
+  void SetTicking(bool on);
   void Accept(Listener& listener);
   void Receive(Listener& listener);
   void CloseSession(Listener& listener, ChannelEventKind why);
@@ -116,11 +136,16 @@ class ChannelServer {
   void Wake();
 
   ChannelOptions options_;
-  std::vector<Listener> listeners_;
+  std::vector<Listener> listeners_;  // never reallocated once started: the watches stay put
   std::atomic<int> wake_fd_{-1};
-  bool stop_ = false;
-  std::thread thread_;
-  mutable std::mutex mutex_;  // guards events_, stop_ and the sessions
+  int timer_fd_ = -1;
+  bool ticking_ = false;
+  bool started_ = false;
+  std::unique_ptr<EventLoop> own_loop_;
+  EventLoop* loop_ = nullptr;
+  EventLoop::Watch wake_watch_;
+  EventLoop::Watch timer_watch_;
+  mutable std::mutex mutex_;  // guards events_, the listeners and the sessions
   mutable std::condition_variable changed_;
   std::vector<ChannelEvent> events_;
   std::vector<std::unique_ptr<SerialPort>> serial_ports_;  // index p - 1

@@ -177,7 +177,7 @@ void SerialPort::HandleFrameLocked(const Bytes& frame) {
     bool matches = last_poll_ && *last_poll_ == frame[2];
     outcome.meaning += matches ? " (answers the last poll)" : " (no poll sent with that byte)";
   }
-  records_.push_back({frame, outcome.meaning, model_.Settings()});
+  if (options_.record_commands) records_.push_back({frame, outcome.meaning, model_.Settings()});
   if (!outcome.reply.empty()) EmitLocked(frame[0], std::move(outcome.reply));
   if (outcome.report_follows && options_.report_after_init) {
     ReportLocked(kReportModemStatus, ModemStatusByte(model_.Settings().lines, {}));

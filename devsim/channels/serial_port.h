@@ -41,6 +41,9 @@ struct SerialOptions {
   bool report_after_init = true;
   // The model's time; empty: the steady clock.
   ModelClock clock;
+  // Keep every command for Records() and the waits on them (tests). A
+  // long-running program turns this off, so nothing grows with the traffic.
+  bool record_commands = true;
 };
 
 // One command as the port understood it, with the settings after it.

@@ -14,7 +14,6 @@ namespace devsim::location {
 
 namespace {
 
-constexpr int kTickMs = 10;
 
 void Item(std::vector<std::uint8_t>& out, std::uint8_t type, const void* value, std::size_t size) {
   out.push_back(type);
@@ -42,11 +41,20 @@ LocationReporter::~LocationReporter() { Stop(); }
 
 void LocationReporter::Start() {
   stop_ = false;
+  // A changed period takes effect at once, not after the old one.
+  watcher_ = engine_.AddSettingsWatcher([this] {
+    {
+      std::lock_guard lock(lock_);
+      settings_changed_ = true;
+    }
+    wake_.notify_all();
+  });
   thread_ = std::thread([this] { Run(); });
 }
 
 void LocationReporter::Stop() {
   if (!thread_.joinable()) return;
+  engine_.RemoveSettingsWatcher(watcher_);
   {
     std::lock_guard lock(lock_);
     stop_ = true;
@@ -101,28 +109,57 @@ std::string LocationReporter::SendNow(int device) {
   return error;
 }
 
+std::uint64_t LocationReporter::SendDue(std::map<int, std::uint64_t>& last_sent) {
+  const std::uint64_t now = lv::os::TickCount64();
+  std::uint64_t earliest = UINT64_MAX;
+  for (int device : options_.devices) {
+    int period_s = 0;
+    engine_.ReadSettings(device, [&](const model::DeviceSettings& settings) {
+      period_s = settings.interfaces[0].location_period;
+    });
+    if (period_s == 0) {
+      last_sent.erase(device);
+      continue;
+    }
+    const auto period = static_cast<std::uint64_t>(lv::timing::Scaled(lv::timing::Ms(period_s * 1000)).count());
+    // Counted from the last report with the period in force now; a device
+    // that has not reported yet (or was off) reports at once.
+    auto last = last_sent.find(device);
+    if (last != last_sent.end() && now < last->second + period) {
+      earliest = std::min(earliest, last->second + period);
+      continue;
+    }
+    last_sent[device] = now;
+    earliest = std::min(earliest, now + period);
+    const std::string error = SendNow(device);
+    std::string& said = last_refusal_[device];
+    if (!error.empty() && error != said && options_.on_refusal) options_.on_refusal(error);
+    said = error;
+  }
+  return earliest;
+}
+
+// Sleeps until the next report is due, a device's settings change, or Stop.
 void LocationReporter::Run() {
-  std::map<int, std::uint64_t> next_due;
+  std::map<int, std::uint64_t> last_sent;
   std::unique_lock lock(lock_);
   while (!stop_) {
-    wake_.wait_for(lock, std::chrono::milliseconds(kTickMs));
-    if (stop_ || !options_.periodic) continue;
-    lock.unlock();
-    const std::uint64_t now = lv::os::TickCount64();
-    for (int device : options_.devices) {
-      const int period_s = engine_.Settings(device).interfaces[0].location_period;
-      if (period_s == 0) continue;
-      const auto period = static_cast<std::uint64_t>(
-          lv::timing::Scaled(lv::timing::Ms(period_s * 1000)).count());
-      auto due = next_due.find(device);
-      if (due != next_due.end() && now < due->second) continue;
-      next_due[device] = now + period;
-      const std::string error = SendNow(device);
-      std::string& last = last_refusal_[device];
-      if (!error.empty() && error != last && options_.on_refusal) options_.on_refusal(error);
-      last = error;
+    if (!options_.periodic) {
+      wake_.wait(lock, [this] { return stop_; });
+      break;
     }
+    settings_changed_ = false;
+    lock.unlock();
+    const std::uint64_t earliest = SendDue(last_sent);
     lock.lock();
+    auto ready = [this] { return stop_ || settings_changed_; };
+    if (earliest == UINT64_MAX) {
+      wake_.wait(lock, ready);
+    } else {
+      const std::uint64_t now = lv::os::TickCount64();
+      const auto wait = std::chrono::milliseconds(earliest > now ? earliest - now : 0);
+      wake_.wait_for(lock, wait, ready);
+    }
   }
 }
 

@@ -48,6 +48,9 @@ class LocationReporter {
 
  private:
   void Run();
+  // Sends the reports due by now (last_sent: tick of each device's last
+  // report); returns the tick of the next one, UINT64_MAX for none.
+  std::uint64_t SendDue(std::map<int, std::uint64_t>& last_sent);
   // The target of the device's settings, or an error text.
   std::string Target(const model::DeviceSettings& settings, std::uint32_t* addr,
                      std::uint16_t* port) const;
@@ -58,6 +61,8 @@ class LocationReporter {
   std::mutex lock_;
   std::condition_variable wake_;
   bool stop_ = false;
+  bool settings_changed_ = false;  // a period may have changed: look again
+  int watcher_ = 0;
   std::map<int, std::string> last_refusal_;  // the thread's: said once per target
 };
 

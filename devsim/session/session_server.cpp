@@ -21,7 +21,6 @@ namespace devsim::session {
 namespace {
 
 constexpr std::size_t kHeader = 4;
-constexpr int kIdlePollMs = 20;
 constexpr std::size_t kMaxPayload = 4096;  // larger declared payloads end the session
 constexpr int kSplitGapMs = 30;
 constexpr std::size_t kReceiveChunk = 65536;
@@ -110,6 +109,15 @@ void SessionServer::SetFaults(int device, SessionFaultPlan plan) {
   std::uint64_t one = 1;
   if (write(wake_fd_, &one, sizeof one) < 0) { /* the idle poll picks it up */ }
   changed_.wait(lock, [&] { return applied_generation_ >= wanted || stop_; });
+}
+
+void SessionServer::TakeOffline(int device, int ms) {
+  {
+    std::lock_guard lock(lock_);
+    offline_requests_[device] = lv::os::TickCount64() + static_cast<std::uint64_t>(std::max(ms, 0));
+  }
+  std::uint64_t one = 1;
+  if (write(wake_fd_, &one, sizeof one) < 0) { /* the thread is gone */ }
 }
 
 std::vector<LoggedRequest> SessionServer::Requests() const {
@@ -201,6 +209,37 @@ void SessionServer::CloseListener(Listener& listener) {
   listener.fd = -1;
 }
 
+// Offline requests become restarts: the device's sessions end at once.
+void SessionServer::TakeOfflineRequests() {
+  std::map<int, std::uint64_t> requests;
+  {
+    std::lock_guard lock(lock_);
+    requests.swap(offline_requests_);
+  }
+  for (const auto& [device, until] : requests) {
+    restart_until_[device] = until;
+    restarts_changed_ = true;
+    engine_.DeviceFaults().SetOfflineUntil(device, until);
+    std::vector<int> ending;
+    for (const auto& [fd, session] : sessions_) {
+      if (session.device == device) ending.push_back(fd);
+    }
+    for (int fd : ending) CloseSession(fd);
+  }
+}
+
+// True when the listeners may have to change: new plans, a restart begun
+// or one whose time is over.
+bool SessionServer::ReconcileWanted() {
+  if (restarts_changed_) return true;
+  const std::uint64_t now = lv::os::TickCount64();
+  for (const auto& [device, until] : restart_until_) {
+    if (until <= now) return true;
+  }
+  std::lock_guard lock(lock_);
+  return plan_generation_ != applied_generation_;
+}
+
 // Brings every listener in line with its plan and the device's restart.
 void SessionServer::Reconcile() {
   const std::uint64_t now = lv::os::TickCount64();
@@ -209,11 +248,11 @@ void SessionServer::Reconcile() {
     std::lock_guard lock(lock_);
     generation = plan_generation_;
   }
+  std::erase_if(restart_until_, [now](const auto& entry) { return entry.second <= now; });
+  restarts_changed_ = false;
   for (auto& [device, listener] : listeners_) {
     ConnectFault wanted = PlanOf(device).connect;
-    auto restart = restart_until_.find(device);
-    const bool offline = restart != restart_until_.end() && now < restart->second;
-    if (offline) wanted = ConnectFault::kRefuse;
+    if (restart_until_.count(device) != 0) wanted = ConnectFault::kRefuse;
     if (wanted == ConnectFault::kReset) wanted = ConnectFault::kNone;  // reset after accept
     const ConnectFault listening = listener.state == ConnectFault::kReset ? ConnectFault::kNone
                                                                           : listener.state;
@@ -224,13 +263,23 @@ void SessionServer::Reconcile() {
   Changed();
 }
 
+int SessionServer::NextWaitMs() const {
+  std::uint64_t next = UINT64_MAX;
+  if (!outgoing_.empty()) next = outgoing_.front().due_ms;
+  for (const auto& [device, until] : restart_until_) next = std::min(next, until);
+  if (next == UINT64_MAX) return -1;
+  const std::uint64_t now = lv::os::TickCount64();
+  return next <= now ? 0 : static_cast<int>(std::min<std::uint64_t>(next - now, 60'000));
+}
+
 void SessionServer::Run() {
   for (;;) {
     {
       std::lock_guard lock(lock_);
       if (stop_) return;
     }
-    Reconcile();
+    TakeOfflineRequests();
+    if (ReconcileWanted()) Reconcile();
     std::vector<pollfd> fds{{wake_fd_, POLLIN, 0}};
     std::vector<int> owners{-1};
     for (auto& [device, listener] : listeners_) {
@@ -240,15 +289,7 @@ void SessionServer::Run() {
     }
     const std::size_t first_session = fds.size();
     for (auto& [fd, session] : sessions_) fds.push_back({fd, POLLIN, 0});
-    int wait = kIdlePollMs;
-    if (!outgoing_.empty()) {
-      const std::uint64_t now = lv::os::TickCount64();
-      wait = outgoing_.front().due_ms <= now
-                 ? 0
-                 : static_cast<int>(std::min<std::uint64_t>(outgoing_.front().due_ms - now,
-                                                            kIdlePollMs));
-    }
-    if (poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR) return;
+    if (poll(fds.data(), fds.size(), NextWaitMs()) < 0 && errno != EINTR) return;
     if ((fds[0].revents & POLLIN) != 0) {
       std::uint64_t count;
       if (read(wake_fd_, &count, sizeof count) < 0) { /* nothing to take */ }
@@ -354,7 +395,7 @@ void SessionServer::FinishUpload(Session& session) {
     if (command == kUserConfigUpload) SetUserConfig(session.device, data);
     std::lock_guard lock(lock_);
     const std::uint32_t announced = static_cast<std::uint32_t>(data.size());
-    uploads_.push_back(ReceivedUpload{session.device, command, announced, std::move(data)});
+    if (options_.record) uploads_.push_back(ReceivedUpload{session.device, command, announced, std::move(data)});
     Changed();
   }
   session.refused = false;
@@ -370,7 +411,7 @@ void SessionServer::FinishUpload(Session& session) {
 void SessionServer::Handle(Session& session, const std::vector<std::uint8_t>& request) {
   {
     std::lock_guard lock(lock_);
-    requests_.push_back(LoggedRequest{session.device, request});
+    if (options_.record) requests_.push_back(LoggedRequest{session.device, request});
     Changed();
   }
   const SessionFaultPlan plan = PlanOf(session.device);
@@ -501,6 +542,7 @@ void SessionServer::Queue(Session& session, std::vector<std::uint8_t> reply, boo
   }
   if (restart) {
     restart_until_[session.device] = lv::os::TickCount64() + static_cast<std::uint64_t>(options_.restart_ms);
+    restarts_changed_ = true;
     engine_.DeviceFaults().SetOfflineUntil(session.device, restart_until_[session.device]);
   }
   SendDue();

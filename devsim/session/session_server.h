@@ -61,6 +61,9 @@ struct SessionOptions {
   int flash_ms = ScaledMs(lv::timing::kDevsimFlashTime);
   // Announced lengths of 0 or above this are refused (status 0xFB).
   std::uint32_t max_upload = 64u << 20;
+  // Keep every request and upload for Requests() and Uploads() (tests). A
+  // long-running program turns this off, so nothing grows with the traffic.
+  bool record = true;
 };
 
 struct ReceivedUpload {
@@ -89,6 +92,9 @@ class SessionServer {
 
   // Takes effect before it returns (listeners are opened or closed).
   void SetFaults(int device, SessionFaultPlan plan);
+  // The device goes away for `ms` as after save-and-restart: its sessions
+  // end, connects are refused and its UDP queries go unanswered until then.
+  void TakeOffline(int device, int ms);
 
   std::vector<LoggedRequest> Requests() const;
   // Every upload received in full, in order.
@@ -133,6 +139,11 @@ class SessionServer {
   };
 
   void Run();
+  // Milliseconds until the thread has something to do by the clock: a
+  // reply due or a restart over; -1 for none.
+  int NextWaitMs() const;
+  void TakeOfflineRequests();
+  bool ReconcileWanted();
   void Reconcile();
   void OpenListener(int device, Listener& listener, ConnectFault mode);
   void CloseListener(Listener& listener);
@@ -162,6 +173,7 @@ class SessionServer {
   std::map<int, Session> sessions_;        // by descriptor; the thread's
   std::vector<Outgoing> outgoing_;         // the thread's
   std::map<int, std::uint64_t> restart_until_;  // the thread's
+  bool restarts_changed_ = false;               // the thread's
   int wake_fd_ = -1;
   std::thread thread_;
 
@@ -169,6 +181,7 @@ class SessionServer {
   mutable std::condition_variable changed_;
   bool stop_ = false;
   std::map<int, SessionFaultPlan> plans_;
+  std::map<int, std::uint64_t> offline_requests_;  // device -> offline until
   std::uint64_t plan_generation_ = 0;
   std::uint64_t applied_generation_ = 0;
   std::vector<LoggedRequest> requests_;

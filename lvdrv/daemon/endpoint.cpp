@@ -43,8 +43,9 @@ bool PeerAllowed(int fd) {
 }  // namespace
 
 bool Endpoint::Start(std::string& error) {
-  if (!lv::os::EnsurePrivateDir(lv::os::RunDir())) {
-    error = "cannot make the run folder " + lv::os::RunDir() + ": " + std::strerror(errno);
+  std::string why;
+  if (!lv::os::EnsurePrivateDir(lv::os::RunDir(), &why)) {
+    error = lv::os::RefusedFolderText("run", lv::os::RunDir(), why);
     return false;
   }
   path_ = lv::devio::SocketPath();

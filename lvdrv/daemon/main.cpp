@@ -2,10 +2,12 @@
 //
 // Starts the driver from the registry store, serves \\.\Lvdrvadm and the
 // COM ports on $LV_RUNDIR/lvdrvd.sock, and on SIGTERM or SIGINT ends every
-// client's handle and unloads the driver.
+// client's handle and unloads the driver. It takes no arguments but
+// --help; anything else is refused before anything starts.
 #include <signal.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "lvdrv/config/config.h"
@@ -16,7 +18,63 @@
 #include "lvdrv/ptybridge/bridge.h"
 #include "platform/os/store_paths.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage = R"(usage: lvdrvd [--help]
+
+Runs the Lorvane virtual serial port driver until SIGTERM or SIGINT.
+
+The driver reads its ports from the registry store under $LV_ROOT
+(HKLM\System\CurrentControlSet\Services\lvdrv\Parameters, written by
+lvadmin's COM mapping) and serves the control device \\.\Lvdrvadm and every
+mapped COM port on the socket $LV_RUNDIR/lvdrvd.sock. Ordinary Linux
+programs open a port as the pseudo-terminal $LV_RUNDIR/dev/COMn. Events go
+to $LV_RUNDIR/lvdrv-events.log.
+
+Both folders must be private to the user running lvdrvd: owned by that
+user, not a symbolic link, mode 0700, below folders nobody else can change.
+They are made so when missing; lvdrvd refuses to start otherwise.
+
+  --help   this text
+
+Environment:
+  LV_ROOT     the store (default $XDG_CONFIG_HOME/lorvane, else ~/.config/lorvane)
+  LV_RUNDIR   the run folder (default $XDG_RUNTIME_DIR/lorvane, else $TMPDIR/lorvane-<uid>)
+)";
+
+// -1 to go on, else the exit code: --help prints the usage and ends with
+// 0, any other argument is refused with 2.
+int ReadArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "-h") != 0) {
+      std::fprintf(stderr, "lvdrvd: unknown argument \"%s\"; lvdrvd takes none but --help\n", argv[i]);
+      return 2;
+    }
+  }
+  if (argc <= 1) return -1;
+  std::fputs(kUsage, stdout);
+  return 0;
+}
+
+// The run folder is made private when missing; the store is only read here,
+// and refused when it exists and is not private.
+bool FoldersArePrivate() {
+  std::string why;
+  if (!lv::os::EnsurePrivateDir(lv::os::RunDir(), &why)) {
+    std::fprintf(stderr, "lvdrvd: %s\n", lv::os::RefusedFolderText("run", lv::os::RunDir(), why).c_str());
+    return false;
+  }
+  if (lv::os::CheckPrivateDir(lv::os::StoreRoot(), &why) == lv::os::FolderState::kRefused) {
+    std::fprintf(stderr, "lvdrvd: %s\n", lv::os::RefusedFolderText("store", lv::os::StoreRoot(), why).c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (int code = ReadArguments(argc, argv); code >= 0) return code;
   // Every thread made from here on leaves the two signals to sigwait.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
@@ -25,10 +83,7 @@ int main() {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  if (!lv::os::EnsurePrivateDir(lv::os::RunDir())) {
-    std::fprintf(stderr, "lvdrvd: cannot make the run folder %s\n", lv::os::RunDir().c_str());
-    return 1;
-  }
+  if (!FoldersArePrivate()) return 1;
   // Values of ours in the volatile device map outlived a crash.
   lvdrv::ConfigRemoveStaleDeviceMap();
 

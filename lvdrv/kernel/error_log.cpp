@@ -45,7 +45,8 @@ void ErrorLog::AppendToFile(const ErrorLogEntry& entry) {
   if (!entry.insertion.empty()) line += " " + entry.insertion;
   if (text_ != nullptr) line += ": " + text_(entry.code, entry.insertion);
   line += "\n";
-  int fd = ::open(file_path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  // A link in the log's place is never followed: the log goes nowhere else.
+  int fd = ::open(file_path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd < 0) return;  // the in-memory copy remains; a log must never stop the driver
   ssize_t written = ::write(fd, line.data(), line.size());
   (void)written;

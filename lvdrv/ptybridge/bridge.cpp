@@ -1,6 +1,5 @@
 #include "lvdrv/ptybridge/bridge.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -32,8 +31,9 @@ std::string Bridge::LinkFolder() { return lv::os::RunDir() + "/dev"; }
 
 bool Bridge::Start(std::string& error) {
   folder_ = LinkFolder();
-  if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = "cannot make " + folder_;
+  std::string why;
+  if (!lv::os::EnsurePrivateDir(folder_, &why)) {
+    error = "cannot use " + folder_ + ": " + why;
     return false;
   }
   recovery_ = SessionRecovery();

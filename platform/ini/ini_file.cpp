@@ -1,9 +1,11 @@
 #include "platform/ini/ini_file.h"
 
-#include <charconv>
+#include <climits>
+#include <optional>
 
 #include "platform/ini/ini_text.h"
 #include "platform/store/atomic_file.h"
+#include "platform/text/integer_text.h"
 
 namespace lv::ini {
 
@@ -83,23 +85,9 @@ std::int64_t IniFile::ReadInteger(std::string_view section, std::string_view key
   const Section* found = FindSection(section);
   const Entry* entry = found ? FindEntry(*found, key) : nullptr;
   if (entry == nullptr) return default_value;
-  std::string_view text = TrimBlanks(entry->value);
-  bool negative = !text.empty() && text.front() == '-';
-  if (negative) text.remove_prefix(1);
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  } else if (!text.empty() && text.front() == '$') {
-    base = 16;
-    text.remove_prefix(1);
-  }
-  std::uint64_t magnitude = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return default_value;
-  if (magnitude > static_cast<std::uint64_t>(INT64_MAX)) return default_value;
-  auto value = static_cast<std::int64_t>(magnitude);
-  return negative ? -value : value;
+  std::optional<std::int64_t> value = lv::text::ReadInteger(TrimBlanks(entry->value), INT64_MIN, INT64_MAX,
+                                                          lv::text::IntegerForm::kDecimalOr0xOrDollar);
+  return value ? *value : default_value;
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool default_value) const {

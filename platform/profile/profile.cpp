@@ -75,6 +75,10 @@ UINT GetProfileIntA(LPCSTR section, LPCSTR key, int default_value) {
 
 BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value) {
   if (section == nullptr) return FALSE;
+  // win.ini has one entry per line: a line break would start another one.
+  for (LPCSTR text : {section, key, value}) {
+    if (text != nullptr && std::strpbrk(text, "\r\n") != nullptr) return FALSE;
+  }
   lv::store::WriteScope scope;
   std::shared_ptr<lv::store::Document> document;
   const std::string path = lv::profile::WinIniPath();

@@ -18,7 +18,8 @@ DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR 
 // The value read as a decimal number, or the default when absent or not a number.
 UINT GetProfileIntA(LPCSTR section, LPCSTR key, int default_value);
 // A null value deletes the key; a null key deletes the section. FALSE when
-// win.ini could not be read or written.
+// win.ini could not be read or written, or when the section, key or value
+// holds a CR or LF (win.ini has one entry per line; nothing is written).
 BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value);
 
 namespace lv::profile {

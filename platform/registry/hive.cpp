@@ -12,6 +12,8 @@ std::string FoldCase(std::string_view name) {
   return folded;
 }
 
+bool StorableName(std::string_view name) { return name.find_first_of("\r\n") == std::string_view::npos; }
+
 RegKey* RegKey::Child(std::string_view name) {
   auto found = children_.find(FoldCase(name));
   return found == children_.end() ? nullptr : found->second.get();

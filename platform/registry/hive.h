@@ -32,6 +32,10 @@ struct RegValue {
 
 std::string FoldCase(std::string_view name);
 
+// False for a key or value name that the hive's text cannot carry: one
+// with a CR or LF in it.
+bool StorableName(std::string_view name);
+
 class RegKey {
  public:
   explicit RegKey(std::string name = {}) : name_(std::move(name)) {}

@@ -11,7 +11,14 @@
 // exactly (a string without its single final NUL, one with control
 // characters, a DWORD that is not 4 bytes long) is written as hex(type):
 // so every value comes back byte for byte. Long hex lists wrap with a
-// trailing backslash, as the registry editor writes them.
+// trailing backslash, as the registry editor writes them. Values of the
+// hive's root key come in a section of the root's own name.
+//
+// The format has no escape for a line break, so the registry functions
+// refuse names with CR or LF. Files written before that refusal may hold
+// such a name, broken over two lines: a quoted name still open at the end
+// of its line, or a key line without its closing bracket, goes on over the
+// line break, which is kept as part of the name.
 #include <cstdio>
 
 #include "platform/ini/ini_text.h"
@@ -159,7 +166,7 @@ bool ReadData(std::string_view text, DWORD& type, std::vector<BYTE>& data) {
   }
   if (text.starts_with("hex(")) {
     std::size_t close = text.find("):");
-    if (close == std::string_view::npos || close == 4) return false;
+    if (close == std::string_view::npos || close == 4 || close > 12) return false;
     DWORD number = 0;
     for (char c : text.substr(4, close - 4)) {
       int digit = HexDigit(c);
@@ -172,23 +179,135 @@ bool ReadData(std::string_view text, DWORD& type, std::vector<BYTE>& data) {
   return false;
 }
 
-// Joins lines that end with a backslash outside a quoted string (wrapped
-// hex lists) with the next line.
-std::vector<std::pair<int, std::string>> LogicalLines(std::string_view text) {
-  std::vector<std::pair<int, std::string>> lines;
-  int number = 0;
-  bool continuing = false;
-  for (std::string_view line : lv::ini::SplitLines(text)) {
-    ++number;
-    std::string_view piece = continuing ? lv::ini::TrimBlanks(line) : line;
-    if (continuing) {
-      lines.back().second += piece;
-    } else {
-      lines.emplace_back(number, std::string(piece));
+// One line of the file and the break that ended it (empty for the last).
+struct PhysicalLine {
+  std::string_view text;
+  std::string_view line_break;
+};
+
+std::vector<PhysicalLine> SplitKeepingBreaks(std::string_view text) {
+  std::vector<PhysicalLine> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    std::size_t length = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    lines.push_back({text.substr(start, i - start), text.substr(i, length)});
+    i += length - 1;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back({text.substr(start), {}});
+  return lines;
+}
+
+// Where the quoted string starting at text[pos] ends (just past its closing
+// quote), or npos when it is still open at the end of the text.
+std::size_t QuotedEnd(std::string_view text, std::size_t pos) {
+  for (++pos; pos < text.size(); ++pos) {
+    if (text[pos] == '\\') {
+      ++pos;
+    } else if (text[pos] == '"') {
+      return pos + 1;
     }
+  }
+  return std::string_view::npos;
+}
+
+enum class LineEnd { kComplete, kOpenQuote, kHexGoesOn, kOpenKey };
+
+// How a (logical) line ends: whole, inside a quoted string, with a wrapped
+// hex list, or as a key line still waiting for its closing bracket.
+LineEnd EndOf(std::string_view raw) {
+  std::string_view line = lv::ini::TrimBlanks(raw);
+  if (line.empty()) return LineEnd::kComplete;
+  if (line.front() == '[') return line.back() == ']' ? LineEnd::kComplete : LineEnd::kOpenKey;
+  std::size_t pos = 0;
+  if (line.front() == '"') {
+    pos = QuotedEnd(line, 0);
+    if (pos == std::string_view::npos) return LineEnd::kOpenQuote;
+  } else if (line.front() == '@') {
+    pos = 1;
+  } else {
+    return LineEnd::kComplete;
+  }
+  while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+  if (pos >= line.size() || line[pos] != '=') return LineEnd::kComplete;
+  std::string_view data = lv::ini::TrimBlanks(line.substr(pos + 1));
+  if (!data.empty() && data.front() == '"') {
+    return QuotedEnd(data, 0) == std::string_view::npos ? LineEnd::kOpenQuote : LineEnd::kComplete;
+  }
+  return data.starts_with("hex") && line.back() == '\\' ? LineEnd::kHexGoesOn : LineEnd::kComplete;
+}
+
+// The line on which the key line opened at lines[first] closes, before any
+// other key line starts; npos when it does not.
+std::size_t KeyCloseLine(const std::vector<PhysicalLine>& lines, std::size_t first) {
+  for (std::size_t i = first + 1; i < lines.size(); ++i) {
+    std::string_view line = lv::ini::TrimBlanks(lines[i].text);
+    if (!line.empty() && line.front() == '[') return std::string_view::npos;
+    if (!line.empty() && line.back() == ']') return i;
+  }
+  return std::string_view::npos;
+}
+
+// Goes on scanning a quoted string from text[pos] (inside it, after an
+// escaping backslash when `escaped`); true once it closes.
+bool QuoteCloses(std::string_view text, std::size_t& pos, bool& escaped) {
+  for (; pos < text.size(); ++pos) {
+    if (escaped) {
+      escaped = false;
+    } else if (text[pos] == '\\') {
+      escaped = true;
+    } else if (text[pos] == '"') {
+      ++pos;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The file's logical lines with the number of the line each starts on:
+// wrapped hex lists joined (the backslash and the next line's leading
+// blanks dropped), and names broken over a line break joined with it.
+// Each character is looked at a bounded number of times, whatever the
+// lines hold.
+std::vector<std::pair<int, std::string>> LogicalLines(std::string_view text) {
+  std::vector<PhysicalLine> physical = SplitKeepingBreaks(text);
+  std::vector<std::pair<int, std::string>> lines;
+  for (std::size_t i = 0; i < physical.size(); ++i) {
+    lines.emplace_back(static_cast<int>(i + 1), std::string(physical[i].text));
     std::string& current = lines.back().second;
-    continuing = !current.empty() && current.back() == '\\' && current.find("=hex") != std::string::npos;
-    if (continuing) current.pop_back();
+    for (LineEnd end = EndOf(current); end != LineEnd::kComplete && i + 1 < physical.size(); end = EndOf(current)) {
+      if (end == LineEnd::kHexGoesOn) {
+        // A hex list goes on while its pieces end with a backslash.
+        bool more = true;
+        while (more && i + 1 < physical.size()) {
+          current.resize(current.find_last_not_of(" \t"));  // drops the backslash and blanks after it
+          std::string_view piece = lv::ini::TrimBlanks(physical[++i].text);
+          current += piece;
+          more = !piece.empty() && piece.back() == '\\';
+        }
+        break;
+      }
+      if (end == LineEnd::kOpenKey) {
+        std::size_t close = KeyCloseLine(physical, i);
+        if (close == std::string_view::npos) break;
+        while (i < close) {
+          current += physical[i].line_break;
+          current += physical[++i].text;
+        }
+        continue;
+      }
+      // A quoted string open at the line's end: join lines until it closes.
+      std::size_t pos = current.size();
+      bool escaped = !current.empty() && current.back() == '\\' &&
+                     (current.size() - current.find_last_not_of('\\') - 1) % 2 == 1;
+      bool closed = false;
+      while (!closed && i + 1 < physical.size()) {
+        current += physical[i].line_break;
+        current += physical[++i].text;
+        closed = QuoteCloses(current, pos, escaped);
+      }
+    }
   }
   return lines;
 }
@@ -198,6 +317,11 @@ std::vector<std::pair<int, std::string>> LogicalLines(std::string_view text) {
 std::string Hive::Serialize() const {
   std::string out(kHeader);
   out += "\r\n\r\n";
+  if (!root_.Values().empty()) {
+    out += "[" + root_name_ + "]\r\n";
+    for (const RegValue& value : root_.Values()) AppendValue(out, value);
+    out += "\r\n";
+  }
   for (const RegKey* child : root_.Children()) AppendKey(out, *child, root_name_ + "\\" + child->Name());
   return out;
 }

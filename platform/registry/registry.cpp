@@ -163,6 +163,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD, LPSTR, DWORD, REGSAM, void
                      LPDWORD disposition) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
+  if (sub_key != nullptr && !lv::reg::StorableName(sub_key)) return ERROR_INVALID_PARAMETER;
   lv::store::WriteScope scope;
   WritableHive open;
   if (LONG error = OpenForWrite(key, sub_key, scope, open)) return error;
@@ -216,7 +217,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
 LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
   if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
   std::string value_name = name != nullptr ? name : "";
-  if (value_name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
+  if (value_name.size() > kMaxValueNameLength || !lv::reg::StorableName(value_name)) return ERROR_INVALID_PARAMETER;
   std::vector<BYTE> bytes(data, data + size);
   return WriteKey(key, nullptr, [&](RegKey& found, bool& changed) {
     const lv::reg::RegValue* old = found.Value(value_name);

@@ -8,8 +8,11 @@
 // lv::store::Transaction around many changes to make them one rewrite.
 //
 // Names of keys and values ignore case and keep their case; key paths use
-// '\'. Value types are kept as given; REG_SZ, REG_DWORD and REG_BINARY (of
-// any length, 0 included) round-trip byte for byte.
+// '\'. A key or value name with a CR or LF in it cannot be stored:
+// RegCreateKeyExA and RegSetValueExA refuse it with ERROR_INVALID_PARAMETER
+// before anything is written. Value types are kept as given; REG_SZ,
+// REG_DWORD and REG_BINARY (of any length, 0 included) round-trip byte for
+// byte.
 #pragma once
 
 #include "platform/win32/types.h"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/os/store_paths.h"
 
@@ -12,16 +13,24 @@ namespace lv::store {
 
 StoreLock::~StoreLock() { Release(); }
 
-bool StoreLock::Acquire() {
+bool StoreLock::Acquire(std::string* why) {
   if (fd_ >= 0) return true;
   const std::string root = lv::os::StoreRoot();
-  if (!lv::os::EnsurePrivateDir(root)) return false;
+  std::string reason;
+  if (!lv::os::EnsurePrivateDir(root, &reason)) {
+    if (why != nullptr) *why = lv::os::RefusedFolderText("store", root, reason);
+    return false;
+  }
   const std::string path = root + "/.store.lock";
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+  if (fd < 0) {
+    if (why != nullptr) *why = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
   while (flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) {
       int saved = errno;
+      if (why != nullptr) *why = "cannot lock " + path + ": " + std::strerror(errno);
       close(fd);
       errno = saved;
       return false;

@@ -7,6 +7,8 @@
 // is released by the kernel when a holder dies.
 #pragma once
 
+#include <string>
+
 namespace lv::store {
 
 class StoreLock {
@@ -16,9 +18,10 @@ class StoreLock {
   StoreLock(const StoreLock&) = delete;
   StoreLock& operator=(const StoreLock&) = delete;
 
-  // Blocks until the lock is held. False (errno set) when the lock file
-  // cannot be created.
-  bool Acquire();
+  // Blocks until the lock is held. False (with *why) when the store folder
+  // is refused or the lock file cannot be made or opened; a link in the
+  // lock file's place is never followed.
+  bool Acquire(std::string* why = nullptr);
   void Release();
   bool Held() const { return fd_ >= 0; }
 

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 
 #include "platform/os/store_paths.h"
@@ -21,12 +20,20 @@ std::atomic<unsigned long> g_rewrites{0};
 std::mutex g_error_mutex;
 std::string g_last_error;
 
+// Keeps the error for LastError() and prints it, once while it repeats
+// (a refused folder fails every access the same way).
 void Report(const std::string& text) {
   {
     std::lock_guard<std::mutex> guard(g_error_mutex);
+    if (g_last_error == text) return;
     g_last_error = text;
   }
   std::fprintf(stderr, "lorvane store: %s\n", text.c_str());
+}
+
+std::string ReadFailure(const std::string& path) {
+  if (errno == ELOOP) return path + " is a symbolic link; it is not followed";
+  return "cannot read " + path + ": " + std::strerror(errno);
 }
 
 // What identifies one version of a file: every write renames a new inode in.
@@ -40,7 +47,7 @@ struct FileIdentity {
 
 bool Identify(const std::string& path, FileIdentity& id) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return false;
+  if (lstat(path.c_str(), &info) != 0) return false;
   id = {info.st_dev, info.st_ino, info.st_size,
         static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
   return true;
@@ -60,10 +67,10 @@ std::map<std::string, CachedFile> g_cache;
 Access LoadLocked(const std::string& path, DocumentFactory make, std::shared_ptr<Document>& out) {
   out = make();
   std::string text;
-  ReadResult read = ReadWholeFile(path, text);
+  ReadResult read = ReadWholeFile(path, text, Links::kRefuse);
   if (read == ReadResult::kMissing) return Access::kOk;
   if (read == ReadResult::kError) {
-    Report("cannot read " + path + ": " + std::strerror(errno));
+    Report(ReadFailure(path));
     return Access::kIoError;
   }
   std::string why;
@@ -106,10 +113,18 @@ Access Transaction::WorkingCopy(const std::string& path, DocumentFactory make, s
     out = found->second.document;
     return Access::kOk;
   }
-  if (!lock_.Acquire()) {
-    Report("cannot take the store lock in " + lv::os::StoreRoot() + ": " + std::strerror(errno));
+  std::string why;
+  if (!lock_.Acquire(&why)) {
+    Report("cannot take the store lock: " + why);
     return Access::kIoError;
   }
+  if (!lv::os::StoreFileFolderUsable(path, false, &why)) {
+    Report(why);
+    return Access::kIoError;
+  }
+  // Under the lock no writer of this file is at work: a temporary file of
+  // a writer that is gone was left by one killed in the middle.
+  RemoveStaleTemporaries(path);
   std::shared_ptr<Document> loaded;
   Access access = LoadLocked(path, make, loaded);
   if (access == Access::kIoError) return access;
@@ -136,9 +151,11 @@ bool Transaction::Commit() {
   bool ok = true;
   for (auto& [path, working] : files_) {
     if (!working.changed) continue;
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (!lv::os::EnsurePrivateDir(folder) ||
-        !WriteFileAtomically(path, working.document->Serialize(), working.mode)) {
+    std::string why;
+    if (!lv::os::StoreFileFolderUsable(path, true, &why)) {
+      Report(why);
+      ok = false;
+    } else if (!WriteFileAtomically(path, working.document->Serialize(), working.mode)) {
       Report("cannot write " + path + ": " + std::strerror(errno));
       ok = false;
     } else {
@@ -159,6 +176,12 @@ Access ReadDocument(const std::string& path, DocumentFactory make, std::shared_p
     out = working;
     return access;
   }
+  std::string why;
+  if (!lv::os::StoreFileFolderUsable(path, false, &why)) {
+    Report(why);
+    out = make();
+    return Access::kIoError;
+  }
   FileIdentity id;
   bool present = Identify(path, id);
   {
@@ -170,8 +193,9 @@ Access ReadDocument(const std::string& path, DocumentFactory make, std::shared_p
     }
   }
   std::shared_ptr<Document> loaded = make();
-  std::string text, why;
-  ReadResult read = present ? ReadWholeFile(path, text) : ReadResult::kMissing;
+  std::string text;
+  why.clear();
+  ReadResult read = present ? ReadWholeFile(path, text, Links::kRefuse) : ReadResult::kMissing;
   if (read == ReadResult::kOk && !loaded->Parse(text, why)) {
     // Set the file aside under the lock, unless a writer replaced it meanwhile.
     Transaction repair;
@@ -181,7 +205,7 @@ Access ReadDocument(const std::string& path, DocumentFactory make, std::shared_p
     return access;
   }
   if (read == ReadResult::kError) {
-    Report("cannot read " + path + ": " + std::strerror(errno));
+    Report(ReadFailure(path));
     out = make();
     return Access::kIoError;
   }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/os/store_paths.h"
 #include "platform/win32/devio.h"
 #include "platform/win32/devio_raw.h"
 #include "platform/win32/devio_wire.h"
@@ -163,7 +165,20 @@ Client* Lookup(HANDLE handle) {
   return g_handles.count(client) != 0 ? client : nullptr;
 }
 
-int ConnectToDaemon() {
+// The daemon's socket, in a run folder that only this user can change:
+// in any other, someone else's program could be listening.
+int ConnectToDaemon(NTSTATUS& status) {
+  status = STATUS_OBJECT_NAME_NOT_FOUND;
+  std::string why;
+  const std::string folder = lv::os::RunDir();
+  if (lv::os::CheckPrivateDir(folder, &why) == lv::os::FolderState::kRefused) {
+    status = STATUS_ACCESS_DENIED;
+    static std::once_flag said;
+    std::call_once(said, [&] {
+      std::fprintf(stderr, "lorvane: %s\n", lv::os::RefusedFolderText("run", folder, why).c_str());
+    });
+    return -1;
+  }
   std::string path = SocketPath();
   sockaddr_un address{};
   if (path.size() >= sizeof address.sun_path) return -1;
@@ -234,11 +249,8 @@ BOOL Issue(HANDLE handle, FrameKind kind, std::vector<std::uint8_t> body, void* 
 }  // namespace
 
 HANDLE RawOpen(const std::string& name, NTSTATUS& status) {
-  int fd = ConnectToDaemon();
-  if (fd < 0) {
-    status = STATUS_OBJECT_NAME_NOT_FOUND;
-    return INVALID_HANDLE_VALUE;
-  }
+  int fd = ConnectToDaemon(status);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
   auto* client = new Client(fd);
   auto pending = client->Submit(FrameKind::kOpen, std::vector<std::uint8_t>(name.begin(), name.end()));
   client->Wait(pending);

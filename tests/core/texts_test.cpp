@@ -147,6 +147,42 @@ TEST_F(MessageFileTest, ColumnWidths) {
   EXPECT_EQ(texts.GetColumnWidth(5), 100);   // no width text at all
 }
 
+// Widths are read strictly: one sign at most, no sign after "0x", nothing
+// around the digits but blanks, within 32 bits. A value that is not such a
+// number gives the default (text 916 of column 16: 100), never a guess.
+TEST_F(MessageFileTest, ColumnWidthsAreReadStrictly) {
+  struct Case {
+    const char* stored;
+    std::int32_t want;
+  } cases[] = {
+      {"--9223372036854775808", 100},  // a second sign before INT64_MIN
+      {"--5", 100},
+      {"+-5", 100},
+      {"-+5", 100},
+      {"0x-5", 100},
+      {"-0x-5", 100},
+      {"0x", 100},
+      {"-", 100},
+      {"", 100},
+      {"5 5", 100},
+      {"1e3", 100},
+      {"2147483648", 100},
+      {"-2147483649", 100},
+      {"0x80000000", 100},
+      {"-9223372036854775808", 100},
+      {"18446744073709551616", 100},
+      {"+7", 7},
+      {"-2147483648", INT32_MIN},
+      {"2147483647", INT32_MAX},
+      {"-0x10", -16},
+      {"\t 012 ", 12},
+  };
+  for (const Case& c : cases) {
+    MessageTexts texts = LoadPlain(std::string("[Column Width]\r\n16=") + c.stored + "\r\n\r\n");
+    EXPECT_EQ(texts.GetColumnWidth(16), c.want) << "stored \"" << c.stored << "\"";
+  }
+}
+
 TEST_F(MessageFileTest, MissingFileEndsTheProgramUnlessSwitched) {
   MessageTexts texts(folder_);
   LoadTextsOutcome outcome = texts.LoadTexts({});

@@ -170,6 +170,30 @@ TEST_F(LocationTest, DevsimSendsPeriodicallyOnItsOwnPeriod) {
   EXPECT_EQ(reports, 3);
 }
 
+// The reporter sleeps while no device has a period; a period set later
+// wakes it at once.
+TEST_F(LocationTest, DevsimStartsReportingWhenAPeriodIsSet) {
+  StartDevices(1);
+  engine_->ModifySettings(0, [&](devsim::model::DeviceSettings& s) {
+    std::strcpy(s.interfaces[0].location_target, "127.0.0.1");
+    s.interfaces[0].location_port = port_;
+    s.interfaces[0].location_period = 0;
+  });
+  devsim::location::LocationReporter reporter(*engine_, {{0}, {}, true, nullptr});
+  reporter.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Bytes record(64);
+  EXPECT_EQ(dsc_IPLocationPoll(socket_, record.data()), -1);
+  engine_->ModifySettings(0, [](devsim::model::DeviceSettings& s) { s.interfaces[0].location_period = 60; });
+  int reports = 0;
+  for (int i = 0; i < 400 && reports == 0; ++i) {
+    if (dsc_IPLocationPoll(socket_, record.data()) == 1) ++reports;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  reporter.Stop();
+  EXPECT_EQ(reports, 1);
+}
+
 TEST_F(LocationTest, DevsimRefusesTargetsOutsideLoopbackAndNames) {
   StartDevices(1);
   std::vector<std::string> refusals;

@@ -58,4 +58,25 @@ TEST(Profile, LongValuesAreCutToTheBuffer) {
   EXPECT_STREQ(small, "0123");
 }
 
+// win.ini holds one entry per line: a line break in a section, key or
+// value would make another entry, so such a write is refused whole.
+TEST(Profile, LineBreaksAreRefusedAndNothingIsWritten) {
+  lvtest::ScopedStore store;
+  ASSERT_TRUE(WriteProfileStringA("Ports", "COM5:", "9600,n,8,1"));
+  const std::string before = [] {
+    std::ifstream in(lv::profile::WinIniPath(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }();
+  EXPECT_FALSE(WriteProfileStringA("Ports", "COM6:", "9600,n,8,1\r\n[Evil]\r\nx=y"));
+  EXPECT_FALSE(WriteProfileStringA("Ports", "COM\n7:", "9600"));
+  EXPECT_FALSE(WriteProfileStringA("Po\rrts", "COM8:", "9600"));
+  std::ifstream in(lv::profile::WinIniPath(), std::ios::binary);
+  std::stringstream after;
+  after << in.rdbuf();
+  EXPECT_EQ(after.str(), before);
+  EXPECT_EQ(Get("Evil", "x", "none"), "none");
+}
+
 }  // namespace

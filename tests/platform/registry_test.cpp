@@ -238,6 +238,98 @@ TEST_F(RegistryTest, ACorruptHiveIsKeptAsideAndNeverOverwritten) {
   RegCloseKey(fresh);
 }
 
+// The text format cannot carry a line break in a name: such names are
+// refused before anything is written, and the hive stays whole.
+TEST_F(RegistryTest, NamesWithLineBreaksAreRefusedAndNothingIsWritten) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Kept");
+  DWORD one = 1;
+  ASSERT_EQ(RegSetValueExA(key, "kept", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+  const std::string before = ReadFile(HivePath("HKEY_LOCAL_MACHINE"));
+  const char* names[] = {"a\r\nb", "a\nb", "a\rb", "trailing\n", "\r"};
+  for (const char* name : names) {
+    HKEY made = reinterpret_cast<HKEY>(1);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string("Software\\") + name).c_str(), 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &made, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(RegCreateKeyExA(key, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_INVALID_PARAMETER);
+  }
+  {
+    // Inside a transaction the refused change leaves the others alone.
+    lv::store::Transaction transaction;
+    EXPECT_EQ(RegSetValueExA(key, "bad\nname", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExA(key, "good", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+  }
+  RegCloseKey(key);
+  EXPECT_EQ(ReadFile(HivePath("HKEY_LOCAL_MACHINE")),
+            before.substr(0, before.size() - 2) + "\"good\"=dword:00000001\r\n\r\n");
+  EXPECT_FALSE(std::filesystem::exists(HivePath("HKEY_LOCAL_MACHINE") + ".bad"));
+}
+
+// A hive written before names with line breaks were refused holds them
+// raw, broken over two lines. It is read whole, with the names as they
+// were, and written back the same way: no key is lost and nothing is set
+// aside.
+TEST_F(RegistryTest, AHiveWithNamesBrokenOverLinesIsReadWhole) {
+  const std::string old_file =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software]\r\n"
+      "\"before\"=dword:00000001\r\n"
+      "\"broken\r\nname\"=dword:00000002\r\n"
+      "\"lf\nonly\"=\"text\"\r\n"
+      "\"after\"=hex:01,02\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\key\r\nbroken]\r\n"
+      "\"inside\"=dword:00000003\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\plain]\r\n\r\n";
+  WriteFile(HivePath("HKEY_LOCAL_MACHINE"), old_file);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(Query(key, "before"), (std::vector<BYTE>{1, 0, 0, 0}));
+  EXPECT_EQ(Query(key, "broken\r\nname"), (std::vector<BYTE>{2, 0, 0, 0}));
+  EXPECT_EQ(Query(key, "lf\nonly"), (std::vector<BYTE>{'t', 'e', 'x', 't', 0}));
+  EXPECT_EQ(Query(key, "after"), (std::vector<BYTE>{1, 2}));
+  HKEY inner = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(key, "key\r\nbroken", 0, KEY_READ, &inner), ERROR_SUCCESS);
+  EXPECT_EQ(Query(inner, "inside"), (std::vector<BYTE>{3, 0, 0, 0}));
+  RegCloseKey(inner);
+  ASSERT_EQ(RegOpenKeyExA(key, "plain", 0, KEY_READ, &inner), ERROR_SUCCESS);
+  RegCloseKey(inner);
+  // The broken value can still be deleted; a rewrite keeps the rest as it was.
+  ASSERT_EQ(RegDeleteValueA(key, "lf\nonly"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  std::string expected = old_file;
+  expected.erase(expected.find("\"lf\nonly\"=\"text\"\r\n"), std::strlen("\"lf\nonly\"=\"text\"\r\n"));
+  EXPECT_EQ(ReadFile(HivePath("HKEY_LOCAL_MACHINE")), expected);
+  EXPECT_FALSE(std::filesystem::exists(HivePath("HKEY_LOCAL_MACHINE") + ".bad"));
+}
+
+// Values the old reader misread: a string ending in a backslash on a line
+// that names "=hex" was taken for a wrapped hex list, and values of the
+// hive's root were never written.
+TEST_F(RegistryTest, StringsEndingInABackslashAndRootValuesRoundTrip) {
+  HKEY key = Create(HKEY_CURRENT_USER, "Paths");
+  const char path[] = "C:\\=hex\\";
+  ASSERT_EQ(RegSetValueExA(key, "folder=hex", 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "next", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2), ERROR_SUCCESS);
+  RegCloseKey(key);
+  DWORD seven = 7;
+  ASSERT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "AtTheRoot", 0, REG_DWORD, reinterpret_cast<BYTE*>(&seven), 4),
+            ERROR_SUCCESS);
+
+  const std::string hive = ReadFile(HivePath("HKEY_CURRENT_USER"));
+  lvtest::ScopedStore fresh;
+  WriteFile(HivePath("HKEY_CURRENT_USER"), hive);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Paths", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(Query(key, "folder=hex"), std::vector<BYTE>(path, path + sizeof path));
+  EXPECT_EQ(Query(key, "next"), (std::vector<BYTE>{'x', 0}));
+  RegCloseKey(key);
+  EXPECT_EQ(Query(HKEY_CURRENT_USER, "AtTheRoot"), (std::vector<BYTE>{7, 0, 0, 0}));
+}
+
 TEST_F(RegistryTest, AHiveFileIsPrivate) {
   RegCloseKey(Create(HKEY_CURRENT_USER, "x"));
   auto perms = std::filesystem::status(HivePath("HKEY_CURRENT_USER")).permissions();

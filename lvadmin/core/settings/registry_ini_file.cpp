@@ -1,9 +1,11 @@
 #include "lvadmin/core/settings/registry_ini_file.h"
 
-#include <charconv>
+#include <climits>
 #include <cstring>
+#include <optional>
 
 #include "platform/store/transaction.h"
+#include "platform/text/integer_text.h"
 
 namespace lv::core {
 namespace {
@@ -12,10 +14,10 @@ std::string Text(std::string_view view) { return std::string(view); }
 
 // A decimal number, optionally signed, that fits 32 bits and fills the text.
 bool ParseDecimal(std::string_view text, std::int32_t& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  return ec == std::errc() && end == text.data() + text.size();
+  std::optional<std::int64_t> read = lv::text::ReadInteger(text, INT32_MIN, INT32_MAX);
+  if (!read) return false;
+  value = static_cast<std::int32_t>(*read);
+  return true;
 }
 
 std::string ReasonOf(LONG code) {

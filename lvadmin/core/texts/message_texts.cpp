@@ -1,15 +1,17 @@
 #include "lvadmin/core/texts/message_texts.h"
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 
 #include "lvadmin/core/texts/message_codec.h"
 #include "lvadmin/core/texts/string_table.h"
+#include "platform/ini/ini_text.h"
 #include "platform/os/program_files.h"
 #include "platform/store/atomic_file.h"
+#include "platform/text/integer_text.h"
 
 namespace lv::core {
 namespace {
@@ -19,23 +21,13 @@ constexpr std::string_view kMemoryIniName = "msgfile";
 
 std::string Key(int id) { return std::to_string(id); }
 
-// Decimal or 0x/0X hexadecimal, optional sign, within 32 bits.
+// Decimal or 0x/0X hexadecimal, one optional sign, within 32 bits; blanks
+// around the number are allowed.
 bool ParseInt32(std::string_view text, std::int32_t& value) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  bool negative = !text.empty() && text.front() == '-';
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  std::int64_t magnitude = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
-  std::int64_t signed_value = negative ? -magnitude : magnitude;
-  if (signed_value < INT32_MIN || signed_value > INT32_MAX) return false;
-  value = static_cast<std::int32_t>(signed_value);
+  std::optional<std::int64_t> read =
+      lv::text::ReadInteger(lv::ini::TrimBlanks(text), INT32_MIN, INT32_MAX, lv::text::IntegerForm::kDecimalOr0x);
+  if (!read) return false;
+  value = static_cast<std::int32_t>(*read);
   return true;
 }
 

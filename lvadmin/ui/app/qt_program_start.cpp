@@ -2,8 +2,10 @@
 
 #include <QMessageBox>
 #include <QTimer>
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "lvadmin/core/shared/platform_family.h"
 #include "lvadmin/core/texts/message_texts.h"
@@ -13,6 +15,7 @@
 #include "lvadmin/ui/forms/window_shot.h"
 #include "lvadmin/uikit/help/f1_help_filter.h"
 #include "platform/os/program_files.h"
+#include "platform/os/store_paths.h"
 
 namespace lv::ui {
 namespace {
@@ -34,6 +37,7 @@ void QtProgramStart::InitApplication() {
   app_.emplace(argc_, argv_);
   stop_signals_ = std::make_unique<QtStopSignals>([this](int) { OnStopSignal(); });
   uikit::InstallF1HelpFilter(*app_);
+  TellRefusedFolders();
 }
 
 void QtProgramStart::OnStopSignal() {
@@ -43,6 +47,21 @@ void QtProgramStart::OnStopSignal() {
   // of it; boxes asked while the loops unwind return at once with their
   // negative answer.
   QCoreApplication::exit(0);
+}
+
+void QtProgramStart::TellRefusedFolders() {
+  std::string text;
+  const std::pair<const char*, std::string> folders[] = {{"store", lv::os::StoreRoot()}, {"run", lv::os::RunDir()}};
+  for (const auto& [what, path] : folders) {
+    std::string why;
+    if (lv::os::CheckPrivateDir(path, &why) != lv::os::FolderState::kRefused) continue;
+    std::string line = lv::os::RefusedFolderText(what, path, why);
+    std::fprintf(stderr, "lvadmin: %s\n", line.c_str());
+    line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+    text += line + ".\n";
+  }
+  if (text.empty()) return;
+  boxes_.Tell(BoxKind::kError, text + "Settings and COM mappings are neither read nor saved there.");
 }
 
 bool QtProgramStart::LoadTexts(const StartSwitches& switches) {
