@@ -185,7 +185,7 @@ CommandOutcome DeviceWide(DeviceSettings& s, const Request& q, bool* known) {
     case 0x52:
       for (std::size_t i = 0; i < 3; ++i) s.alert[i] = q.Le16(4 + 2 * i);
       return Ok();
-    case 0x54: return Ok();  // the device keeps no log to clear
+    case 0x54: return Ok();  // the session server empties the event log it keeps
     case 0x62: return Dio(q, &s.dio_modes);
     case 0x63: return Dio(q, &s.dio_states);
     default: *known = false; return BadArgument();

@@ -32,6 +32,7 @@ bool IsUploadCommand(std::uint8_t command) {
 constexpr std::uint8_t kUserConfigUpload = 11;
 constexpr std::uint8_t kUserConfigRead = 12;
 constexpr std::uint8_t kLogRead = 13;
+constexpr std::uint8_t kLogClear = 0x54;
 
 bool IsLoopback(std::uint32_t addr) { return (ntohl(addr) >> 24) == 127; }
 
@@ -423,6 +424,10 @@ std::vector<std::uint8_t> SessionServer::Answer(Session& session,
     outcome = model::ApplySetting(s, request.data(), request.size(), session.password,
                                   lv::os::TickCount());
   });
+  if (command == kLogClear && outcome.status == model::kStatusOk) {
+    std::lock_guard lock(lock_);
+    event_logs_[session.device].clear();
+  }
   return Reply(command, outcome.status, outcome.payload);
 }
 

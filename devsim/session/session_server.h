@@ -7,8 +7,8 @@
 // Uploads (commands 5, 6, 8 and 11): the announced length is checked, the
 // data kept as received, and the final reply sent after the flash time;
 // command 11 is answered only by its final reply. Bulk reads serve the
-// device's event log (command 13) and its user program's configuration
-// (command 12, the one a command-11 upload stored).
+// device's event log (command 13, emptied by command 0x54) and its user
+// program's configuration (command 12, the one a command-11 upload stored).
 //
 // Faults per device: refuse connections, never complete them (a full
 // accept queue), reset them, never answer, answer late, split replies

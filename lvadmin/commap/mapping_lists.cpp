@@ -25,6 +25,18 @@ MapCheck ComMappingLists::CheckComMapping(const _DS_INFO& device) const {
   return Check(device, ModelPortCount(device));
 }
 
+MapCheck ComMappingLists::CheckComMappings(const std::vector<_DS_INFO>& devices) const {
+  int ports = 0;
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (devices[j].reach_ip == devices[i].reach_ip) return MapCheck::kDuplicate;
+    }
+    if (Check(devices[i], 0) == MapCheck::kDuplicate) return MapCheck::kDuplicate;
+    ports += ModelPortCount(devices[i]);
+  }
+  return MaxComPorts() >= ports + numbers_.UsedCount() ? MapCheck::kOk : MapCheck::kCapacity;
+}
+
 MapCheck ComMappingLists::AssignComPorts(const _DS_INFO& device) {
   int port_count = ModelPortCount(device);
   if (MapCheck result = Check(device, port_count); result != MapCheck::kOk) return result;
@@ -88,6 +100,15 @@ void ComMappingLists::MarkRowDeleted(int row) {
   rows_[row]->deleted = 1;
   int server = rows_[row]->server;
   if (server >= 0 && server < static_cast<int>(working_.size())) working_[server]->deleted = 1;
+}
+
+void ComMappingLists::MarkServerDeleted(int server) {
+  std::lock_guard guard(lock_);
+  if (server < 0 || server >= static_cast<int>(working_.size())) return;
+  working_[server]->deleted = 1;
+  for (const auto& row : rows_) {
+    if (row->server == server) row->deleted = 1;
+  }
 }
 
 void ComMappingLists::Purge() {

@@ -39,6 +39,10 @@ class ComMappingLists {
   _SVRCOMINFO* WorkingEntry(int index);
 
   MapCheck CheckComMapping(const _DS_INFO& device) const;
+  // The checks for servers added together: kDuplicate when one of them
+  // already has an entry or two of them share a reach address, else
+  // kCapacity when their ports together exceed the free COM numbers.
+  MapCheck CheckComMappings(const std::vector<_DS_INFO>& devices) const;
   // Appends a working entry with 9600 8N1 ports on consecutive free COM
   // numbers. Every number is found before anything is marked or appended.
   MapCheck AssignComPorts(const _DS_INFO& device);
@@ -54,6 +58,9 @@ class ComMappingLists {
   // Deleting a row marks its whole server; Purge removes marked servers and
   // renumbers the rows.
   void MarkRowDeleted(int row);
+  // Marks a working entry and its rows deleted (also an entry without
+  // ports, which has no row).
+  void MarkServerDeleted(int server);
   void Purge();
 
   int ClearComMapping(bool committed);

@@ -71,6 +71,23 @@ TEST_F(MappingLists, NineXWith126UsedRefusesAFourPortServer) {
   EXPECT_TRUE(lists_.Working().empty());
 }
 
+// Servers added together are checked together: each fits alone, both do
+// not.
+TEST_F(MappingLists, ServersAddedTogetherAreCheckedAgainstTheFreeNumbersTogether) {
+  ScopedOsClass nine_x(1);
+  for (int com = 0; com < 122; ++com) lists_.Numbers().MarkAssigned(com);  // six free
+  const _DS_INFO a = Device(0x0A000005), b = Device(0x0A000006);
+  EXPECT_EQ(lists_.CheckComMapping(a), MapCheck::kOk);
+  EXPECT_EQ(lists_.CheckComMapping(b), MapCheck::kOk);
+  EXPECT_EQ(lists_.CheckComMappings({a, b}), MapCheck::kCapacity);
+  EXPECT_EQ(lists_.CheckComMappings({a, Device(0x0A000007, kOnePort)}), MapCheck::kOk);
+  EXPECT_EQ(lists_.CheckComMappings({a, a}), MapCheck::kDuplicate);
+  ASSERT_EQ(lists_.AssignComPorts(b), MapCheck::kOk);
+  // A duplicate is told before the capacity.
+  EXPECT_EQ(lists_.CheckComMappings({a, b}), MapCheck::kDuplicate);
+  EXPECT_EQ(lists_.CheckComMappings({}), MapCheck::kOk);
+}
+
 // Three numbers left for a 4-port server: a capacity failure with nothing
 // marked or appended, never a number handed to two ports.
 TEST_F(MappingLists, RunningOutOfNumbersIsACapacityFailureWithNothingMarked) {
@@ -130,6 +147,21 @@ TEST_F(MappingLists, UnknownModelGetsAnEntryWithoutPortsOrRows) {
   ASSERT_EQ(lists_.Working().size(), 1u);
   EXPECT_EQ(lists_.Working()[0]->port_count, 0);
   EXPECT_TRUE(lists_.Rows().empty());
+}
+
+TEST_F(MappingLists, MarkingAServerDeletedRemovesItAtThePurgeEvenWithoutRows) {
+  ASSERT_EQ(lists_.AssignComPorts(Device(0x0A000005, kFourPorts)), MapCheck::kOk);
+  ASSERT_EQ(lists_.AssignComPorts(Device(0x0A000006, 0x4200)), MapCheck::kOk);  // no ports, no rows
+  ASSERT_EQ(lists_.AssignComPorts(Device(0x0A000007, kOnePort)), MapCheck::kOk);
+  lists_.MarkServerDeleted(1);
+  lists_.MarkServerDeleted(0);
+  lists_.MarkServerDeleted(7);  // no such server: nothing
+  lists_.Purge();
+  ASSERT_EQ(lists_.Working().size(), 1u);
+  EXPECT_EQ(lists_.Working()[0]->info.reach_ip, Device(0x0A000007).reach_ip);
+  ASSERT_EQ(lists_.Rows().size(), 1u);
+  EXPECT_EQ(lists_.Rows()[0]->server, 0);
+  EXPECT_EQ(lists_.Numbers().UsedCount(), 1);  // only the remaining port's number
 }
 
 TEST_F(MappingLists, StoredEntriesAreCopiedToTheWorkingList) {

@@ -212,6 +212,29 @@ TEST_F(DevListTest, IpReportRepeats) {
   EXPECT_EQ(list_.IpReports().Count(), 2u);
 }
 
+TEST_F(DevListTest, IpReportsStopGrowingAtTheirBoundButKnownDevicesStillRefresh) {
+  std::uint8_t report[kIpReportBytes] = {};
+  for (std::size_t i = 0; i < kMaxIpReports; ++i) {
+    report[50] = static_cast<std::uint8_t>(i >> 8);
+    report[51] = static_cast<std::uint8_t>(i);
+    ASSERT_TRUE(list_.IpReports().AddIpReport(report, 45000.0).made_new);
+  }
+  report[49] = 1;  // one device more: dropped, nothing changes
+  const AddIpReportResult dropped = list_.IpReports().AddIpReport(report, 45000.0);
+  EXPECT_TRUE(dropped.Dropped());
+  EXPECT_FALSE(dropped.made_new);
+  EXPECT_EQ(list_.IpReports().Count(), kMaxIpReports);
+  report[49] = 0;
+  report[50] = 0;
+  report[51] = 7;  // a device already listed still refreshes its entry
+  const AddIpReportResult known = list_.IpReports().AddIpReport(report, 45000.5);
+  EXPECT_EQ(known.pos, 7);
+  EXPECT_EQ(list_.IpReports().IpReportAt(7)->repeat_count, 1);
+  list_.IpReports().ClearIpReports();
+  report[49] = 1;
+  EXPECT_EQ(list_.IpReports().AddIpReport(report, 45001.0).pos, 0);
+}
+
 TEST_F(DevListTest, DetachAllDetachesOnlyAttachedRecords) {
   for (int i = 1; i <= 3; ++i) list_.FindOrAddDevice(Info("127.0.1.1", static_cast<std::uint8_t>(i)));
   DeviceRecord* attached = list_.Records().At(1);

@@ -93,6 +93,18 @@ TEST_F(MessageLogTest, Formats) {
   }
 }
 
+TEST_F(MessageLogTest, AnEntryOfItsOwnWordingShowsItsTextAndCountsLikeAnyOther) {
+  log_.AddMessage(1011);
+  log_.AddText("IP Address Report: list full");
+  log_.SetEnabled(false);
+  log_.AddText("dropped while disabled");
+  log_.ShowNewEntries();
+  ASSERT_EQ(log_.Rows().size(), 2u);
+  EXPECT_EQ(log_.Rows()[1].caption, "2");
+  EXPECT_EQ(log_.Rows()[1].text, "IP Address Report: list full");
+  EXPECT_EQ(log_.Counter(), 2u);
+}
+
 TEST_F(MessageLogTest, OneHundredFiftyEntriesInOneDrainKeepTheLatestHundred) {
   for (int i = 0; i < 150; ++i) log_.AddMessage(1011);
   log_.ShowNewEntries();

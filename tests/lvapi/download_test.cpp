@@ -44,6 +44,19 @@ TEST_F(UploadTest, ALogLargerThanTheBufferFillsItReportsTheTotalAndDropsTheRest)
   EXPECT_EQ(Bytes(whole.begin(), whole.begin() + 300), log);
 }
 
+TEST_F(UploadTest, ClearingTheLogEmptiesWhatTheNextReadGets) {
+  StartSessions();
+  server_->SetEventLog(0, LogOf(2));
+  int h = Ready();
+  ASSERT_EQ(dsc_ClearLog(h), 1);
+  EXPECT_EQ(LastReceived(), B({0x54, 1, 0, 0}));
+  Bytes buffer(200, kUntouched);
+  std::int32_t total = -1;
+  EXPECT_EQ(dsc_RecvLog(h, buffer.data(), 200, &total), 1);
+  EXPECT_EQ(total, 0);
+  EXPECT_EQ(buffer, Bytes(200, kUntouched));
+}
+
 TEST_F(UploadTest, ADeviceThatClosesInTheMiddleOfTheLogGivesMinus3) {
   StartSessions();
   server_->SetEventLog(0, LogOf(10));

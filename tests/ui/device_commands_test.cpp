@@ -93,6 +93,22 @@ TEST_F(DeviceCommandsTest, BroadcastSearchReadsKernelInfoMergesLogsAndWarnsOnceF
   EXPECT_EQ(refreshes, 1);
 }
 
+// A dialog's Rescan keeps the managed list whole (the broadcast search
+// drops the devices it does not keep, so the results must be merged
+// again) and leaves the warning to the dialog.
+TEST_F(DeviceCommandsTest, RescanRunsTheBroadcastRoadWithoutItsWarning) {
+  to_find = {Device("127.0.1.1", 1), Device("127.0.1.1", 2)};
+  commands.BroadcastSearch();
+  boxes.shown.clear();
+  jobs.jobs.clear();
+  commands.RescanDevices();
+  EXPECT_EQ(searched, (std::vector<std::uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu}));
+  EXPECT_EQ(jobs.jobs.size(), 2u);  // kernel information read again
+  EXPECT_EQ(list.ManagedCount(), 2u);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(refreshes, 2);
+}
+
 TEST_F(DeviceCommandsTest, BroadcastSearchFindingNothingOpensNoJobWindowNoBoxNoEntry) {
   log.SetEnabled(true);
   commands.BroadcastSearch();

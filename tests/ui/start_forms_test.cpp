@@ -102,18 +102,26 @@ TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
   const std::pair<const char*, const char*> captions[] = {
       {"enum_form", "Searching"}, {"addip_form", "Add Lorvane"}, {"locate_form", "Locate Lorvane"},
       {"m_status_form", "Status"}, {"m_load_stat", "Processing"}, {"m_pass_form", "Password"},
-      {"m_mon_box", "Alert"}, {"AboutBox", "About"}, {"m_mailpass_form", "Mail Server Authentication Setup"}};
+      {"m_mon_box", "Alert"}, {"AboutBox", "About"}, {"m_mailpass_form", "Mail Server Authentication Setup"},
+      {"m_addds_form", "Add Lorvane"}, {"m_iploc_form", "IP Location Settings"}};
   for (const auto& [section, caption] : captions) {
     EXPECT_EQ(texts.ReadSectionText(section, "Caption", ""), caption) << section;
   }
   EXPECT_EQ(texts.ReadSectionText("m_status_form", "m_cancel(TButton *)", ""), "Cancel");
   EXPECT_EQ(texts.ReadSectionText("m_mon_box", "m_stopmusic_btn(TButton *)", ""), "Stop Music");
   EXPECT_EQ(texts.ReadSectionText("Action", "m_mon_go", ""), "Go");
+  EXPECT_EQ(texts.ReadSectionText("m_addds_form", "m_input(TRadioButton *)", ""), "Input manually");
+  EXPECT_EQ(texts.ReadSectionText("m_addds_form", "m_rescan(TButton *)", ""), "Rescan");
+  EXPECT_EQ(texts.ReadSectionText("m_iploc_form", "Label1(TLabel *)", ""), "Local TCP Listen Port");
+  EXPECT_EQ(texts.ReadSectionText("Action", "m_func_log", ""), "Log Managment");
+  EXPECT_EQ(texts.ReadSectionText("Action", "m_log_conn", ""), "Connect");
+  EXPECT_EQ(texts.ReadSectionText("Menu", "m_log_mnu", ""), "Log Managment");
   // The tool-bar twins are actions of the list too, with their own keys.
   const std::pair<const char*, const char*> twins[] = {
       {"cfg_broadcast_search", "&Broadcast Search"}, {"cfg_searchbyIP", "Specify by IP Address"},
       {"cfg_locate", "Locate"}, {"cfg_unlock", "Unlock"}, {"m_onlineHelp", "OnLine Help"},
-      {"t_exit", "Exit"}, {"t_view_func", "Function Panel"}, {"t_view_log", "Log Panel"}};
+      {"t_exit", "Exit"}, {"t_view_func", "Function Panel"}, {"t_view_log", "Log Panel"},
+      {"m_iplocGo", "Go"}, {"m_iplocClear", "Clear"}, {"iploc_set", "Settings"}};
   for (const auto& [name, caption] : twins) {
     EXPECT_EQ(texts.ReadSectionText("Action", name, ""), caption) << name;
   }

@@ -8,7 +8,7 @@
 namespace lv::core {
 namespace {
 
-// Report bytes 40-51: 32-bit address, 16-bit port, 6-byte MAC.
+// Report bytes 40-51: 32-bit device id, 16-bit type word, 6-byte MAC.
 constexpr std::size_t kKeyOffset = 40;
 constexpr std::size_t kKeySize = 12;
 
@@ -40,6 +40,7 @@ AddIpReportResult IpReportList::AddIpReport(const std::uint8_t (&report)[kIpRepo
     entry.last_time = time;
     return {false, static_cast<std::int32_t>(i)};
   }
+  if (reports_.size() >= kMaxIpReports) return {false, -1};
   auto entry = std::make_unique<_IPLINFO>();
   std::memcpy(entry->report.data(), report, kIpReportBytes);
   entry->previous_date = entry->last_date = date;

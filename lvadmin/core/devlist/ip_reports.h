@@ -9,6 +9,11 @@
 namespace lv::core {
 
 inline constexpr std::size_t kIpReportBytes = 64;
+// Entries kept at most: reports from further devices are dropped, so a
+// flood of made-up reports cannot grow the list without end. Entries are
+// never removed one by one, so a position stays valid until the list is
+// cleared.
+inline constexpr std::size_t kMaxIpReports = 4096;
 
 // Date-time values count days since 1899-12-30, the fraction being the time
 // of day.
@@ -21,7 +26,8 @@ struct _IPLINFO {
 
 struct AddIpReportResult {
   bool made_new;
-  std::int32_t pos;
+  std::int32_t pos;  // -1: a new device while the list is full, dropped
+  bool Dropped() const { return pos < 0; }
 };
 
 // Now in local time as a date-time value.
@@ -29,7 +35,9 @@ double NowDateTime();
 
 class IpReportList {
  public:
-  // Reports with equal bytes 40-51 (address, port, MAC) are one entry.
+  // Reports with equal bytes 40-51 (device id, type word, MAC) are one
+  // entry. A report of a new device while kMaxIpReports entries are held
+  // is dropped.
   AddIpReportResult AddIpReport(const std::uint8_t (&report)[kIpReportBytes], double now);
   AddIpReportResult AddIpReport(const std::uint8_t (&report)[kIpReportBytes]) {
     return AddIpReport(report, NowDateTime());

@@ -30,10 +30,16 @@ void TDsMessage::AddDeviceMessage(int number, const _DS_INFO& device, std::uint3
   Add(entry);
 }
 
+void TDsMessage::AddText(std::string text) {
+  DsMessageEntry entry;
+  entry.text = std::move(text);
+  Add(std::move(entry));
+}
+
 void TDsMessage::Add(DsMessageEntry entry) {
   if (!enabled_.load()) return;
   entry.time = LogClock::now();
-  queue_.Push(entry);
+  queue_.Push(std::move(entry));
 }
 
 void TDsMessage::ShowNewEntries() {

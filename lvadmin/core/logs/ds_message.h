@@ -37,6 +37,8 @@ class TDsMessage {
   // 1018): arg2 and arg3 are 1002's operation code and result.
   void AddDeviceMessage(int number, const _DS_INFO& device, std::uint32_t arg2 = 0,
                         std::uint32_t arg3 = 0);
+  // An entry worded by the caller, for events that have no message number.
+  void AddText(std::string text);
   bool Enabled() const { return enabled_.load(); }
   // Entries waiting or kept, and the sequence number of the next entry.
   std::size_t QueueLength() const { return queue_.Size(); }

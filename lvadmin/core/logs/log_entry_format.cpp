@@ -36,6 +36,7 @@ bool NamesDevice(int number) {
 }  // namespace
 
 std::string FormatLogEntry(const DsMessageEntry& entry, const MessageTexts& texts) {
+  if (!entry.text.empty()) return entry.text;
   const int number = entry.number;
   if (number <= kMsgNoText || number > kMsgProcessFail) return texts.GetLogMessageText(kMsgNoText);
   std::string added;

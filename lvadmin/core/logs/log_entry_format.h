@@ -39,6 +39,8 @@ struct DsMessageEntry {
   // added (a copy: the entry outlives any change of the record).
   _DS_INFO device{};
   std::uint32_t arg[3] = {};
+  // An entry of its own wording (no number): the whole text.
+  std::string text;
 };
 
 std::string FormatLogEntry(const DsMessageEntry& entry, const MessageTexts& texts);

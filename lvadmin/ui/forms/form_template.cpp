@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/enum_form.h"
+#include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
 #include "lvadmin/ui/forms/mail_pass_form.h"
 #include "lvadmin/ui/forms/main_form.h"
@@ -26,6 +28,13 @@ class IdleSearch : public SearchSource {
   bool SearchFinished() override { return true; }
   std::size_t FoundCount() const override { return 0; }
   _DS_INFO FoundDsInfo(std::size_t) const override { return {}; }
+};
+
+class NoTarget : public AddTarget {
+ public:
+  bool PreTick(const _DS_INFO&) const override { return false; }
+  int Check(const std::vector<_DS_INFO>&) const override { return 0; }
+  int Add(const std::vector<_DS_INFO>&, std::vector<AddedDevice>&) override { return 0; }
 };
 
 class SilentBoxes : public MessageBoxes {
@@ -61,14 +70,20 @@ void DumpFormTexts(ProgramCore& core) {
   const core::DeviceRecord record;
   JobListRunner runner(core.Jobs(), JobListRunner::kSubmitAll, [](int, core::DevicePos) {});
   UpgradeStatus status(core.Jobs(), core.Texts(), [](core::DevicePos) { return DeviceProgress{}; });
+  NoTarget no_target;
+  AddDevicesMemory memory;
+  AddDevicesLogic add_logic(AddDevicesMode::kMonitor, MonitorKind::kServerMonitor,
+                            AddDevicesServices{core.List().Records(), no_target, core.Texts(), boxes, memory, {}});
   // In the template's form order; forms of later parts join as they come.
   const std::vector<std::function<std::unique_ptr<QWidget>()>> forms = {
+      [&] { return std::make_unique<AddDevicesForm>(add_logic); },
       [&] { return std::make_unique<EnumForm>(search, 0xffffffffu); },
       [&] { return std::make_unique<AddIpForm>(boxes); },
       [&] { return std::make_unique<LocateForm>(record, _DS_INFO{}); },
       [&] { return std::make_unique<StatusForm>(status, core.List().Records()); },
       [&] { return std::make_unique<LoadStatForm>(runner); },
       [&] { return std::make_unique<PassForm>(); },
+      [&] { return std::make_unique<IpLocForm>(boxes, core::kDefaultIpReportPort); },
   };
   for (const auto& make : forms) WriteTemplate(*make());
   // The last forms: the alert box, the about box, the main window and the

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -20,6 +21,7 @@
 
 #include "lvadmin/core/settings/settings_store.h"
 #include "lvadmin/core/texts/string_table.h"
+#include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/enum_form.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
@@ -69,6 +71,11 @@ MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, Help
   BuildLayout();
   BuildActions();
   BuildMenus();
+  ip_report_ = new IpReportView(core_.List(), core_.Settings(), core_.Messages(), boxes_,
+                                *function_views_[kFuncIpReport], this);
+  device_log_ = new DeviceLogView(
+      DeviceLogServices{core_.List(), core_.Jobs(), core_.Texts(), core_.Messages(), *this, *this, boxes_, {}},
+      *m_log_view, *FindAction("m_log_conn"), *FindAction("m_log_clear"), *menuBar(), this);
   m_msg_timer = new QTimer(this);
   m_msg_timer->setObjectName("m_msg_timer");
   m_msg_timer->setInterval(100);
@@ -233,6 +240,11 @@ void MainForm::BuildActions() {
     });
     function_actions_[static_cast<std::size_t>(i)] = a;
   }
+  QAction* log_function = MakeAction("m_func_log", "Log Managment", "Function");
+  log_function->setCheckable(true);
+  log_function->setVisible(false);  // shown with "/d"
+  group->addAction(log_function);
+  connect(log_function, &QAction::triggered, this, &MainForm::ShowDeviceLogView);
   QAction* view_func = MakeAction("m_view_func", "Function Panel", "View");
   QAction* view_log = MakeAction("m_view_log", "Log Panel", "View");
   for (auto [action, panel] : {std::pair<QAction*, QWidget*>{view_func, m_func_panel}, {view_log, m_log_panel}}) {
@@ -277,6 +289,12 @@ void MainForm::BuildActions() {
       {"m_msg_save", [this] { SaveLog(true); }},
       {"m_monmsg_clear", [this] { ClearLog(false); }},
       {"m_monmsg_save", [this] { SaveLog(false); }},
+      {"m_iploc_set", [this] { ip_report_->Settings(); }},
+      {"m_iploc_go", [this] { ip_report_->Go(); }},
+      {"m_iploc_stop", [this] { ip_report_->Stop(); }},
+      {"m_iploc_clear", [this] { ip_report_->Clear(); }},
+      {"m_log_conn", [this] { device_log_->Connect(); }},
+      {"m_log_clear", [this] { device_log_->Clear(); }},
   };
   for (const auto& [name, run] : handlers) {
     connect(FindAction(name), &QAction::triggered, this, [this, run] {
@@ -289,7 +307,9 @@ void MainForm::BuildActions() {
   const std::pair<const char*, const char*> twins[] = {
       {"cfg_broadcast_search", "m_addsvr_action"}, {"cfg_searchbyIP", "m_addip_action"},
       {"cfg_locate", "m_locate_action"},           {"cfg_unlock", "m_unlock_action"},
-      {"m_onlineHelp", "m_help"},                  {"t_exit", "m_exit"}};
+      {"m_onlineHelp", "m_help"},                  {"t_exit", "m_exit"},
+      {"m_iplocGo", "m_iploc_go"},                 {"m_iplocClear", "m_iploc_clear"},
+      {"iploc_set", "m_iploc_set"}};
   for (const auto& [twin_name, action_name] : twins) {
     QAction* action = FindAction(action_name);
     const QByteArray category = action->property("category").toByteArray();
@@ -349,6 +369,8 @@ void MainForm::BuildMenus() {
   file->addAction(FindAction("m_exit"));
   QMenu* function = AddMenu(bar, "Function1", "ToolButton2", "Function");
   for (QAction* a : function_actions_) function->addAction(a);
+  function->addAction(FindAction("m_func_log"));
+  debug_items_.push_back(FindAction("m_func_log"));
   const char* bar_buttons[5] = {"m_cfg_btn", "m_svrmon_btn", "m_portmon_btn", "m_com_btn", "m_iploc_btn"};
   for (std::size_t i = 0; i < 5; ++i) {
     function_menus_[i] = AddMenu(bar, kFunctionMenuNames[i], bar_buttons[i], kFunctionActionCaptions[i]);
@@ -434,6 +456,7 @@ void MainForm::SelectFunction(int function) {
     for (QAction* tool : function_tools_[index]) tool->setVisible(chosen);
   }
   views_->setCurrentWidget(function_views_[static_cast<std::size_t>(function)]);
+  log_view_shown_ = false;
   setWindowTitle(QString::fromStdString(MainCaption(core_.Texts(), function)));
   current_function_ = function;
   m_func_tree->setProperty("helpContext", kContextFirstFunction + function);
@@ -444,6 +467,24 @@ void MainForm::SelectFunction(int function) {
     m_func_tree->setCurrentItem(root->child(function));
   }
   function_actions_[static_cast<std::size_t>(function)]->setChecked(true);
+}
+
+void MainForm::ShowDeviceLogView() {
+  for (int k = 0; k < kFunctionCount; ++k) {
+    const auto index = static_cast<std::size_t>(k);
+    function_menus_[index]->menuAction()->setVisible(false);
+    for (QAction* tool : function_tools_[index]) tool->setVisible(false);
+  }
+  views_->setCurrentWidget(m_log_view);
+  log_view_shown_ = true;
+  {
+    // No function node is chosen now, so a click on any node chooses it.
+    const QSignalBlocker block(m_func_tree);
+    m_func_tree->setCurrentItem(nullptr);
+  }
+  QAction* log_function = FindAction("m_func_log");
+  log_function->setChecked(true);
+  setWindowTitle(QString::fromStdString(core_.Texts().GetProgramText(402)) + "-" + log_function->text());
 }
 
 void MainForm::SetColumns() {
@@ -543,7 +584,10 @@ ComApplyResult MainForm::ApplyComMapping() {
   return result;
 }
 
-void MainForm::StopTimers() { m_msg_timer->stop(); }
+void MainForm::StopTimers() {
+  ip_report_->Shutdown();  // its timer, and the listener with it
+  m_msg_timer->stop();
+}
 
 void MainForm::ReleaseHelp() { help_.Release(); }
 
@@ -558,13 +602,15 @@ void MainForm::MessageTimerTick() {
   in.com_rows = core_.ComMapping().Rows().size();
   in.ip_report_rows = static_cast<std::size_t>(function_views_[kFuncIpReport]->topLevelItemCount());
   in.ip_report_port = core_.Settings().IpReportPort;
+  if (current_function_ == kFuncIpReport) ip_report_->FillStatus(in);
   const QLocale locale;
   in.now_text = (QDateTime::currentDateTime().toString(locale.dateFormat(QLocale::ShortFormat) + " " +
                                                        locale.timeFormat(QLocale::LongFormat)))
                     .toStdString();
   const MainStatusTexts texts = BuildMainStatus(core_.Texts(), in);
   for (std::size_t i = 0; i < 3; ++i) status_panels_[i]->setText(QString::fromStdString(texts.panels[i]));
-  m_func_bar->setText(QString::fromStdString(texts.function_bar));
+  m_func_bar->setText(log_view_shown_ ? FindAction("m_func_log")->text()
+                                      : QString::fromStdString(texts.function_bar));
   UpdateActions();
 }
 
@@ -578,6 +624,8 @@ void MainForm::UpdateActions() {
   state.port_mon_selected = !function_views_[kFuncPortMonitor]->selectedItems().isEmpty();
   state.port_mon_rows = function_views_[kFuncPortMonitor]->topLevelItemCount() > 0;
   state.com_selected = !function_views_[kFuncComMapping]->selectedItems().isEmpty();
+  state.ip_report_running = ip_report_ != nullptr && ip_report_->Running();
+  state.log_device = core_.List().LogDevice().has_value();
   for (const FunctionAction& spec : FunctionActions()) {
     FindAction(spec.name)->setEnabled(ActionEnabled(spec, state));
   }
@@ -673,6 +721,11 @@ std::optional<std::string> MainForm::AskPassword() {
   PassForm form(this);
   if (form.exec() != kModalOk) return std::nullopt;
   return form.m_pass->text().toStdString();
+}
+
+AddDevicesOutcome MainForm::RunAddDevices(AddDevicesMode mode, MonitorKind kind) {
+  return RunAddDevicesForm(mode, kind, core_.List(), core_.ComMapping(), boxes_,
+                           [this] { commands_->RescanDevices(); }, this);
 }
 
 void MainForm::ShowLocate(core::DevicePos pos) {

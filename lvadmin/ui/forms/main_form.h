@@ -18,8 +18,11 @@
 #include <vector>
 
 #include "lvadmin/ui/app/program_core.h"
+#include "lvadmin/ui/forms/device_log_view.h"
+#include "lvadmin/ui/forms/ip_report_view.h"
 #include "lvadmin/ui/forms/log_list_view.h"
 #include "lvadmin/ui/forms/start_forms.h"
+#include "lvadmin/ui/presenters/add_devices.h"
 #include "lvadmin/ui/presenters/device_commands.h"
 #include "lvadmin/ui/presenters/close_sequence.h"
 #include "lvadmin/ui/presenters/device_view.h"
@@ -34,6 +37,7 @@ namespace lv::ui {
 class MainForm : public QMainWindow,
                  public DeviceViewHost,
                  public CommandDialogs,
+                 public AddDevicesDialog,
                  private ShowSteps,
                  private WindowCloseSteps {
   Q_OBJECT
@@ -56,10 +60,17 @@ class MainForm : public QMainWindow,
   std::optional<std::string> AskIpAddress() override;
   std::optional<std::string> AskPassword() override;
   void ShowLocate(core::DevicePos pos) override;
+  // AddDevicesDialog
+  AddDevicesOutcome RunAddDevices(AddDevicesMode mode, MonitorKind kind) override;
 
   void SelectFunction(int function);
   int CurrentFunction() const { return current_function_; }
   DeviceCommands& Commands() { return *commands_; }
+  IpReportView& IpReport() { return *ip_report_; }
+  DeviceLogView& DeviceLog() { return *device_log_; }
+  // "Log Managment" (with "/d"): the device event log view in place of the
+  // function views.
+  void ShowDeviceLogView();
   uikit::TkTListView* DeviceView() const { return m_mag_view; }
   QAction* FindAction(const QString& name) const;
   // The action list, in creation order.
@@ -114,6 +125,9 @@ class MainForm : public QMainWindow,
   MonBox* mon_box_ = nullptr;
   AboutBox* about_box_ = nullptr;
   std::unique_ptr<DeviceCommands> commands_;
+  IpReportView* ip_report_ = nullptr;
+  DeviceLogView* device_log_ = nullptr;
+  bool log_view_shown_ = false;
   std::vector<DeviceRow> device_rows_;
   bool shown_ = false;
   bool closed_ = false;

@@ -48,7 +48,7 @@ bool DeviceCommands::CheckNotLocked(const std::vector<core::DevicePos>& selected
   return true;
 }
 
-void DeviceCommands::AfterSearch(bool keep, bool log_found) {
+void DeviceCommands::AfterSearch(bool keep, bool log_found, bool warn_duplicates) {
   const std::vector<core::DevicePos> found = s_.list.FoundSnapshot();
   if (!found.empty()) {
     JobListRunner runner(s_.jobs, JobListRunner::kSubmitAll, FailureLogger());
@@ -60,13 +60,18 @@ void DeviceCommands::AfterSearch(bool keep, bool log_found) {
   }
   s_.list.MergeFoundDevices(keep);
   if (log_found && !found.empty()) s_.log.AddMessage(kMsgFound, static_cast<std::uint32_t>(found.size()));
-  CheckDuplicateIps();
+  if (warn_duplicates) CheckDuplicateIps();
   s_.view.RefreshDeviceView();
 }
 
 void DeviceCommands::BroadcastSearch() {
   s_.dialogs.RunSearch(core::kBroadcastTarget);
   AfterSearch(false, true);
+}
+
+void DeviceCommands::RescanDevices() {
+  s_.dialogs.RunSearch(core::kBroadcastTarget);
+  AfterSearch(false, true, false);
 }
 
 void DeviceCommands::SearchByIp() {

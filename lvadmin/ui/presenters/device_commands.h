@@ -71,6 +71,10 @@ class DeviceCommands {
   explicit DeviceCommands(CommandServices services) : s_(services) {}
 
   void BroadcastSearch();
+  // The broadcast search of a dialog's "Rescan": the same road (kernel
+  // information, merge, device view), but the dialog warns of shared
+  // addresses itself.
+  void RescanDevices();
   void SearchByIp();
   void Locate();
   void Unlock();
@@ -87,7 +91,7 @@ class DeviceCommands {
 
  private:
   // Reads the kernel information of every search result, merges, refreshes.
-  void AfterSearch(bool keep, bool log_found);
+  void AfterSearch(bool keep, bool log_found, bool warn_duplicates = true);
   void Error(int number, BoxKind kind = BoxKind::kError);
   void LogDevice(int number, core::DevicePos pos);
 

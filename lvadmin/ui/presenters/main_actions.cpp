@@ -40,10 +40,13 @@ const std::vector<FunctionAction>& FunctionActions() {
       {"m_com_del", "Delete", "COM Mapping", 3, R::kComSelected, false, "m_comp_del", false},
       {"m_com_apply", "Apply", "COM Mapping", 3, R::kAlways, false, "m_comp_apply", true},
       // IP Address Report
-      {"m_iploc_set", "Settings", "IP Location", 4, R::kIpReportIdle, false, nullptr, false},
-      {"m_iploc_go", "Go", "IP Location", 4, R::kIpReportIdle, false, "m_iplocGo_", true},
-      {"m_iploc_stop", "Stop", "IP Location", 4, R::kIpReportRunning, false, nullptr, false},
-      {"m_iploc_clear", "Clear", "IP Location", 4, R::kAlways, false, "m_iplocClear_", false},
+      {"m_iploc_set", "Settings", "IP Location", 4, R::kIpReportIdle, true, nullptr, false},
+      {"m_iploc_go", "Go", "IP Location", 4, R::kIpReportIdle, true, "m_iplocGo_", true},
+      {"m_iploc_stop", "Stop", "IP Location", 4, R::kIpReportRunning, true, nullptr, false},
+      {"m_iploc_clear", "Clear", "IP Location", 4, R::kAlways, true, "m_iplocClear_", false},
+      // The device event log view (its own popup menu only)
+      {"m_log_conn", "Connect", "Log Managment", -1, R::kAlways, true, nullptr, false},
+      {"m_log_clear", "Clear", "Log Managment", -1, R::kLogDevice, true, nullptr, false},
       // The log tabs
       {"m_msg_clear", "Clear", "Message-Log", -1, R::kMessageLogEntries, true, nullptr, false},
       {"m_msg_save", "Save to File", "Message-Log", -1, R::kMessageLogEntries, true, nullptr, false},
@@ -75,6 +78,7 @@ bool RuleHolds(EnableRule rule, const ActionState& s) {
     case EnableRule::kComSelected: return s.com_selected;
     case EnableRule::kIpReportIdle: return !s.ip_report_running;
     case EnableRule::kIpReportRunning: return s.ip_report_running;
+    case EnableRule::kLogDevice: return s.log_device;
   }
   return false;
 }

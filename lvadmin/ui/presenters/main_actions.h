@@ -5,7 +5,7 @@
 // the toolkit has no idle-time update.
 //
 // Actions whose commands belong to later parts of the program (configure,
-// export, import, upgrades, the monitors, COM Mapping, the IP report) are
+// export, import, upgrades, the monitors, COM Mapping) are
 // listed with their rule but stay disabled until their command exists: no
 // handler pretends to run them.
 #pragma once
@@ -30,13 +30,14 @@ enum class EnableRule {
   kComSelected,           // a row of the COM Mapping view is selected
   kIpReportIdle,          // the IP report timer is off
   kIpReportRunning,
+  kLogDevice,             // a log device is chosen
 };
 
 struct FunctionAction {
   const char* name;
   const char* caption;
   const char* category;
-  int function;            // 0..4; -1 for the log commands
+  int function;            // 0..4; -1 for the log commands and the device log view
   EnableRule rule;
   bool built;              // false: the command comes with a later part
   const char* tool_button; // its tool-bar twin, or nullptr
@@ -60,6 +61,7 @@ struct ActionState {
   bool port_mon_running = false;
   bool com_selected = false;
   bool ip_report_running = false;
+  bool log_device = false;
 };
 
 bool RuleHolds(EnableRule rule, const ActionState& state);

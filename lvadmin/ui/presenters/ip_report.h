@@ -1,0 +1,104 @@
+// The IP Address Report's logic: the listener for the devices'
+// IP-location reports, one timer tick's reading, the row texts, the
+// compare handler and the port of the settings dialog.
+//
+// Everything runs on the GUI thread; the listener's poll never blocks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lvadmin/core/devlist/ip_reports.h"
+#include "lvadmin/core/logs/ds_message.h"
+
+namespace lv::ui {
+
+inline constexpr int kErrPortInvalid = 228;  // "Port number is invalid."
+// Reports read at most per tick, so a flood cannot hold the window.
+inline constexpr int kMaxPollsPerTick = 256;
+
+// The library's IP-location listener (dsc_IPLocationStart, -Poll, -End);
+// tests supply their own.
+class IpLocationApi {
+ public:
+  virtual ~IpLocationApi() = default;
+  // 1 with the socket written; otherwise the library's result, and
+  // `reason` says why when it can.
+  virtual std::int32_t Start(std::int32_t* socket, std::uint32_t local_addr, std::int32_t port,
+                             std::string* reason) = 0;
+  virtual std::int32_t Poll(std::int32_t socket, std::uint8_t (&record)[core::kIpReportBytes]) = 0;
+  virtual std::int32_t End(std::int32_t socket) = 0;
+};
+
+class LibraryIpLocation : public IpLocationApi {
+ public:
+  std::int32_t Start(std::int32_t* socket, std::uint32_t local_addr, std::int32_t port,
+                     std::string* reason) override;
+  std::int32_t Poll(std::int32_t socket, std::uint8_t (&record)[core::kIpReportBytes]) override;
+  std::int32_t End(std::int32_t socket) override;
+};
+
+// The port typed in the settings dialog: decimal digits only, 1..65535.
+std::optional<std::int32_t> ParseReportPort(std::string_view text);
+
+// The time of day of a date-time value's fraction as the view shows it.
+using TimeOfDayText = std::function<std::string(double day_fraction)>;
+// "HH:MM:SS".
+std::string PlainTimeOfDayText(double day_fraction);
+
+// The caption and six cells of an entry's row: No, Model, MAC Address,
+// IP Address, Count, Previous Time, Last Time.
+std::array<std::string, 7> IpReportCells(const core::_IPLINFO& entry, std::size_t pos,
+                                         const TimeOfDayText& time_text);
+
+// The three-way compare of two entries (at their positions) for a column,
+// before the sort direction. Entries whose keys are equal are ordered by
+// position, so the result is 0 only for an entry with itself.
+int CompareIpReports(const core::_IPLINFO& a, std::size_t pos_a, const core::_IPLINFO& b,
+                     std::size_t pos_b, int column);
+
+// One entry to show after a tick: a new row or a row to rewrite.
+struct IpReportUpdate {
+  std::int32_t pos;
+  bool made_new;
+};
+
+class IpReportController {
+ public:
+  IpReportController(core::IpReportList& reports, IpLocationApi& api, core::TDsMessage& log);
+  ~IpReportController();  // the listener ends with the controller
+  IpReportController(const IpReportController&) = delete;
+  IpReportController& operator=(const IpReportController&) = delete;
+
+  struct GoResult {
+    bool started = false;
+    std::string error;  // the text for the user when the start failed
+  };
+  // Listens on every local address at port. A failed start leaves the
+  // report stopped and says why.
+  GoResult Go(std::int32_t port);
+  void Stop();
+  bool Running() const { return socket_ >= 0; }
+  std::int32_t Port() const { return port_; }
+
+  // One tick: every report waiting, at most kMaxPollsPerTick, added to the
+  // report list. Reading stops at the first poll that brings no report.
+  std::vector<IpReportUpdate> Tick();
+  // The report list emptied; a full list may grow again.
+  void Clear();
+
+ private:
+  core::IpReportList& reports_;
+  IpLocationApi& api_;
+  core::TDsMessage& log_;
+  std::int32_t socket_ = -1;
+  std::int32_t port_ = 0;
+  bool full_logged_ = false;
+};
+
+}  // namespace lv::ui

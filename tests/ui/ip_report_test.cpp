@@ -1,0 +1,217 @@
+// The IP Address Report's logic with a scripted listener: the start and
+// its failure, the reading of every waiting report per tick, the bound on
+// the report list, the row texts, the compare handler and the port.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+
+#include "lvadmin/ui/presenters/ip_report.h"
+#include "tests/core/log_fakes.h"
+
+namespace lv::ui {
+namespace {
+
+using Record = std::array<std::uint8_t, core::kIpReportBytes>;
+
+// A report of a device: id, type word, MAC and address at their offsets.
+Record Report(std::uint16_t type, std::uint8_t mac_last, const char* ip, std::uint32_t id = 0x80007200) {
+  Record r{};
+  std::memcpy(r.data() + 40, &id, 4);
+  std::memcpy(r.data() + 44, &type, 2);
+  const std::uint8_t mac[6] = {0x00, 0x60, 0xe9, 0x01, 0x02, mac_last};
+  std::memcpy(r.data() + 46, mac, 6);
+  const std::uint32_t addr = inet_addr(ip);
+  std::memcpy(r.data() + 56, &addr, 4);
+  return r;
+}
+
+class FakeListener : public IpLocationApi {
+ public:
+  std::int32_t Start(std::int32_t* socket, std::uint32_t local, std::int32_t port, std::string* reason) override {
+    starts.push_back({local, port});
+    if (refuse) {
+      *reason = "Address already in use";
+      *socket = -1;
+      return -3;
+    }
+    *socket = 7;
+    return 1;
+  }
+  std::int32_t Poll(std::int32_t socket, std::uint8_t (&record)[core::kIpReportBytes]) override {
+    ++polls;
+    EXPECT_EQ(socket, 7);
+    if (waiting.empty()) return -1;
+    const Record r = waiting.front();
+    waiting.pop_front();
+    std::memcpy(record, r.data(), r.size());
+    return 1;
+  }
+  std::int32_t End(std::int32_t socket) override {
+    ended.push_back(socket);
+    return 1;
+  }
+  bool refuse = false;
+  std::vector<std::pair<std::uint32_t, std::int32_t>> starts;
+  std::deque<Record> waiting;
+  int polls = 0;
+  std::vector<std::int32_t> ended;
+};
+
+class IpReportTest : public ::testing::Test {
+ protected:
+  IpReportTest() { log.SetEnabled(true); }
+  core::MessageTexts texts{"/nonexistent"};
+  core::TDsMessage log{texts, core::FixedTime};
+  core::IpReportList reports;
+  FakeListener listener;
+  IpReportController controller{reports, listener, log};
+};
+
+TEST_F(IpReportTest, GoListensOnEveryAddressAtThePortAndStopEndsIt) {
+  EXPECT_FALSE(controller.Running());
+  EXPECT_TRUE(controller.Tick().empty());  // stopped: nothing polled
+  EXPECT_EQ(listener.polls, 0);
+  const auto result = controller.Go(4002);
+  EXPECT_TRUE(result.started);
+  EXPECT_TRUE(controller.Running());
+  EXPECT_EQ(listener.starts, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{0u, 4002}}));
+  controller.Stop();
+  EXPECT_FALSE(controller.Running());
+  EXPECT_EQ(listener.ended, (std::vector<std::int32_t>{7}));
+  controller.Stop();  // nothing more to end
+  EXPECT_EQ(listener.ended.size(), 1u);
+}
+
+TEST_F(IpReportTest, AFailedStartSaysThePortAndWhyAndStaysStopped) {
+  listener.refuse = true;
+  const auto result = controller.Go(4002);
+  EXPECT_FALSE(result.started);
+  EXPECT_EQ(result.error, "The IP Address Report cannot listen on UDP port 4002: Address already in use.");
+  EXPECT_FALSE(controller.Running());
+  EXPECT_TRUE(controller.Tick().empty());
+  EXPECT_EQ(listener.polls, 0);
+}
+
+TEST_F(IpReportTest, ATickReadsEveryWaitingReportAndOneDeviceKeepsOneEntry) {
+  controller.Go(4002);
+  for (int i = 0; i < 3; ++i) listener.waiting.push_back(Report(0x7219, 1, "10.0.0.5"));
+  listener.waiting.push_back(Report(0x7229, 1, "10.0.0.6"));  // same MAC, another type word
+  const auto updates = controller.Tick();
+  ASSERT_EQ(updates.size(), 4u);
+  EXPECT_TRUE(updates[0].made_new);
+  EXPECT_FALSE(updates[1].made_new);
+  EXPECT_EQ(updates[2].pos, 0);
+  EXPECT_TRUE(updates[3].made_new);
+  EXPECT_EQ(updates[3].pos, 1);
+  ASSERT_EQ(reports.Count(), 2u);
+  EXPECT_EQ(reports.IpReportAt(0)->repeat_count, 2);  // Count 3
+  // A changed address keeps the entry.
+  listener.waiting.push_back(Report(0x7219, 1, "10.0.0.9"));
+  controller.Tick();
+  EXPECT_EQ(reports.Count(), 2u);
+  const auto cells = IpReportCells(*reports.IpReportAt(0), 0, PlainTimeOfDayText);
+  EXPECT_EQ(cells[3], "10.0.0.9");
+  EXPECT_EQ(cells[4], "4");
+}
+
+TEST_F(IpReportTest, ATickReadsAtMost256Reports) {
+  controller.Go(4002);
+  for (int i = 0; i < 300; ++i) listener.waiting.push_back(Report(0x7219, 1, "10.0.0.5"));
+  EXPECT_EQ(controller.Tick().size(), 256u);
+  EXPECT_EQ(listener.waiting.size(), 44u);
+  EXPECT_EQ(controller.Tick().size(), 44u);
+}
+
+TEST_F(IpReportTest, TheListStopsAt4096DevicesWithOneLogLineUntilClear) {
+  controller.Go(4002);
+  auto device = [](int i) {
+    Record r = Report(0x7219, 0, "10.0.0.5");
+    r[50] = static_cast<std::uint8_t>(i >> 8);
+    r[51] = static_cast<std::uint8_t>(i);
+    return r;
+  };
+  for (int i = 0; i < 4100; ++i) listener.waiting.push_back(device(i));
+  std::size_t shown = 0;
+  while (!listener.waiting.empty()) shown += controller.Tick().size();
+  EXPECT_EQ(shown, 4096u);
+  EXPECT_EQ(reports.Count(), core::kMaxIpReports);
+  listener.waiting.push_back(device(4200));
+  listener.waiting.push_back(device(5));  // known: still refreshed
+  const auto updates = controller.Tick();
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(updates[0].pos, 5);
+  log.ShowNewEntries();
+  ASSERT_EQ(log.Rows().size(), 1u);
+  EXPECT_EQ(log.Rows()[0].text,
+            "IP Address Report: 4096 devices are listed; reports of further devices are dropped until Clear.");
+  controller.Clear();
+  EXPECT_EQ(reports.Count(), 0u);
+  listener.waiting.push_back(device(4200));
+  ASSERT_EQ(controller.Tick().size(), 1u);
+  EXPECT_EQ(reports.Count(), 1u);
+}
+
+TEST_F(IpReportTest, RowTexts) {
+  core::_IPLINFO entry;
+  const Record r = Report(0x7219, 0x0a, "10.0.0.5");
+  std::copy(r.begin(), r.end(), entry.report.begin());
+  entry.repeat_count = 2;
+  entry.previous_time = 0.5;
+  entry.last_time = (13 * 3600 + 4 * 60 + 5) / 86400.0;
+  const auto cells = IpReportCells(entry, 4, PlainTimeOfDayText);
+  EXPECT_EQ(cells, (std::array<std::string, 7>{"5", "LV-7210S", "00:60:E9:01:02:0A", "10.0.0.5", "3", "12:00:00",
+                                                "13:04:05"}));
+  const Record unknown = Report(0x1234, 1, "255.255.255.255", 0xabcd);
+  std::copy(unknown.begin(), unknown.end(), entry.report.begin());
+  const auto other = IpReportCells(entry, 0, PlainTimeOfDayText);
+  EXPECT_EQ(other[1], "abcd,1234");
+  EXPECT_EQ(other[3], "");
+}
+
+// Equal keys never compare equal except an entry with itself: a strict
+// order for the stable sort, by position among ties.
+TEST_F(IpReportTest, CompareTable) {
+  auto entry = [](const char* ip, int count, double previous, double last, std::uint8_t mac) {
+    core::_IPLINFO e;
+    const Record r = Report(0x7219, mac, ip);
+    std::copy(r.begin(), r.end(), e.report.begin());
+    e.repeat_count = count;
+    e.previous_time = previous;
+    e.last_time = last;
+    return e;
+  };
+  const core::_IPLINFO a = entry("10.0.0.9", 1, 0.2, 0.5, 1);
+  const core::_IPLINFO b = entry("10.0.0.10", 1, 0.2, 0.4, 2);
+  struct Case {
+    int column;
+    std::size_t pos_a, pos_b;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, 0, 1, -1}, {0, 1, 0, 1},  {0, 3, 3, 0},
+      {3, 0, 1, -1},  // 10.0.0.9 before 10.0.0.10 (numbers, not texts)
+      {4, 0, 1, -1},  // equal counts: by position
+      {4, 1, 0, 1},  {5, 0, 1, -1}, {6, 0, 1, 1}, {2, 0, 1, -1}, {1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareIpReports(a, c.pos_a, b, c.pos_b, c.column), c.expected) << "column " << c.column;
+  }
+  // Equal addresses.
+  EXPECT_EQ(CompareIpReports(a, 0, a, 1, 3), -1);
+  EXPECT_EQ(CompareIpReports(a, 1, a, 0, 3), 1);
+  EXPECT_EQ(CompareIpReports(a, 2, a, 2, 3), 0);
+}
+
+TEST_F(IpReportTest, ThePortIsOneTo65535InDigitsOnly) {
+  const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+      {"4002", 4002}, {"1", 1},           {"65535", 65535},   {"00080", 80},      {"70000", std::nullopt},
+      {"65536", std::nullopt}, {"0", std::nullopt}, {"x", std::nullopt}, {"", std::nullopt}, {"-1", std::nullopt},
+      {"40 2", std::nullopt},  {"4002x", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseReportPort(text), expected) << text;
+}
+
+}  // namespace
+}  // namespace lv::ui

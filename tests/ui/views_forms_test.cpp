@@ -1,0 +1,278 @@
+// The Add Device Servers dialog, the IP Location Settings dialog and the
+// main window's IP Address Report and device log wiring, offscreen.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QTest>
+
+#include "lvadmin/commap/core_model_lookup.h"
+#include "lvadmin/ui/forms/add_devices_form.h"
+#include "lvadmin/ui/forms/iploc_form.h"
+#include "lvadmin/ui/forms/main_form.h"
+#include "lvadmin/ui/presenters/add_targets.h"
+#include "tests/core/recording_jobs.h"
+#include "tests/ui/qt_app_fixture.h"
+#include "tests/ui/test_devices.h"
+
+namespace lv::ui {
+namespace {
+
+class AddDevicesFormTest : public test::QtAppTest {
+ protected:
+  core::DevicePos Known(const char* ip, std::uint8_t mac) {
+    return list.FindOrAddDevice(test::Device(ip, mac)).pos;
+  }
+  // The dialog of the mode, shown (not modal) over the fixture's lists.
+  AddDevicesForm& Open(AddDevicesMode mode) {
+    form.reset();
+    logic.reset();
+    target = MakeAddTarget(mode, MonitorKind::kServerMonitor, list, com);
+    logic = std::make_unique<AddDevicesLogic>(
+        mode, MonitorKind::kServerMonitor,
+        AddDevicesServices{list.Records(), *target, core::ProcessTexts(), boxes, memory, {}});
+    form = std::make_unique<AddDevicesForm>(*logic);
+    form->show();
+    return *form;
+  }
+  std::vector<bool> Checks() const {
+    std::vector<bool> out;
+    for (int i = 0; i < form->m_dslist->topLevelItemCount(); ++i) {
+      out.push_back(form->m_dslist->topLevelItem(i)->checkState(0) == Qt::Checked);
+    }
+    return out;
+  }
+
+  core::RecordingJobs sink;
+  core::TDsList list{&sink};
+  commap::CoreModelLookup models;
+  commap::ComMappingLists com{models};
+  test::RecordingBoxes boxes;
+  AddDevicesMemory memory;
+  std::unique_ptr<AddTarget> target;
+  std::unique_ptr<AddDevicesLogic> logic;
+  std::unique_ptr<AddDevicesForm> form;
+};
+
+TEST_F(AddDevicesFormTest, TheDialogsControlsByName) {
+  AddDevicesForm& f = Open(AddDevicesMode::kMonitor);
+  EXPECT_EQ(f.objectName(), "m_addds_form");
+  EXPECT_EQ(f.windowTitle(), "Add Lorvane");
+  EXPECT_EQ(f.property("helpContext").toInt(), 1001);
+  for (const char* name : {"m_all_grp", "m_select", "m_rescan", "m_selectall", "m_clearall", "m_dslist", "m_input",
+                           "m_ip_label", "m_ip", "m_model_label", "m_model", "m_port_label", "m_port", "m_ok",
+                           "m_cancel"}) {
+    EXPECT_NE(f.findChild<QWidget*>(name), nullptr) << name;
+  }
+  EXPECT_EQ(f.m_ip->maxLength(), 15);
+  EXPECT_EQ(f.m_model->count(), 9);
+  EXPECT_EQ(f.m_dslist->columnCount(), 4);
+  EXPECT_EQ(f.m_dslist->headerItem()->text(2), "MAC Address");
+  EXPECT_TRUE(f.m_ok->isDefault());
+}
+
+TEST_F(AddDevicesFormTest, TheRadioButtonsEnableTheirControls) {
+  AddDevicesForm& f = Open(AddDevicesMode::kMonitor);
+  const std::vector<QWidget*> list_controls = {f.m_rescan, f.m_selectall, f.m_clearall, f.m_dslist};
+  const std::vector<QWidget*> manual_controls = {f.m_ip_label, f.m_ip, f.m_model_label, f.m_model, f.m_port_label,
+                                                 f.m_port};
+  auto expect = [&](bool list_enabled) {
+    for (QWidget* w : list_controls) EXPECT_EQ(w->isEnabled(), list_enabled) << w->objectName().toStdString();
+    for (QWidget* w : manual_controls) EXPECT_EQ(w->isEnabled(), !list_enabled) << w->objectName().toStdString();
+    EXPECT_TRUE(f.m_select->isEnabled());
+    EXPECT_TRUE(f.m_input->isEnabled());
+  };
+  EXPECT_TRUE(f.m_select->isChecked());
+  expect(true);
+  f.m_input->click();
+  EXPECT_TRUE(f.m_input->isChecked());
+  expect(false);
+  f.m_select->click();
+  expect(true);
+}
+
+TEST_F(AddDevicesFormTest, TheLogDeviceListTakesOneTick) {
+  Known("127.0.1.1", 1);
+  const core::DevicePos b = Known("127.0.1.2", 2);
+  AddDevicesForm& f = Open(AddDevicesMode::kLogDevice);
+  EXPECT_EQ(Checks(), (std::vector<bool>{false, false}));
+  f.m_dslist->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  f.m_dslist->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  EXPECT_EQ(Checks(), (std::vector<bool>{false, true}));
+  QTest::mouseClick(f.m_selectall, Qt::LeftButton);  // row by row: the last one stays
+  EXPECT_EQ(Checks(), (std::vector<bool>{false, true}));
+  QTest::mouseClick(f.m_clearall, Qt::LeftButton);
+  EXPECT_EQ(Checks(), (std::vector<bool>{false, false}));
+  f.m_dslist->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  QTest::mouseClick(f.m_ok, Qt::LeftButton);
+  EXPECT_EQ(f.result(), 1);
+  EXPECT_EQ(list.LogDevice(), b);
+}
+
+TEST_F(AddDevicesFormTest, ARefusedOkKeepsTheDialogOpen) {
+  AddDevicesForm& f = Open(AddDevicesMode::kMonitor);
+  QTest::mouseClick(f.m_ok, Qt::LeftButton);  // nothing listed, nothing ticked
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], core::ProcessTexts().GetErrorMessageText(kErrNothingSelected));
+  EXPECT_TRUE(f.isVisible());
+  f.m_input->click();
+  f.m_ip->setText("10.0.0.255");
+  QTest::mouseClick(f.m_ok, Qt::LeftButton);
+  EXPECT_EQ(boxes.shown.back(), core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress));
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(list.MonitorList().empty());
+  f.m_ip->setText("10.0.0.5");
+  QTest::mouseClick(f.m_ok, Qt::LeftButton);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.result(), 1);
+  EXPECT_EQ(list.MonitorList().size(), 1u);
+}
+
+TEST_F(AddDevicesFormTest, TheModelAndInputChoiceComeBackAtTheNextDialog) {
+  AddDevicesForm& f = Open(AddDevicesMode::kMonitor);
+  EXPECT_EQ(f.m_port->text(), "1 Port(s)");
+  f.m_input->click();
+  f.m_model->setCurrentIndex(6);
+  EXPECT_EQ(f.m_port->text(), "0 Port(s)");
+  QTest::mouseClick(f.m_cancel, Qt::LeftButton);
+  AddDevicesForm& again = Open(AddDevicesMode::kComMapping);
+  EXPECT_EQ(again.m_model->currentIndex(), 6);
+  EXPECT_EQ(again.m_port->text(), "0 Port(s)");
+  EXPECT_TRUE(again.m_input->isChecked());
+  EXPECT_FALSE(again.m_dslist->isEnabled());
+  EXPECT_TRUE(again.m_ip->isEnabled());
+}
+
+TEST_F(AddDevicesFormTest, ThePortDialogTakesOneTo65535Only) {
+  IpLocForm f(boxes, 4002);
+  f.show();
+  EXPECT_EQ(f.objectName(), "m_iploc_form");
+  EXPECT_EQ(f.property("helpContext").toInt(), 1008);
+  EXPECT_EQ(f.m_iploc_port->text(), "4002");
+  EXPECT_EQ(f.m_iploc_port->maxLength(), 5);
+  EXPECT_FALSE(f.m_iploc_period->isVisible());
+  EXPECT_FALSE(f.m_iploc_period->isEnabled());
+  for (const char* refused : {"70000", "0", "x", ""}) {
+    boxes.shown.clear();
+    f.m_iploc_port->setText(refused);
+    QTest::mouseClick(f.m_okbtn, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown.size(), 1u) << refused;
+    EXPECT_EQ(boxes.shown[0], "Port number is invalid.");
+    EXPECT_TRUE(f.isVisible()) << refused;
+    EXPECT_EQ(f.Port(), 4002);
+  }
+  f.m_iploc_port->setText("4003");
+  QTest::mouseClick(f.m_okbtn, Qt::LeftButton);
+  EXPECT_EQ(f.result(), 1);
+  EXPECT_EQ(f.Port(), 4003);
+}
+
+class ViewsMainFormTest : public test::QtAppTest {
+ protected:
+  class NoJobs : public JobSystem, public core::DeviceJobSink {
+   public:
+    core::JobPtr EnqueueJob(core::DevicePos, std::uint32_t, std::int32_t, std::int32_t, bool,
+                            std::optional<std::string>) override {
+      return std::make_shared<core::_CMDOBJ>();
+    }
+    void CancelDeviceJobs(core::DevicePos) override {}
+    core::DeviceJobSink& Sink() override { return *this; }
+    void Bind(core::RecordStore&, const core::DeviceSettings&) override {}
+    void SetDebug(bool) override {}
+    std::size_t ShutdownWorkers() override { return 0; }
+    std::unique_ptr<core::RecordWorker> CreateWorker(core::DevicePos) override { return nullptr; }
+    void QueueReleased(core::DevicePos, std::uint32_t, std::int32_t) override {}
+  };
+  test::RecordingBoxes boxes;
+  test::NoUrls urls;
+  NoHelpSystem help;
+  test::FakeSound sound;
+};
+
+TEST_F(ViewsMainFormTest, IpReportActionsFollowTheTimerAndTheirTwinsTheirActions) {
+  ProgramCore core{StartSwitches{}, std::make_unique<NoJobs>()};
+  MonBox mon_box(core.Settings(), sound);
+  AboutBox about_box;
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  core.Settings().IpReportPort = 0;  // any free port
+  for (const char* name : {"m_iploc_set", "m_iploc_go", "m_iploc_clear", "m_iplocGo", "iploc_set", "m_iplocClear"}) {
+    EXPECT_TRUE(form.FindAction(name)->isEnabled()) << name;
+  }
+  EXPECT_FALSE(form.FindAction("m_iploc_stop")->isEnabled());
+  form.FindAction("m_func_iploc")->trigger();
+  form.FindAction("m_iplocGo")->trigger();  // the twin runs its action
+  ASSERT_TRUE(form.IpReport().Running()) << (boxes.shown.empty() ? "" : boxes.shown.back());
+  auto* timer = form.findChild<QTimer*>("m_iploc_timer");
+  ASSERT_NE(timer, nullptr);
+  EXPECT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 500);
+  EXPECT_FALSE(form.FindAction("m_iploc_go")->isEnabled());
+  EXPECT_FALSE(form.FindAction("m_iploc_set")->isEnabled());
+  EXPECT_FALSE(form.FindAction("iploc_set")->isEnabled());
+  EXPECT_TRUE(form.FindAction("m_iploc_stop")->isEnabled());
+  form.MessageTimerTick();
+  auto* bar = form.findChild<QLabel*>("m_func_bar");
+  EXPECT_TRUE(bar->text().startsWith("IP Address Report - Running - Port:0 - 0")) << bar->text().toStdString();
+  form.FindAction("m_iploc_stop")->trigger();
+  EXPECT_FALSE(timer->isActive());
+  EXPECT_TRUE(form.FindAction("m_iploc_go")->isEnabled());
+  form.FindAction("m_iploc_go")->trigger();
+  form.close();  // the close ends the listener with the timer
+  EXPECT_FALSE(timer->isActive());
+  EXPECT_FALSE(form.IpReport().Running());
+}
+
+TEST_F(ViewsMainFormTest, LogManagmentOnlyWithDebugShowsTheDeviceLogView) {
+  for (bool debug : {false, true}) {
+    StartSwitches switches;
+    switches.debug = debug;
+    ProgramCore core{switches, std::make_unique<NoJobs>()};
+    MonBox mon_box(core.Settings(), sound);
+    AboutBox about_box;
+    MainForm form(core, boxes, urls, help, mon_box, about_box);
+    form.show();
+    QAction* log_function = form.FindAction("m_func_log");
+    ASSERT_NE(log_function, nullptr);
+    EXPECT_EQ(log_function->isVisible(), debug);
+    EXPECT_EQ(log_function->text(), "Log Managment");
+    auto* log_view = form.findChild<QTreeWidget*>("m_log_view");
+    ASSERT_NE(log_view, nullptr);
+    EXPECT_FALSE(log_view->isVisible());
+    EXPECT_EQ(log_view->columnCount(), 5);
+    EXPECT_FALSE(form.FindAction("m_log_clear")->isEnabled());  // no log device
+    EXPECT_TRUE(form.FindAction("m_log_conn")->isEnabled());
+    auto* popup = form.findChild<QMenu*>("m_log_menu");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->findChild<QAction*>("Connect1"), nullptr);
+    EXPECT_FALSE(popup->findChild<QAction*>("ClearLog1")->isEnabled());
+    auto* hidden = form.findChild<QMenu*>("m_log_mnu");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->menuAction()->isVisible());
+    if (debug) {
+      log_function->trigger();
+      EXPECT_TRUE(log_view->isVisible());
+      EXPECT_EQ(form.windowTitle(), "Lorvane Administrator-Log Managment");
+      for (const char* menu : {"m_cfg_mnu", "m_iploc_mnu"}) {
+        EXPECT_FALSE(form.findChild<QMenu*>(menu)->menuAction()->isVisible()) << menu;
+      }
+      // A device chosen as the log device enables Clear.
+      core.List().SetLogDevice(test::Device("127.0.1.1", 1));
+      form.MessageTimerTick();
+      EXPECT_TRUE(form.FindAction("m_log_clear")->isEnabled());
+      EXPECT_TRUE(popup->findChild<QAction*>("ClearLog1")->isEnabled());
+      EXPECT_EQ(form.findChild<QLabel*>("m_func_bar")->text(), "Log Managment");
+      // Any function chosen again hides it.
+      auto* tree = form.findChild<QTreeWidget*>("m_func_tree");
+      tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+      EXPECT_FALSE(log_view->isVisible());
+      EXPECT_EQ(form.CurrentFunction(), 0);
+      EXPECT_FALSE(log_function->isChecked());
+    }
+    form.close();
+  }
+}
+
+}  // namespace
+}  // namespace lv::ui
