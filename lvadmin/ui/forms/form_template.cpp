@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lvadmin/ui/forms/add_devices_form.h"
+#include "lvadmin/ui/forms/com_port_form.h"
 #include "lvadmin/ui/forms/enum_form.h"
 #include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
@@ -74,6 +75,7 @@ void DumpFormTexts(ProgramCore& core) {
   AddDevicesMemory memory;
   AddDevicesLogic add_logic(AddDevicesMode::kMonitor, MonitorKind::kServerMonitor,
                             AddDevicesServices{core.List().Records(), no_target, core.Texts(), boxes, memory, {}});
+  ComPortDialogLogic com_port_logic(core.ComMapping(), core.Texts(), boxes, {});
   // In the template's form order; forms of later parts join as they come.
   const std::vector<std::function<std::unique_ptr<QWidget>()>> forms = {
       [&] { return std::make_unique<AddDevicesForm>(add_logic); },
@@ -83,6 +85,7 @@ void DumpFormTexts(ProgramCore& core) {
       [&] { return std::make_unique<StatusForm>(status, core.List().Records()); },
       [&] { return std::make_unique<LoadStatForm>(runner); },
       [&] { return std::make_unique<PassForm>(); },
+      [&] { return std::make_unique<ComPortForm>(com_port_logic); },
       [&] { return std::make_unique<IpLocForm>(boxes, core::kDefaultIpReportPort); },
   };
   for (const auto& make : forms) WriteTemplate(*make());

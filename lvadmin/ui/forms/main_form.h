@@ -32,6 +32,8 @@
 
 namespace lv::ui {
 
+class ComMappingController;
+
 // The window is its own adapter for the show and close sequences: their
 // steps are its private members.
 class MainForm : public QMainWindow,
@@ -68,6 +70,7 @@ class MainForm : public QMainWindow,
   DeviceCommands& Commands() { return *commands_; }
   IpReportView& IpReport() { return *ip_report_; }
   DeviceLogView& DeviceLog() { return *device_log_; }
+  ComMappingController& ComMapping() { return *com_view_; }
   // "Log Managment" (with "/d"): the device event log view in place of the
   // function views.
   void ShowDeviceLogView();
@@ -127,6 +130,7 @@ class MainForm : public QMainWindow,
   std::unique_ptr<DeviceCommands> commands_;
   IpReportView* ip_report_ = nullptr;
   DeviceLogView* device_log_ = nullptr;
+  ComMappingController* com_view_ = nullptr;
   bool log_view_shown_ = false;
   std::vector<DeviceRow> device_rows_;
   bool shown_ = false;
