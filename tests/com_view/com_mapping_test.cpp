@@ -17,6 +17,7 @@
 #include "lvadmin/commap/store_9x.h"
 #include "lvadmin/commap/store_nt.h"
 #include "lvadmin/core/texts/string_table.h"
+#include "lvadmin/ui/app/program_core.h"
 #include "lvadmin/ui/presenters/com_settings_file.h"
 #include "platform/profile/profile.h"
 #include "tests/com_view/com_view_fakes.h"
@@ -480,6 +481,23 @@ TEST_F(ComMappingOs9xTest, AMissingZur32Says214) {
   EXPECT_EQ(View().Active().status, ComApplyStatus::kApplied);
   EXPECT_TRUE(boxes_.shown.empty());
   lvtest::RemoveTree(empty);
+}
+
+// "/remove" on the 9x family: every server and its port entries go, and
+// FreshPort is called once.
+TEST_F(ComMappingOs9xTest, RemoveEmptiesThe9xStoreAndCallsFreshPort) {
+  setenv("LV_LIBDIR", LV_ZUR32_DIR, 1);
+  std::vector<_SVRCOMINFO> table = {commap_test::Server(0x0A000001, kOnePort, {3}),
+                                    commap_test::Server(0x0A000002, kOnePort, {4})};
+  ASSERT_TRUE(commap::WriteComMapping(table, {}).ok());
+  ASSERT_EQ(StoredDword(commap::k9xParametersKey, "Servers"), 2u);
+  std::string reason;
+  ASSERT_TRUE(RemoveAllComMappings(&reason)) << reason;
+  EXPECT_EQ(StoredDword(commap::k9xParametersKey, "Servers"), 0u);
+  EXPECT_FALSE(commap::KeyExists(HKEY_LOCAL_MACHINE, std::string(commap::k9xParametersKey) + "\\Server1"));
+  const commap::RegHandle map = commap::RegHandle::Open(HKEY_LOCAL_MACHINE, commap::kSerialCommKey);
+  EXPECT_FALSE(map && commap::QueryString(map.get(), "COM3").has_value());
+  EXPECT_EQ(CountLines(record_), 1);
 }
 
 // ---- Export and Import ------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "lvadmin/commap/com_store.h"
 #include "lvadmin/commap/registry_values.h"
 #include "lvadmin/commap/store_nt.h"
 #include "lvadmin/core/texts/string_table.h"
@@ -17,6 +18,7 @@
 #include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/com_mapping_controller.h"
 #include "lvadmin/ui/forms/com_port_form.h"
+#include "lvadmin/ui/forms/form_template.h"
 #include "lvadmin/ui/forms/main_form.h"
 #include "platform/profile/profile.h"
 #include "tests/com_view/com_view_fakes.h"
@@ -94,6 +96,16 @@ TEST_F(ComPortFormTest, ARefusedNumberKeepsTheDialogOpen) {
   });
   EXPECT_EQ(form.exec(), 1);
   EXPECT_EQ(logic.Choice().com_index, 254);
+}
+
+TEST_F(ComPortFormTest, TheDialogJoinsTheTextTemplate) {
+  DumpFormTexts(core_);
+  const core::MessageTexts& texts = core_.Texts();
+  EXPECT_EQ(texts.ReadSectionText("m_comport_form", "Caption", ""), "COM Port Settings");
+  EXPECT_EQ(texts.ReadSectionText("m_comport_form", "m_com_auto(TCheckBox *)", ""),
+            "Auto Enumerating COM Number for Selected Ports.");
+  EXPECT_EQ(texts.ReadSectionText("m_comport_form", "m_ser_auto(TCheckBox *)", ""), "Apply All Selected Ports");
+  EXPECT_EQ(texts.ReadSectionText("Action", "m_com_active", ""), "Active");
 }
 
 // The main window on a real program core, no driver running.
@@ -180,6 +192,34 @@ TEST_F(ComViewWindowTest, TheViewFollowsTheCommandsAndTheActionsTheSelection) {
   EXPECT_EQ(view->topLevelItem(0)->text(2), "10.0.0.4");
   list->ToggleSortColumn(2);
   EXPECT_EQ(view->topLevelItem(0)->text(2), "10.0.0.5");
+}
+
+class ComViewShowTest : public test::QtAppTest {};
+
+TEST_F(ComViewShowTest, TheShowReadsTheStoredMappingIntoTheView) {
+  lvtest::ScopedStore store;
+  _SVRCOMINFO entry{};
+  entry.info = test::Device("10.0.0.7", 7);
+  entry.port_count = 1;
+  entry.ports[0] = commap::DefaultMappedPort(11);  // COM12
+  ASSERT_TRUE(commap::WriteComMapping(std::vector<_SVRCOMINFO>{entry}, {}).ok());
+  ProgramCore core{StartSwitches{}, MakeCoreJobSystem()};
+  test::ScriptedBoxes boxes;
+  test::NoUrls urls;
+  NoHelpSystem help;
+  test::FakeSound sound;
+  MonBox mon_box{core.Settings(), sound};
+  AboutBox about_box;
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* view = form.findChild<QTreeWidget*>("m_com_view");
+  ASSERT_EQ(view->topLevelItemCount(), 1);
+  EXPECT_EQ(view->topLevelItem(0)->text(4), "COM12");
+  EXPECT_TRUE(core.ComMapping().Numbers().IsAssigned(11));
+  EXPECT_FALSE(core.ComMappingChanged());
+  form.close();
+  EXPECT_TRUE(boxes.shown.empty());  // nothing changed: no question
 }
 
 TEST_F(ComViewWindowTest, AYesToTheCloseQuestionWhoseApplyFailsKeepsTheWindowAndTheEdits) {
