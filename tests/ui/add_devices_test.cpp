@@ -152,13 +152,13 @@ TEST_F(AddDevicesTest, EveryRefusalAddsNothing) {
       {"manual, already monitored", AddDevicesMode::kMonitor,
        [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "127.0.1.1", kErrSameIpAbort},
       {"manual, broadcast address", AddDevicesMode::kMonitor,
-       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "192.168.1.255", kErrInvalidIpAddress},
+       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "192.168.1.255", kErrInvalidDeviceIp},
       {"manual, network address", AddDevicesMode::kComMapping,
-       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "10.0.0.0", kErrInvalidIpAddress},
+       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "10.0.0.0", kErrInvalidDeviceIp},
       {"manual, no address", AddDevicesMode::kLogDevice,
-       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "10.0.0.5x", kErrInvalidIpAddress},
+       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "10.0.0.5x", kErrInvalidDeviceIp},
       {"manual, empty", AddDevicesMode::kMonitor,
-       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "", kErrInvalidIpAddress},
+       [](AddDevicesTest& t) { t.logic->SetInputManually(true); }, "", kErrInvalidDeviceIp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstring>
+#include <tuple>
 
 #include "lvadmin/ui/forms/form_template.h"
 #include "lvadmin/ui/forms/mail_pass_form.h"
@@ -103,12 +104,31 @@ TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
       {"enum_form", "Searching"}, {"addip_form", "Add Lorvane"}, {"locate_form", "Locate Lorvane"},
       {"m_status_form", "Status"}, {"m_load_stat", "Processing"}, {"m_pass_form", "Password"},
       {"m_mon_box", "Alert"}, {"AboutBox", "About"}, {"m_mailpass_form", "Mail Server Authentication Setup"},
-      {"m_addds_form", "Add Lorvane"}, {"m_iploc_form", "IP Location Settings"}};
+      {"m_cfg_form", "Configuration"}, {"m_port_form", "Serial Settings"}, {"m_opmode_form", "Operating Mode"},
+      {"m_portalert_form", "Port Alert"}, {"m_ipfilterform", "Acessible IP Settings"},
+      {"m_dioset_form", "Digital IO Setting"}, {"m_addds_form", "Add Lorvane"},
+      {"m_iploc_form", "IP Location Settings"}};
   for (const auto& [section, caption] : captions) {
     EXPECT_EQ(texts.ReadSectionText(section, "Caption", ""), caption) << section;
   }
   EXPECT_EQ(texts.ReadSectionText("m_status_form", "m_cancel(TButton *)", ""), "Cancel");
   EXPECT_EQ(texts.ReadSectionText("m_mon_box", "m_stopmusic_btn(TButton *)", ""), "Stop Music");
+  // The configuration dialogs: Modify boxes, buttons, tab sheets, labels.
+  const std::tuple<const char*, const char*, const char*> keys[] = {
+      {"m_cfg_form", "m_chg_svrname(TCheckBox *)", "Modify"},
+      {"m_cfg_form", "m_port_view(TButton *)", "View Settings"},
+      {"m_cfg_form", "TabSheet8(TTabSheet *)", "Password"},
+      {"m_cfg_form", "m_portevent_tab(TTabSheet *)", "Port Event"},
+      {"m_cfg_form", "m_info(TGroupBox *)", "Information"},
+      {"m_port_form", "m_apply_all(TCheckBox *)", "Apply port alias to all selected port."},
+      {"m_opmode_form", "m_svr_autoport(TLabel *)", "Local listen port will be enumerated automatically."},
+      {"m_opmode_form", "m_del1_udp(TCheckBox *)", "Delimiter 1"},
+  };
+  for (const auto& [section, key, caption] : keys) {
+    EXPECT_EQ(texts.ReadSectionText(section, key, ""), caption) << section << " " << key;
+  }
+  // Runtime captions (the port selection) are not template texts.
+  EXPECT_EQ(texts.ReadSectionText("m_port_form", "m_grp(TGroupBox *)", ""), "");
   EXPECT_EQ(texts.ReadSectionText("Action", "m_mon_go", ""), "Go");
   EXPECT_EQ(texts.ReadSectionText("m_addds_form", "m_input(TRadioButton *)", ""), "Input manually");
   EXPECT_EQ(texts.ReadSectionText("m_addds_form", "m_rescan(TButton *)", ""), "Rescan");

@@ -3,13 +3,16 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QMenu>
 #include <QTest>
+#include <cstring>
 
 #include "lvadmin/commap/core_model_lookup.h"
 #include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/main_form.h"
+#include "lvadmin/ui/forms/report_columns.h"
 #include "lvadmin/ui/presenters/add_targets.h"
 #include "tests/core/recording_jobs.h"
 #include "tests/ui/qt_app_fixture.h"
@@ -118,7 +121,7 @@ TEST_F(AddDevicesFormTest, ARefusedOkKeepsTheDialogOpen) {
   f.m_input->click();
   f.m_ip->setText("10.0.0.255");
   QTest::mouseClick(f.m_ok, Qt::LeftButton);
-  EXPECT_EQ(boxes.shown.back(), core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress));
+  EXPECT_EQ(boxes.shown.back(), core::ProcessTexts().GetErrorMessageText(kErrInvalidDeviceIp));
   EXPECT_TRUE(f.isVisible());
   EXPECT_TRUE(list.MonitorList().empty());
   f.m_ip->setText("10.0.0.5");
@@ -165,6 +168,80 @@ TEST_F(AddDevicesFormTest, ThePortDialogTakesOneTo65535Only) {
   QTest::mouseClick(f.m_okbtn, Qt::LeftButton);
   EXPECT_EQ(f.result(), 1);
   EXPECT_EQ(f.Port(), 4003);
+}
+
+// The report's rows with a scripted listener: rewritten in place, and the
+// "No" header clicked twice sorts by position ascending, then descending.
+class IpReportViewTest : public test::QtAppTest {
+ protected:
+  core::RecordingJobs sink;
+  core::TDsList list{&sink};
+  test::RecordingBoxes boxes;
+};
+
+TEST_F(IpReportViewTest, ReportRowsAreRewrittenInPlaceAndNoTwiceReversesThem) {
+  class Listener : public IpLocationApi {
+   public:
+    std::int32_t Start(std::int32_t* socket, std::uint32_t, std::int32_t, std::string*) override {
+      *socket = 3;
+      return 1;
+    }
+    std::int32_t Poll(std::int32_t, std::uint8_t (&record)[core::kIpReportBytes]) override {
+      if (waiting.empty()) return -1;
+      std::memcpy(record, waiting.front().data(), core::kIpReportBytes);
+      waiting.erase(waiting.begin());
+      return 1;
+    }
+    std::int32_t End(std::int32_t) override { return 1; }
+    std::vector<std::array<std::uint8_t, core::kIpReportBytes>> waiting;
+  };
+  auto report = [](std::uint8_t mac_last, const char* ip) {
+    std::array<std::uint8_t, core::kIpReportBytes> r{};
+    r[46] = 0x02;
+    r[51] = mac_last;
+    const std::uint32_t addr = inet_addr(ip);
+    std::memcpy(r.data() + 56, &addr, 4);
+    return r;
+  };
+  auto owned = std::make_unique<Listener>();
+  Listener& listener = *owned;
+  core::ProgramSettings settings;
+  settings.IpReportPort = 4002;
+  settings.IpReportPeriod = 500;
+  core::TDsMessage log;
+  QWidget window;
+  uikit::TkTListView view(&window);
+  AddReportColumns(view, {10, 11, 12, 13, 37, 38, 39});
+  view.SetSortColumn(0, 1);
+  IpReportView report_view(list, settings, log, boxes, view, &window, std::move(owned));
+  report_view.Go();
+  ASSERT_TRUE(report_view.Running());
+  listener.waiting = {report(1, "10.0.0.10"), report(2, "10.0.0.9"), report(3, "10.0.0.9"), report(1, "10.0.0.11")};
+  report_view.Tick();
+  ASSERT_EQ(view.topLevelItemCount(), 3);
+  auto column = [&](int c) {
+    std::vector<std::string> out;
+    for (int r = 0; r < view.topLevelItemCount(); ++r) out.push_back(view.topLevelItem(r)->text(c).toStdString());
+    return out;
+  };
+  EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(column(3), (std::vector<std::string>{"10.0.0.11", "10.0.0.9", "10.0.0.9"}));  // row 1 rewritten
+  EXPECT_EQ(column(4), (std::vector<std::string>{"2", "1", "1"}));
+  view.header()->sectionClicked(3);  // by address: equal ones by position
+  EXPECT_EQ(column(0), (std::vector<std::string>{"2", "3", "1"}));
+  view.header()->sectionClicked(0);
+  EXPECT_EQ(column(0), (std::vector<std::string>{"1", "2", "3"}));
+  view.header()->sectionClicked(0);
+  EXPECT_EQ(column(0), (std::vector<std::string>{"3", "2", "1"}));
+  // A new report keeps the chosen order.
+  listener.waiting = {report(4, "10.0.0.1")};
+  report_view.Tick();
+  EXPECT_EQ(column(0), (std::vector<std::string>{"4", "3", "2", "1"}));
+  report_view.Clear();
+  EXPECT_EQ(view.topLevelItemCount(), 0);
+  listener.waiting = {report(2, "10.0.0.9")};
+  report_view.Tick();
+  EXPECT_EQ(column(0), (std::vector<std::string>{"1"}));
 }
 
 class ViewsMainFormTest : public test::QtAppTest {

@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "lvadmin/ui/forms/add_devices_form.h"
+#include "lvadmin/ui/forms/cfg_form.h"
+#include "lvadmin/ui/forms/cfg_small_forms.h"
 #include "lvadmin/ui/forms/com_port_form.h"
 #include "lvadmin/ui/forms/enum_form.h"
 #include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
 #include "lvadmin/ui/forms/mail_pass_form.h"
 #include "lvadmin/ui/forms/main_form.h"
+#include "lvadmin/ui/forms/opmode_form.h"
+#include "lvadmin/ui/forms/port_form.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/ui/forms/small_dialogs.h"
 #include "lvadmin/ui/forms/start_forms.h"
@@ -43,6 +47,15 @@ class SilentBoxes : public MessageBoxes {
   BoxAnswer Show(BoxKind, const std::string&, BoxButtons) override { return BoxAnswer::kCancel; }
 };
 
+class IdleDialogs : public CommandDialogs {
+ public:
+  void RunSearch(std::uint32_t) override {}
+  int RunJobList(JobListRunner&) override { return kResultCancelled; }
+  std::optional<std::string> AskIpAddress() override { return std::nullopt; }
+  std::optional<std::string> AskPassword() override { return std::nullopt; }
+  void ShowLocate(core::DevicePos) override {}
+};
+
 class SilentUrls : public UrlOpener {
  public:
   bool Open(const std::string&) override { return false; }
@@ -68,7 +81,15 @@ void DumpFormTexts(ProgramCore& core) {
   SilentUrls urls;
   SilentSound sound;
   NoHelpSystem help;
+  IdleDialogs dialogs;
   const core::DeviceRecord record;
+  const core::DeviceSettings settings{};
+  CfgDialog cfg(CfgServices{core.Texts(), boxes, core.Jobs(), dialogs, core.List().Records(), {}}, settings, {});
+  PortSettingsEdit port_edit(core.Texts(), settings, 0, 1, false, 1);
+  OpModeEdit opmode_edit(core.Texts(), settings, 0, 1, 0, false);
+  PortAlertFields port_alert;
+  IpRuleFields ip_rule;
+  DioFields dio;
   JobListRunner runner(core.Jobs(), JobListRunner::kSubmitAll, [](int, core::DevicePos) {});
   UpgradeStatus status(core.Jobs(), core.Texts(), [](core::DevicePos) { return DeviceProgress{}; });
   NoTarget no_target;
@@ -84,13 +105,19 @@ void DumpFormTexts(ProgramCore& core) {
       [&] { return std::make_unique<LocateForm>(record, _DS_INFO{}); },
       [&] { return std::make_unique<StatusForm>(status, core.List().Records()); },
       [&] { return std::make_unique<LoadStatForm>(runner); },
+      [&] { return std::make_unique<CfgForm>(cfg, boxes); },
       [&] { return std::make_unique<PassForm>(); },
+      [&] { return std::make_unique<PortForm>(port_edit, boxes); },
+      [&] { return std::make_unique<OpModeForm>(opmode_edit, boxes); },
       [&] { return std::make_unique<ComPortForm>(com_port_logic); },
+      [&] { return std::make_unique<PortAlertForm>(port_alert); },
       [&] { return std::make_unique<IpLocForm>(boxes, core::kDefaultIpReportPort); },
+      [&] { return std::make_unique<IpFilterForm>(ip_rule); },
   };
   for (const auto& make : forms) WriteTemplate(*make());
-  // The last forms: the alert box, the about box, the main window and the
-  // mail dialog (the main window refers to the first two).
+  // The last forms: the alert box, the about box, the main window, the
+  // mail dialog and the digital I/O dialog (the main window refers to the
+  // first two).
   MonBox mon_box(core.Settings(), sound);
   AboutBox about_box;
   WriteTemplate(mon_box);
@@ -99,6 +126,8 @@ void DumpFormTexts(ProgramCore& core) {
   WriteTemplate(main_form);
   MailPassForm mail_form;
   WriteTemplate(mail_form);
+  DioSetForm dio_form(dio);
+  WriteTemplate(dio_form);
 
   core::MessageTexts& texts = core.Texts();
   texts.WriteNumberedTemplate();

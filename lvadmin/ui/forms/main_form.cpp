@@ -605,14 +605,15 @@ void MainForm::MessageTimerTick() {
   core_.Messages().ShowNewEntries();
   core_.Events().FlushToView();
   MainStatusInput in;
-  in.function = current_function_;
+  // The device log view has no status of its own.
+  in.function = log_view_shown_ ? -1 : current_function_;
   in.managed_count = core_.List().ManagedCount();
   in.monitor_count = core_.List().MonitorList().size();
   in.port_monitor_count = core_.List().PortMonitorRows().size();
   in.com_rows = core_.ComMapping().Rows().size();
   in.ip_report_rows = static_cast<std::size_t>(function_views_[kFuncIpReport]->topLevelItemCount());
   in.ip_report_port = core_.Settings().IpReportPort;
-  if (current_function_ == kFuncIpReport) ip_report_->FillStatus(in);
+  if (in.function == kFuncIpReport) ip_report_->FillStatus(in);
   const QLocale locale;
   in.now_text = (QDateTime::currentDateTime().toString(locale.dateFormat(QLocale::ShortFormat) + " " +
                                                        locale.timeFormat(QLocale::LongFormat)))

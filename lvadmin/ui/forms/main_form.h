@@ -1,6 +1,9 @@
 // Tmain_form, the main window: the function tree, the five function views,
 // the two log tabs drained by the 100 ms message timer, the status bar, and
-// the Configuration function's search, locate, unlock and web console.
+// the Configuration function's search, locate, unlock and web console. The
+// IP Address Report and the device event log view are controllers of their
+// own (ip_report_view.h, device_log_view.h); the window opens the Add Device
+// Servers dialog for its callers (AddDevicesDialog).
 #pragma once
 
 #include <QAction>

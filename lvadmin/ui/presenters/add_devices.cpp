@@ -142,7 +142,7 @@ bool AddDevicesLogic::OkFromList() {
 bool AddDevicesLogic::OkManual(const std::string& typed_ip) {
   const _DS_INFO device = ManualDevice(typed_ip);
   if (!core::IsValidHostIp(device.reach_ip)) {
-    Refuse(kErrInvalidIpAddress);
+    Refuse(kErrInvalidDeviceIp);
     return false;
   }
   if (!Accept(s_.target.Check({device}))) return false;

@@ -64,7 +64,7 @@ class AddDevicesDialog {
 
 // Message numbers of the dialog (section "Error Message").
 inline constexpr int kErrSameIpAbort = 200;      // already in the target list
-inline constexpr int kErrInvalidIpAddress = 204;
+inline constexpr int kErrInvalidDeviceIp = 204;
 inline constexpr int kErrComLimit = 205;         // not enough free COM numbers
 inline constexpr int kErrNothingSelected = 208;
 inline constexpr int kErrSameIpSelected = 220;   // two ticked rows share an address

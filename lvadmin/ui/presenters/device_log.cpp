@@ -28,7 +28,7 @@ bool IsCalendarDate(int year, int month, int day) {
 }
 
 std::string Printed(const char* format, int a, int b, int c) {
-  char text[32];
+  char text[48];
   std::snprintf(text, sizeof text, format, a, b, c);
   return text;
 }

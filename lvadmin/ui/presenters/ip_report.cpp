@@ -68,10 +68,9 @@ std::optional<std::int32_t> ParseReportPort(std::string_view text) {
 }
 
 std::string PlainTimeOfDayText(double day_fraction) {
-  long long seconds = std::llround(day_fraction * 86400.0);
-  seconds = std::clamp(seconds, 0LL, 86399LL);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  const auto seconds = static_cast<int>(std::clamp(std::llround(day_fraction * 86400.0), 0LL, 86399LL));
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
   return text;
 }
 

@@ -1,7 +1,8 @@
 #include "lvadmin/ui/presenters/mail_account.h"
 
-#include <algorithm>
 #include <cstring>
+
+#include "lvadmin/ui/presenters/text_slots.h"
 
 namespace lv::ui {
 namespace {
@@ -9,12 +10,6 @@ namespace {
 template <std::size_t N>
 std::string FieldText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
-}
-
-template <std::size_t N>
-void SetField(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
 }  // namespace
@@ -26,8 +21,8 @@ std::string MailAccountEdit::Show(const core::DeviceSettings& record) {
 
 void MailAccountEdit::Apply(core::DeviceSettings& record, const std::string& user,
                             const std::string& password) const {
-  SetField(record.mail_user, user);
-  if (password != kMailPlaceholders[index_]) SetField(record.mail_password, password);
+  SetSlotText(record.mail_user, user, 15);
+  if (password != kMailPlaceholders[index_]) SetSlotText(record.mail_password, password, 15);
 }
 
 }  // namespace lv::ui
