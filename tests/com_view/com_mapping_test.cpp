@@ -141,6 +141,18 @@ TEST_F(ComMappingTest, RowsShowEveryPortAndADisabledPortFreesItsNumber) {
   EXPECT_EQ(Apply().status, ComApplyStatus::kRefused);
 }
 
+// Disabling one of two ports that share a number leaves the number taken:
+// the assignments come from the ports, not from one bit cleared.
+TEST_F(ComMappingTest, ANumberTwoPortsShareStaysAssignedWhenOneIsDisabled) {
+  Start(2, kOnePort);
+  Port(1, 0).com_index = 0;  // both on COM1
+  View().Disable({1});
+  EXPECT_TRUE(com_.Numbers().IsAssigned(0));
+  EXPECT_FALSE(com_.Numbers().IsAssigned(1));
+  AddServer(0x0A000003, kOnePort);
+  EXPECT_EQ(Port(2, 0).com_index, 1);
+}
+
 TEST_F(ComMappingTest, CompareIsThreeWayAndRowsWithEqualKeysGoByRowNumber) {
   Start(2);  // two servers with four ports each
   View().Disable({5});

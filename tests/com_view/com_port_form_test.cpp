@@ -34,7 +34,7 @@ std::string Text(int number) { return std::string(core::BuiltinText(number)); }
 // Runs `act` on the dialog of type Form once it is the modal window.
 template <typename Form>
 void WhenModal(std::function<void(Form&)> act) {
-  auto* timer = new QTimer;
+  auto* timer = new QTimer(QCoreApplication::instance());  // freed with the application at the latest
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, act] {
     auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());

@@ -45,7 +45,7 @@ std::string Text(int number) { return std::string(core::BuiltinText(number)); }
 
 template <typename Form>
 void WhenModal(std::function<void(Form&)> act) {
-  auto* timer = new QTimer;
+  auto* timer = new QTimer(QCoreApplication::instance());  // freed with the application at the latest
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, act] {
     auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
