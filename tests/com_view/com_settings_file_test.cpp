@@ -41,7 +41,7 @@ TEST(ComSettingsFile, ServersWithoutIdentityOrKnownModelAreSkipped) {
   EXPECT_EQ(entry.info.dev_type, commap_test::kFourPorts);  // the low 16 bits
   EXPECT_EQ(entry.info.reach_ip, htonl(0x0A000004));
   EXPECT_EQ(entry.port_count, 4);
-  EXPECT_EQ(entry.ports[0].enabled, 0);  // no line: disabled
+  EXPECT_EQ(ComSettingsPortLine(entry.ports[0]), "0,1,0,0,12,0,3,0,0");  // no line: disabled, 9600 8N1
   EXPECT_EQ(ComSettingsPortLine(entry.ports[1]), "1,7,1,1,16,4,0,1,2");
   EXPECT_EQ(entry.ports[1].com_index, 6);
 }

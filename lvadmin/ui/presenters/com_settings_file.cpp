@@ -135,7 +135,13 @@ ComSettingsRead ReadComSettings(const core::TCfgFile& file, const commap::ModelL
     entry.port_count = *port_count;
     for (int port = 0; port < commap::UsablePorts(entry); ++port) {
       const std::string line = file.ReadText(section, PortKey(port + 1));
-      if (line.empty()) continue;  // the port stays disabled
+      if (line.empty()) {
+        // Disabled, with the settings a new mapping gets should it be
+        // enabled later.
+        entry.ports[port] = commap::DefaultMappedPort(0);
+        entry.ports[port].enabled = 0;
+        continue;
+      }
       std::string problem;
       const auto values = ParsePortLine(line, max_com_ports, problem);
       if (!values) return Problem("[" + section + "] " + PortKey(port + 1) + ": " + problem);

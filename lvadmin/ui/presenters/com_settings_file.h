@@ -31,7 +31,8 @@ struct ComSettingsRead {
   // What is wrong with the file, for the message (when not ok).
   std::string problem;
   // The servers to import, in file order. A server whose APID, HWID or IP
-  // is absent or 0, or whose model the table does not know, is skipped.
+  // is absent or 0, or whose model the table does not know, is skipped. A
+  // port without its line is disabled, with 9600 8N1 settings.
   std::vector<_SVRCOMINFO> entries;
 };
 
