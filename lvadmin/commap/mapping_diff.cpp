@@ -123,4 +123,29 @@ bool DryRunComMapping(const ComEntries& committed, const ComEntries& working) {
   return Run(committed, working, nullptr).changed;
 }
 
+namespace {
+
+bool SamePort(const ComMapPort& a, const ComMapPort& b) {
+  return a.com_index == b.com_index && a.enabled == b.enabled && a.fifo == b.fifo && a.mode == b.mode &&
+         !SerialSettingsDiffer(a, b);
+}
+
+bool SameStoredEntry(const _SVRCOMINFO& a, const _SVRCOMINFO& b) {
+  if (!SameServer(a.info, b.info) || a.port_count != b.port_count) return false;
+  for (int port = 0; port < UsablePorts(a); ++port) {
+    if (!SamePort(a.ports[port], b.ports[port])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ComMappingChanged(const ComEntries& committed, const ComEntries& working) {
+  if (committed.size() != working.size()) return true;
+  for (std::size_t i = 0; i < committed.size(); ++i) {
+    if (!SameStoredEntry(*committed[i], *working[i])) return true;
+  }
+  return DryRunComMapping(committed, working);
+}
+
 }  // namespace lv::commap

@@ -39,4 +39,10 @@ DiffResult DiffComMapping(const ComEntries& committed, const ComEntries& working
 // The same comparison without log entries or requests.
 bool DryRunComMapping(const ComEntries& committed, const ComEntries& working);
 
+// Whether the working list differs from the committed one in anything the
+// store keeps: the comparison above, and also servers whose ports are all
+// disabled, the order of the servers and the settings of disabled ports.
+// A server deleted while its ports were disabled is a change to store.
+bool ComMappingChanged(const ComEntries& committed, const ComEntries& working);
+
 }  // namespace lv::commap

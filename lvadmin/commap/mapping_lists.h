@@ -28,6 +28,8 @@ class ComMappingLists {
  public:
   explicit ComMappingLists(const ModelLookup& models) : models_(models) {}
 
+  // The model table the lists take port counts from.
+  const ModelLookup& Models() const { return models_; }
   ComNumbers& Numbers() { return numbers_; }
   const ComNumbers& Numbers() const { return numbers_; }
   std::mutex& MappingLock() { return lock_; }

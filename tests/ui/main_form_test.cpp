@@ -151,8 +151,9 @@ TEST_F(MainFormTest, EachFunctionShowsItsOwnMenuAndToolButtons) {
     EXPECT_TRUE(form.findChild<QAction*>("m_exitProg")->isVisible());
   }
   // Commands of later parts exist but stay disabled, whatever the rule says.
-  EXPECT_FALSE(form.FindAction("m_com_add")->isEnabled());
-  EXPECT_FALSE(form.findChild<QAction*>("m_comAdd")->isEnabled());
+  EXPECT_FALSE(form.FindAction("m_cfg_action")->isEnabled());
+  // The COM Mapping's Add follows its rule.
+  EXPECT_TRUE(form.FindAction("m_com_add")->isEnabled());
   // The monitors' commands follow their rules: Remove needs a selected row.
   EXPECT_TRUE(form.FindAction("m_mon_add")->isEnabled());
   EXPECT_FALSE(form.findChild<QAction*>("m_svrm_del")->isEnabled());

@@ -25,6 +25,7 @@ class RecordingProgram : public StartSteps, public ShowSteps, public WindowClose
   bool settings_store_writable = true;
   bool com_mapping_changed = false;
   bool answer_yes = false;
+  bool apply_succeeds = true;
   std::size_t workers_missing_their_bound = 0;
   int loop_exit_code = 0;
 
@@ -79,7 +80,8 @@ class RecordingProgram : public StartSteps, public ShowSteps, public WindowClose
   bool AskSaveComMapping() override { return Add("AskSaveComMapping"), answer_yes; }
   ComApplyResult ApplyComMapping() override {
     Add("ApplyComMapping");
-    return {false, "the COM Mapping view is not available"};
+    if (apply_succeeds) return {true, {}};
+    return {false, "the COM port configuration could not be stored"};
   }
   void StopTimers() override { Add("StopTimers"); }
   void ReleaseHelp() override { Add("ReleaseHelp"); }
@@ -204,10 +206,24 @@ TEST(CloseSequenceTest, AChangedComMappingIsAskedAndYesRunsTheApplyStep) {
     EXPECT_EQ(program.trace, Join({question, kCoreShutdown})) << yes;
     EXPECT_TRUE(outcome.com_asked);
     EXPECT_EQ(outcome.com_save_chosen, yes);
-    // An apply that could not run is never taken for a saved mapping.
-    EXPECT_FALSE(outcome.com_apply.applied);
-    EXPECT_EQ(outcome.com_apply.reason.empty(), !yes);
+    EXPECT_EQ(outcome.com_apply.applied, yes);
+    EXPECT_FALSE(outcome.window_stays);
   }
+}
+
+// Yes to the question, but the apply is refused or not stored: ending now
+// would lose the edits, so the close stops before the core's steps and the
+// window stays.
+TEST(CloseSequenceTest, AYesWhoseApplyFailsStopsTheCloseAndKeepsTheWindow) {
+  RecordingProgram program;
+  program.com_mapping_changed = true;
+  program.answer_yes = true;
+  program.apply_succeeds = false;
+  const CloseOutcome outcome = RunCloseSequence(program, program);
+  EXPECT_EQ(program.trace, (Trace{"SaveSettings", "ComMappingChanged", "AskSaveComMapping", "ApplyComMapping"}));
+  EXPECT_TRUE(outcome.window_stays);
+  EXPECT_FALSE(outcome.com_apply.applied);
+  EXPECT_FALSE(outcome.com_apply.reason.empty());
 }
 
 TEST(CloseSequenceTest, AFailedSettingsSaveStillTakesEverythingDown) {

@@ -4,6 +4,7 @@
 
 #include "lvadmin/commap/com_store.h"
 #include "lvadmin/commap/mapping_diff.h"
+#include "lvadmin/core/shared/platform_family.h"
 
 namespace lv::ui {
 
@@ -19,7 +20,7 @@ ProgramCore::~ProgramCore() { Shutdown(); }
 bool ProgramCore::ComMappingChanged() const {
   auto& com = const_cast<commap::ComMappingLists&>(com_);
   std::lock_guard<std::mutex> lock(com.MappingLock());
-  return commap::DryRunComMapping(com.Committed(), com.Working());
+  return commap::ComMappingChanged(com.Committed(), com.Working());
 }
 
 void ProgramCore::Shutdown() {
@@ -69,6 +70,9 @@ bool RemoveAllComMappings(std::string* reason) {
   previous.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
   const commap::StoreResult result = commap::WriteComMapping({}, previous);
   if (!result.ok() && reason != nullptr) *reason = result.detail;
+  // No request goes to the driver; on the 9x family the system's COM port
+  // list is refreshed (a missing Zur32.dll is not reported here).
+  if (result.ok() && core::OsClass() == 1) core::RefreshComPorts();
   return result.ok();
 }
 

@@ -64,8 +64,9 @@ class ProgramCore : public CoreCloseSteps {
   std::size_t abandoned_ = 0;
 };
 
-// "/remove": every COM mapping removed from the driver's registry store.
-// False when the store could not be written.
+// "/remove": every COM mapping removed from the driver's registry store
+// (no request goes to a running driver; on the 9x family Zur32.dll's
+// FreshPort is called). False when the store could not be written.
 bool RemoveAllComMappings(std::string* reason);
 
 }  // namespace lv::ui

@@ -8,6 +8,7 @@
 #include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/cfg_form.h"
 #include "lvadmin/ui/forms/cfg_small_forms.h"
+#include "lvadmin/ui/forms/com_port_form.h"
 #include "lvadmin/ui/forms/enum_form.h"
 #include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
@@ -97,6 +98,7 @@ void DumpFormTexts(ProgramCore& core) {
   AddDevicesMemory memory;
   AddDevicesLogic add_logic(AddDevicesMode::kMonitor, MonitorKind::kServerMonitor,
                             AddDevicesServices{core.List().Records(), no_target, core.Texts(), boxes, memory, {}});
+  ComPortDialogLogic com_port_logic(core.ComMapping(), core.Texts(), boxes, {});
   // In the template's form order; forms of later parts join as they come.
   const std::vector<std::function<std::unique_ptr<QWidget>()>> forms = {
       [&] { return std::make_unique<AddDevicesForm>(add_logic); },
@@ -110,6 +112,7 @@ void DumpFormTexts(ProgramCore& core) {
       [&] { return std::make_unique<PassForm>(); },
       [&] { return std::make_unique<PortForm>(port_edit, boxes); },
       [&] { return std::make_unique<OpModeForm>(opmode_edit, boxes); },
+      [&] { return std::make_unique<ComPortForm>(com_port_logic); },
       [&] { return std::make_unique<PortAlertForm>(port_alert); },
       [&] { return std::make_unique<IpLocForm>(boxes, core::kDefaultIpReportPort); },
       [&] { return std::make_unique<IpFilterForm>(ip_rule); },

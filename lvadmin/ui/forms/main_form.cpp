@@ -23,6 +23,7 @@
 #include "lvadmin/core/settings/settings_store.h"
 #include "lvadmin/core/texts/string_table.h"
 #include "lvadmin/ui/forms/add_devices_form.h"
+#include "lvadmin/ui/forms/com_mapping_controller.h"
 #include "lvadmin/ui/forms/enum_form.h"
 #include "lvadmin/ui/forms/image_set.h"
 #include "lvadmin/ui/forms/list_first_splitter.h"
@@ -91,6 +92,13 @@ MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, Help
                                     *function_views_[kFuncServerMonitor], *FindAction("m_mon_go"), this);
   port_monitor_ = new MonitorView(MonitorKind::kPortMonitor, monitor_services,
                                   *function_views_[kFuncPortMonitor], *FindAction("m_monp_go"), this);
+  com_view_ = new ComMappingController(core_, boxes_, *this, *function_views_[kFuncComMapping], this);
+  for (const auto& [name, run] : com_view_->Commands()) {
+    connect(FindAction(name), &QAction::triggered, this, [this, run] {
+      RunHandler(run);
+      UpdateActions();
+    });
+  }
   DressWithImages(*this, ProgramImages());
   InstallMenuBarKey(*this);
   // XPMenu1: the flat look of this window and of every other form.
@@ -547,6 +555,7 @@ void MainForm::SetColumns() {
   ShowMonitorColumns();
   AddReportColumns(*function_views_[kFuncComMapping], {10, 11, 13, 25, 31, 41, 42});
   function_views_[kFuncComMapping]->SetSortColumn(0, kSortAscending);
+  com_view_->RefreshComMapping();
   AddReportColumns(*m_msg_view, {10, 32, 33});
   AddReportColumns(*m_monmsg_view, {10, 32, 33});
   AddReportColumns(*m_log_view, {10, 35, 34, 32, 36});
@@ -614,6 +623,13 @@ void MainForm::closeEvent(QCloseEvent* event) {
     closed_ = true;
     const CloseOutcome outcome =
         RunCloseSequence(*this, core_, unattended_close_ ? CloseQuestions::kNone : CloseQuestions::kAsk);
+    if (outcome.window_stays) {
+      // The COM mapping the user chose to save was not applied; its edits
+      // stay, and so does the window.
+      closed_ = false;
+      event->ignore();
+      return;
+    }
     if (outcome.com_left_unapplied) {
       std::fprintf(stderr, "lvadmin: closed by a stop signal; the changed COM mapping is not applied\n");
     }
@@ -634,13 +650,7 @@ bool MainForm::AskSaveComMapping() {
                      BoxButtons::kYesNo) == BoxAnswer::kYes;
 }
 
-ComApplyResult MainForm::ApplyComMapping() {
-  // Applying belongs to the COM Mapping view, which this window does not
-  // have yet: the changes are not saved, and that is said.
-  ComApplyResult result{false, "the COM Mapping view is not available; the COM mapping changes are not saved"};
-  std::fprintf(stderr, "lvadmin: %s\n", result.reason.c_str());
-  return result;
-}
+ComApplyResult MainForm::ApplyComMapping() { return com_view_->ApplyFromClose(); }
 
 void MainForm::StopTimers() {
   ip_report_->Shutdown();  // its timer, and the listener with it

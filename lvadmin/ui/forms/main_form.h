@@ -36,6 +36,8 @@
 
 namespace lv::ui {
 
+class ComMappingController;
+
 // The window is its own adapter for the show and close sequences: their
 // steps are its private members.
 class MainForm : public QMainWindow,
@@ -74,6 +76,7 @@ class MainForm : public QMainWindow,
   DeviceLogView& DeviceLog() { return *device_log_; }
   MonitorView& ServerMonitor() { return *server_monitor_; }
   MonitorView& PortMonitor() { return *port_monitor_; }
+  ComMappingController& ComMapping() { return *com_view_; }
   // "Log Managment" (with "/d"): the device event log view in place of the
   // function views.
   void ShowDeviceLogView();
@@ -138,6 +141,7 @@ class MainForm : public QMainWindow,
   DeviceLogView* device_log_ = nullptr;
   MonitorView* server_monitor_ = nullptr;
   MonitorView* port_monitor_ = nullptr;
+  ComMappingController* com_view_ = nullptr;
   bool log_view_shown_ = false;
   std::vector<DeviceRow> device_rows_;
   bool shown_ = false;

@@ -31,7 +31,14 @@ CloseOutcome RunCloseSequence(WindowCloseSteps& window, CoreCloseSteps& core,
     if (questions == CloseQuestions::kAsk) {
       outcome.com_asked = true;
       outcome.com_save_chosen = window.AskSaveComMapping();
-      if (outcome.com_save_chosen) outcome.com_apply = window.ApplyComMapping();
+      if (outcome.com_save_chosen) {
+        outcome.com_apply = window.ApplyComMapping();
+        // Ending now would lose the edits the user asked to keep.
+        if (!outcome.com_apply.applied) {
+          outcome.window_stays = true;
+          return outcome;
+        }
+      }
     } else {
       outcome.com_left_unapplied = true;
     }

@@ -1,7 +1,9 @@
 // The order of the main window's close: settings saved, the pending COM
 // mapping question, then the core taken down (logs, COM tables, timers,
 // workers, devices, lists) and the help object released. A step that fails
-// never stops the ones after it: the program ends either way.
+// never stops the ones after it, with one exception: when the user chose to
+// save a changed COM mapping and it could not be applied (refused, or not
+// stored), the close stops there and the window stays, edits and all.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +62,9 @@ struct CloseOutcome {
   bool com_left_unapplied = false;
   bool com_save_chosen = false;
   ComApplyResult com_apply;
+  // The chosen apply did not go through: nothing was taken down and the
+  // window must stay open.
+  bool window_stays = false;
   std::size_t abandoned_workers = 0;
 };
 

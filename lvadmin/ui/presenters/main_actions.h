@@ -5,7 +5,7 @@
 // the toolkit has no idle-time update.
 //
 // Actions whose commands belong to later parts of the program (configure,
-// export, import, upgrades, COM Mapping) are
+// export, import, upgrades) are
 // listed with their rule but stay disabled until their command exists: no
 // handler pretends to run them.
 #pragma once

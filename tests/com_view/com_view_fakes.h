@@ -1,0 +1,88 @@
+// Scripted surroundings of the COM Mapping view's presenter: message boxes,
+// the Add Device Servers dialog, the COM port dialog and the file dialog.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lvadmin/commap/mapping_lists.h"
+#include "lvadmin/ui/presenters/com_mapping.h"
+
+namespace lv::ui::test {
+
+// Records every box; questions are answered Yes (or No with yes = false).
+class ScriptedBoxes : public MessageBoxes {
+ public:
+  struct Shown {
+    BoxKind kind;
+    std::string text;
+  };
+  BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons buttons) override {
+    shown.push_back({kind, text});
+    if (buttons == BoxButtons::kOk) return BoxAnswer::kOk;
+    return yes ? BoxAnswer::kYes : BoxAnswer::kNo;
+  }
+  bool Said(const std::string& text) const {
+    return std::any_of(shown.begin(), shown.end(), [&](const Shown& s) { return s.text == text; });
+  }
+  bool SaidStart(const std::string& start) const {
+    return std::any_of(shown.begin(), shown.end(), [&](const Shown& s) { return s.text.rfind(start, 0) == 0; });
+  }
+  std::string Last() const { return shown.empty() ? std::string() : shown.back().text; }
+  bool yes = true;
+  std::vector<Shown> shown;
+};
+
+// OK adds the queued devices to the working mapping as the dialog's COM
+// mapping mode does; with nothing queued the user cancels.
+class AddServersDialog : public AddDevicesDialog {
+ public:
+  explicit AddServersDialog(commap::ComMappingLists& com) : com_(com) {}
+  AddDevicesOutcome RunAddDevices(AddDevicesMode mode, MonitorKind) override {
+    modes.push_back(mode);
+    AddDevicesOutcome outcome;
+    for (const _DS_INFO& device : queued) {
+      if (com_.AssignComPorts(device) != commap::MapCheck::kOk) return {};
+      outcome.added.push_back({device, -1});
+    }
+    outcome.ok = !queued.empty();
+    queued.clear();
+    return outcome;
+  }
+  std::vector<_DS_INFO> queued;
+  std::vector<AddDevicesMode> modes;
+
+ private:
+  commap::ComMappingLists& com_;
+};
+
+// The COM port dialog: the script sets the fields and presses OK (the
+// logic's Ok decides) or Cancel.
+class ScriptedPortDialog : public ComPortDialog {
+ public:
+  bool RunComPortDialog(ComPortDialogLogic& logic) override {
+    ++calls;
+    shown_targets = logic.Targets();
+    com_items = logic.ComItems();
+    return script ? script(logic) : false;
+  }
+  std::function<bool(ComPortDialogLogic&)> script;
+  int calls = 0;
+  std::vector<ComPortTarget> shown_targets;
+  std::vector<std::string> com_items;
+};
+
+class ScriptedFiles : public ComFileDialog {
+ public:
+  std::optional<std::string> ChooseFile(int file_kinds) override {
+    kinds.push_back(file_kinds);
+    return path;
+  }
+  std::optional<std::string> path;
+  std::vector<int> kinds;
+};
+
+}  // namespace lv::ui::test
