@@ -6,7 +6,9 @@
 #include <arpa/inet.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,10 @@ configured baud rate.
 Each device also takes management sessions on TCP 4900: a login by
 challenge and response against its password (empty by default), every
 setting command, save-and-restart (the device is then away for its restart
-time), uploads (kept in memory, answered after the flash time) and the
+time, and comes back at its address setting when that changed: the address
+command takes only addresses in 127.0.0.0/8 that no other device holds, and
+the device's UDP replies, sessions, driver channels and reports move with
+it), uploads (kept in memory, answered after the flash time) and the
 reads of its event log and user program configuration. And it sends
 IP-location reports to the target of its first interface (default
 127.0.0.1:4802, every 60 s), only to dotted addresses in 127.0.0.0/8 or
@@ -155,41 +160,74 @@ void PrintDatagram(const devsim::LoggedDatagram& d) {
   std::fflush(stdout);
 }
 
-using ChannelServers = std::vector<std::unique_ptr<devsim::channels::ChannelServer>>;
-
-// One channel server with loopback serial ports per loopback device. The
-// first failure (most often: no right to bind ports below 1024) is said in
-// one line, and devsim goes on without driver channels.
-ChannelServers StartChannels(const std::vector<devsim::Device>& devices) {
-  namespace ch = devsim::channels;
-  ChannelServers servers;
-  std::vector<std::uint32_t> addresses;
-  for (const auto& device : devices) {
-    std::uint32_t host_order = ntohl(device.addr);
-    if ((host_order >> 24) == 127) addresses.push_back(host_order);
-  }
-  if (addresses.empty()) return servers;
-  if (!ch::ChannelServer::RaiseFileLimit(addresses.size())) {
-    std::fprintf(stderr, "devsim: no driver channels: the descriptor limit is too low for %zu devices\n",
-                 addresses.size());
-    return servers;
-  }
-  for (std::uint32_t address : addresses) {
-    ch::ChannelOptions options;
-    options.address = address;
-    options.serial = ch::SerialOptions{};
-    auto server = std::make_unique<ch::ChannelServer>(options);
-    std::string error;
-    if (!server->Start(error)) {
-      bool denied = error.find("denied") != std::string::npos;
-      std::fprintf(stderr, "devsim: no driver channels: %s%s\n", error.c_str(),
-                   denied ? " (ports below 1024 need root or CAP_NET_BIND_SERVICE)" : "");
-      return {};
+// The driver channels of each loopback device, by device; a device that
+// takes a new address at a restart gets them there.
+class Channels {
+ public:
+  // The first failure (most often: no right to bind ports below 1024) is
+  // said in one line, and devsim goes on without driver channels.
+  bool Start(const std::vector<devsim::Device>& devices) {
+    std::vector<int> loopback;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      if ((ntohl(devices[i].addr) >> 24) == 127) loopback.push_back(static_cast<int>(i));
     }
-    servers.push_back(std::move(server));
+    if (loopback.empty()) return false;
+    if (!devsim::channels::ChannelServer::RaiseFileLimit(loopback.size())) {
+      std::fprintf(stderr, "devsim: no driver channels: the descriptor limit is too low for %zu devices\n",
+                   loopback.size());
+      return false;
+    }
+    std::lock_guard lock(lock_);
+    for (int device : loopback) {
+      std::string error;
+      auto server = Make(devices[static_cast<std::size_t>(device)].addr, error);
+      if (!server) {
+        const bool denied = error.find("denied") != std::string::npos;
+        std::fprintf(stderr, "devsim: no driver channels: %s%s\n", error.c_str(),
+                     denied ? " (ports below 1024 need root or CAP_NET_BIND_SERVICE)" : "");
+        servers_.clear();
+        return false;
+      }
+      servers_[device] = std::move(server);
+    }
+    return true;
   }
-  return servers;
-}
+  std::size_t Count() {
+    std::lock_guard lock(lock_);
+    return servers_.size();
+  }
+  // The device's channels close at its old address and open at its new one.
+  void Move(int device, std::uint32_t to) {
+    std::lock_guard lock(lock_);
+    auto found = servers_.find(device);
+    if (found == servers_.end()) return;
+    found->second.reset();
+    std::string error;
+    found->second = Make(to, error);
+    if (!found->second) {
+      std::fprintf(stderr, "devsim: device %d: no driver channels at %s: %s\n", device,
+                   devsim::AddressText(to).c_str(), error.c_str());
+      servers_.erase(found);
+    }
+  }
+  void Stop() {
+    std::lock_guard lock(lock_);
+    servers_.clear();
+  }
+
+ private:
+  static std::unique_ptr<devsim::channels::ChannelServer> Make(std::uint32_t addr, std::string& error) {
+    devsim::channels::ChannelOptions options;
+    options.address = ntohl(addr);
+    options.serial = devsim::channels::SerialOptions{};
+    auto server = std::make_unique<devsim::channels::ChannelServer>(options);
+    if (!server->Start(error)) return nullptr;
+    return server;
+  }
+
+  std::mutex lock_;
+  std::map<int, std::unique_ptr<devsim::channels::ChannelServer>> servers_;
+};
 
 std::vector<int> LoopbackDevices(const std::vector<devsim::Device>& devices) {
   std::vector<int> indices;
@@ -262,13 +300,18 @@ int main(int argc, char** argv) {
   }
   std::printf(", UDP port %u\n", devsim::kManagementPort);
   std::fflush(stdout);
-  ChannelServers channels;
-  if (options.channels) channels = StartChannels(devices);
-  if (!channels.empty()) {
+  Channels channels;
+  if (options.channels && channels.Start(devices)) {
     std::printf("devsim: driver channels on %zu devices, TCP 950..965 (data) and 966..981 (command)\n",
-                channels.size());
+                channels.Count());
     std::fflush(stdout);
   }
+  engine.AddAddressListener([&channels](int device, std::uint32_t from, std::uint32_t to) {
+    std::printf("devsim: device %d moved from %s to %s\n", device, devsim::AddressText(from).c_str(),
+                devsim::AddressText(to).c_str());
+    std::fflush(stdout);
+    channels.Move(device, to);
+  });
 
   std::unique_ptr<devsim::session::SessionServer> sessions;
   if (options.sessions) sessions = StartSessions(engine);
@@ -279,7 +322,7 @@ int main(int argc, char** argv) {
   sigwait(&stop_signals, &signal);
   reports.reset();
   sessions.reset();
-  channels.clear();
+  channels.Stop();
   engine.Stop();
   std::printf("devsim: stopped (%s)\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
   return 0;
