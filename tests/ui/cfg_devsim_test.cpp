@@ -83,6 +83,12 @@ class CfgDevsimTest : public test::QtAppTest, public CommandDialogs {
   std::optional<std::string> AskIpAddress() override { return std::nullopt; }
   std::optional<std::string> AskPassword() override { return std::nullopt; }
   void ShowLocate(core::DevicePos) override {}
+  int RunCfgDialog(CfgDialog&) override { return 2; }
+  std::optional<std::string> ChooseFile(std::uint8_t) override { return std::nullopt; }
+  std::optional<std::vector<std::string>> AskAddresses(const std::vector<core::DevicePos>&) override {
+    return std::nullopt;
+  }
+  void RunUpgradeStatus(UpgradeStatus&) override {}
 
   // Configure's read: the whole configuration, then a copy of the record;
   // with a password, the unlock's login first.

@@ -115,6 +115,12 @@ class CfgServicesFixture : public CommandDialogs {
   std::optional<std::string> AskIpAddress() override { return std::nullopt; }
   std::optional<std::string> AskPassword() override { return std::nullopt; }
   void ShowLocate(core::DevicePos) override {}
+  int RunCfgDialog(CfgDialog&) override { return 2; }
+  std::optional<std::string> ChooseFile(std::uint8_t) override { return std::nullopt; }
+  std::optional<std::vector<std::string>> AskAddresses(const std::vector<core::DevicePos>&) override {
+    return std::nullopt;
+  }
+  void RunUpgradeStatus(UpgradeStatus&) override {}
 
   // The device's own record, as the workers fill it.
   core::DeviceSettings& Device0() { return list.Records().At(0)->settings; }

@@ -57,6 +57,12 @@ class DeviceCommandsTest : public ::testing::Test, public CommandDialogs, public
   std::optional<std::string> AskIpAddress() override { return ip_answer; }
   std::optional<std::string> AskPassword() override { return password_answer; }
   void ShowLocate(core::DevicePos pos) override { located.push_back(pos); }
+  int RunCfgDialog(CfgDialog&) override { return 2; }
+  std::optional<std::string> ChooseFile(std::uint8_t) override { return std::nullopt; }
+  std::optional<std::vector<std::string>> AskAddresses(const std::vector<core::DevicePos>&) override {
+    return std::nullopt;
+  }
+  void RunUpgradeStatus(UpgradeStatus&) override {}
   // DeviceViewHost
   std::vector<core::DevicePos> SelectedDevices() const override { return selected; }
   void RefreshDeviceView() override { ++refreshes; }

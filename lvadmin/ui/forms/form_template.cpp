@@ -8,6 +8,7 @@
 #include "lvadmin/ui/forms/cfg_form.h"
 #include "lvadmin/ui/forms/cfg_small_forms.h"
 #include "lvadmin/ui/forms/enum_form.h"
+#include "lvadmin/ui/forms/file_select_form.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
 #include "lvadmin/ui/forms/mail_pass_form.h"
 #include "lvadmin/ui/forms/main_form.h"
@@ -44,6 +45,17 @@ class IdleDialogs : public CommandDialogs {
   std::optional<std::string> AskIpAddress() override { return std::nullopt; }
   std::optional<std::string> AskPassword() override { return std::nullopt; }
   void ShowLocate(core::DevicePos) override {}
+  int RunCfgDialog(CfgDialog&) override { return kModalCancel; }
+  std::optional<std::string> ChooseFile(std::uint8_t) override { return std::nullopt; }
+  std::optional<std::vector<std::string>> AskAddresses(const std::vector<core::DevicePos>&) override {
+    return std::nullopt;
+  }
+  void RunUpgradeStatus(UpgradeStatus&) override {}
+};
+
+class IdleChooser : public FileChooser {
+ public:
+  std::optional<std::string> Choose(const FileChoice&) override { return std::nullopt; }
 };
 
 class SilentUrls : public UrlOpener {
@@ -72,6 +84,7 @@ void DumpFormTexts(ProgramCore& core) {
   SilentSound sound;
   NoHelpSystem help;
   IdleDialogs dialogs;
+  IdleChooser idle_chooser;
   const core::DeviceRecord record;
   const core::DeviceSettings settings{};
   CfgDialog cfg(CfgServices{core.Texts(), boxes, core.Jobs(), dialogs, core.List().Records(), {}}, settings, {});
@@ -81,6 +94,7 @@ void DumpFormTexts(ProgramCore& core) {
   IpRuleFields ip_rule;
   DioFields dio;
   JobListRunner runner(core.Jobs(), JobListRunner::kSubmitAll, [](int, core::DevicePos) {});
+  FileSelect file_select(kFileConfig, idle_chooser, boxes);
   UpgradeStatus status(core.Jobs(), core.Texts(), [](core::DevicePos) { return DeviceProgress{}; });
   // In the template's form order; forms of later parts join as they come.
   const std::vector<std::function<std::unique_ptr<QWidget>()>> forms = {
@@ -94,6 +108,7 @@ void DumpFormTexts(ProgramCore& core) {
       [&] { return std::make_unique<PortForm>(port_edit, boxes); },
       [&] { return std::make_unique<OpModeForm>(opmode_edit, boxes); },
       [&] { return std::make_unique<PortAlertForm>(port_alert); },
+      [&] { return std::make_unique<FileSelectForm>(file_select); },
       [&] { return std::make_unique<IpFilterForm>(ip_rule); },
   };
   for (const auto& make : forms) WriteTemplate(*make());

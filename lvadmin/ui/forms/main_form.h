@@ -24,6 +24,7 @@
 #include "lvadmin/ui/presenters/close_sequence.h"
 #include "lvadmin/ui/presenters/device_view.h"
 #include "lvadmin/ui/presenters/start_sequence.h"
+#include "lvadmin/ui/services/file_chooser.h"
 #include "lvadmin/ui/services/help_system.h"
 #include "lvadmin/uikit/tkt_list_view.h"
 
@@ -56,6 +57,13 @@ class MainForm : public QMainWindow,
   std::optional<std::string> AskIpAddress() override;
   std::optional<std::string> AskPassword() override;
   void ShowLocate(core::DevicePos pos) override;
+  int RunCfgDialog(CfgDialog& dialog) override;
+  std::optional<std::string> ChooseFile(std::uint8_t kinds) override;
+  std::optional<std::vector<std::string>> AskAddresses(const std::vector<core::DevicePos>& devices) override;
+  void RunUpgradeStatus(UpgradeStatus& status) override;
+  // The file dialog behind "Browse" of the file selection dialog (the Qt
+  // file dialog unless a test gives its own).
+  void SetFileChooser(FileChooser& chooser) { chooser_ = &chooser; }
 
   void SelectFunction(int function);
   int CurrentFunction() const { return current_function_; }
@@ -114,6 +122,8 @@ class MainForm : public QMainWindow,
   MonBox* mon_box_ = nullptr;
   AboutBox* about_box_ = nullptr;
   std::unique_ptr<DeviceCommands> commands_;
+  std::unique_ptr<FileChooser> own_chooser_;
+  FileChooser* chooser_ = nullptr;
   std::vector<DeviceRow> device_rows_;
   bool shown_ = false;
   bool closed_ = false;

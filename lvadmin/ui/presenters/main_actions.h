@@ -4,10 +4,9 @@
 // its message timer, on selection changes and after each command), since
 // the toolkit has no idle-time update.
 //
-// Actions whose commands belong to later parts of the program (configure,
-// export, import, upgrades, the monitors, COM Mapping, the IP report) are
-// listed with their rule but stay disabled until their command exists: no
-// handler pretends to run them.
+// Actions whose commands belong to later parts of the program (the
+// monitors, COM Mapping, the IP report) are listed with their rule but stay
+// disabled until their command exists: no handler pretends to run them.
 #pragma once
 
 #include <cstddef>
