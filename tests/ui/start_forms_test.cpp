@@ -106,12 +106,15 @@ TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
       {"m_mon_box", "Alert"}, {"AboutBox", "About"}, {"m_mailpass_form", "Mail Server Authentication Setup"},
       {"m_cfg_form", "Configuration"}, {"m_port_form", "Serial Settings"}, {"m_opmode_form", "Operating Mode"},
       {"m_portalert_form", "Port Alert"}, {"m_ipfilterform", "Acessible IP Settings"},
+      {"askfirmfile_form", "Select File"},
       {"m_dioset_form", "Digital IO Setting"}};
   for (const auto& [section, caption] : captions) {
     EXPECT_EQ(texts.ReadSectionText(section, "Caption", ""), caption) << section;
   }
   EXPECT_EQ(texts.ReadSectionText("m_status_form", "m_cancel(TButton *)", ""), "Cancel");
   EXPECT_EQ(texts.ReadSectionText("m_mon_box", "m_stopmusic_btn(TButton *)", ""), "Stop Music");
+  EXPECT_EQ(texts.ReadSectionText("askfirmfile_form", "Button1(TButton *)", ""), "Browse");
+  EXPECT_EQ(texts.ReadSectionText("askfirmfile_form", "Label1(TLabel *)", ""), "File Name:");
   // The configuration dialogs: Modify boxes, buttons, tab sheets, labels.
   const std::tuple<const char*, const char*, const char*> keys[] = {
       {"m_cfg_form", "m_chg_svrname(TCheckBox *)", "Modify"},
@@ -133,7 +136,10 @@ TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
   const std::pair<const char*, const char*> twins[] = {
       {"cfg_broadcast_search", "&Broadcast Search"}, {"cfg_searchbyIP", "Specify by IP Address"},
       {"cfg_locate", "Locate"}, {"cfg_unlock", "Unlock"}, {"m_onlineHelp", "OnLine Help"},
-      {"t_exit", "Exit"}, {"t_view_func", "Function Panel"}, {"t_view_log", "Log Panel"}};
+      {"t_exit", "Exit"}, {"t_view_func", "Function Panel"}, {"t_view_log", "Log Panel"},
+      {"cfg_action", "Configure"}, {"cfg_export", "Export Configuration"},
+      {"cfg_import", "Import Configuration"}, {"cfg_upgrade", "Upgrade Firmware"},
+      {"cfg_assignIP", "Assign IP Address"}};
   for (const auto& [name, caption] : twins) {
     EXPECT_EQ(texts.ReadSectionText("Action", name, ""), caption) << name;
   }
