@@ -90,6 +90,8 @@ TEST_F(AssignIpFormTest, TheGridListsTheDevicesAndOnlyTheAddressIsEditable) {
   ASSERT_EQ(f.m_ip_mac->columnCount(), 3);
   EXPECT_EQ(f.m_ip_mac->horizontalHeaderItem(1)->text(), "MAC Address");
   EXPECT_EQ(f.m_ip_mac->columnWidth(2), core::ProcessTexts().GetColumnWidth(13));
+  // The MAC is never cut short.
+  EXPECT_GE(f.m_ip_mac->columnWidth(1), f.m_ip_mac->fontMetrics().horizontalAdvance(Cell(2, 1)));
   EXPECT_EQ(f.m_ip_mac->verticalHeader()->defaultSectionSize(), 20);
   EXPECT_EQ(Cell(2, 0), "3");
   EXPECT_EQ(Cell(2, 1), "00:60:E9:00:00:03");

@@ -1,6 +1,7 @@
 #include "lvadmin/ui/forms/assign_ip_form.h"
 
 #include <QGroupBox>
+#include <algorithm>
 #include <QHeaderView>
 #include <QVBoxLayout>
 
@@ -63,6 +64,16 @@ void AssignIpForm::Fill() {
       m_ip_mac->setItem(r, c, item);
     }
   }
+  // The message file's widths, widened where this font needs more room:
+  // the MAC decides which device gets which address.
+  int total = 0;
+  for (int c = 0; c < m_ip_mac->columnCount(); ++c) {
+    const int given = m_ip_mac->columnWidth(c);
+    m_ip_mac->resizeColumnToContents(c);
+    m_ip_mac->setColumnWidth(c, std::max(given, m_ip_mac->columnWidth(c)));
+    total += m_ip_mac->columnWidth(c);
+  }
+  m_ip_mac->setMinimumWidth(total + 2 * m_ip_mac->frameWidth() + 24);
 }
 
 void AssignIpForm::ReadAddresses() {
