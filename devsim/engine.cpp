@@ -54,7 +54,7 @@ msghdr Message(sockaddr_in* address, iovec* iov, PacketInfoControl* control) {
 }  // namespace
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), devices_(MakeDevices(config_.addresses)) {
+    : config_(std::move(config)), devices_(MakeDevices(config_.addresses)), live_(devices_) {
   for (const Prefix& prefix : config_.extra_sources) filter_.Allow(prefix);
 }
 
@@ -152,7 +152,7 @@ bool Engine::HandleDatagram() {
   std::vector<Reply> replies;
   {
     std::lock_guard lock(settings_lock_);
-    replies = Answer(devices_, Request{buffer.data(), length, destination},
+    replies = Answer(live_, Request{buffer.data(), length, destination},
                      [this](int device) -> const model::DeviceSettings& {
                        return SettingsLocked(device);
                      });
@@ -177,6 +177,7 @@ model::DeviceSettings& Engine::SettingsLocked(int device) {
   auto found = settings_.find(device);
   if (found != settings_.end()) return found->second;
   const Device& d = devices_.at(static_cast<std::size_t>(device));
+  // The factory settings hold the address the device started with.
   return settings_
       .emplace(device, model::DefaultSettings(kModels[static_cast<std::size_t>(d.model)].name,
                                               device, d.addr))
@@ -214,6 +215,54 @@ void Engine::RemoveSettingsWatcher(int id) {
   watchers_.erase(id);
 }
 
+std::uint32_t Engine::AddressOf(int device) const {
+  std::lock_guard lock(settings_lock_);
+  return live_.at(static_cast<std::size_t>(device)).addr;
+}
+
+std::string Engine::AddressRefusal(int device, std::uint32_t addr) const {
+  std::lock_guard lock(settings_lock_);
+  return AddressRefusalLocked(device, addr);
+}
+
+std::string Engine::AddressRefusalLocked(int device, std::uint32_t addr) const {
+  const std::uint32_t host = ntohl(addr);
+  if ((host >> 24) != 127) return AddressText(addr) + " is outside 127.0.0.0/8";
+  if ((host & 0xff) == 0 || (host & 0xff) == 0xff) return AddressText(addr) + " is no host address";
+  for (std::size_t i = 0; i < live_.size(); ++i) {
+    if (static_cast<int>(i) != device && live_[i].addr == addr) {
+      return AddressText(addr) + " is the address of device " + std::to_string(i);
+    }
+  }
+  return {};
+}
+
+bool Engine::TakeAddressSetting(int device) {
+  std::uint32_t from = 0;
+  std::uint32_t to = 0;
+  {
+    std::lock_guard lock(settings_lock_);
+    Device& live = live_.at(static_cast<std::size_t>(device));
+    to = SettingsLocked(device).interfaces[0].ip;
+    from = live.addr;
+    // An address another device took meanwhile stays with that device.
+    if (to == from || !AddressRefusalLocked(device, to).empty()) return false;
+    live.addr = to;
+  }
+  std::vector<AddressListener> listeners;
+  {
+    std::lock_guard lock(listeners_lock_);
+    listeners = address_listeners_;
+  }
+  for (const AddressListener& listener : listeners) listener(device, from, to);
+  return true;
+}
+
+void Engine::AddAddressListener(AddressListener listener) {
+  std::lock_guard lock(listeners_lock_);
+  address_listeners_.push_back(std::move(listener));
+}
+
 void Engine::SendDue() {
   std::uint64_t now = lv::os::TickCount64();
   while (!pending_.empty() && pending_.front().due_ms <= now) {
@@ -227,7 +276,7 @@ void Engine::Send(int device, std::uint32_t to_addr, std::uint16_t to_port,
                   const std::vector<std::uint8_t>& bytes) {
   // Never towards a requester the filter would not have answered.
   if (!filter_.Allows(to_addr)) return;
-  const std::uint32_t source = devices_[static_cast<std::size_t>(device)].addr;
+  const std::uint32_t source = AddressOf(device);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = to_addr;

@@ -43,8 +43,25 @@ class Engine {
   std::string Start();
   void Stop();
 
+  // The devices' identities and the addresses they started with (a device
+  // that took a new address at a restart answers at AddressOf).
   const std::vector<Device>& Devices() const { return devices_; }
   Faults& DeviceFaults() { return faults_; }
+
+  // --- Addresses --------------------------------------------------------
+  // Device i's address now (network order).
+  std::uint32_t AddressOf(int device) const;
+  // Why device i may not take addr (network order) as its address: an
+  // address outside 127.0.0.0/8, a network or broadcast host number, or
+  // one another device holds. Empty when it may.
+  std::string AddressRefusal(int device, std::uint32_t addr) const;
+  // Device i restarts: when its address setting (its first interface's
+  // address) differs from its address and may be taken, the device takes
+  // it, and every address listener is told. True when it moved.
+  bool TakeAddressSetting(int device);
+  // Called on the restarting thread after a device took a new address.
+  using AddressListener = std::function<void(int device, std::uint32_t from, std::uint32_t to)>;
+  void AddAddressListener(AddressListener listener);
 
   // A copy of device i's settings (its factory settings until changed).
   model::DeviceSettings Settings(int device);
@@ -79,16 +96,22 @@ class Engine {
   model::DeviceSettings& SettingsLocked(int device);
   int NextWaitMs() const;
 
+  std::string AddressRefusalLocked(int device, std::uint32_t addr) const;
+
   EngineConfig config_;
   std::vector<Device> devices_;
   SourceFilter filter_;
   Faults faults_;
-  std::mutex settings_lock_;
+  mutable std::mutex settings_lock_;  // guards settings_ and live_
   // Made on first use: most devices of a large table are never queried.
   std::map<int, model::DeviceSettings> settings_;
   std::mutex watchers_lock_;
   std::map<int, std::function<void()>> watchers_;
   int next_watcher_ = 1;
+  // The devices with their addresses now.
+  std::vector<Device> live_;
+  std::mutex listeners_lock_;
+  std::vector<AddressListener> address_listeners_;
   PacketLog log_;
   int fd_ = -1;
   int wake_fd_ = -1;

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,10 @@ configured baud rate.
 Each device also takes management sessions on TCP 4900: a login by
 challenge and response against its password (empty by default), every
 setting command, save-and-restart (the device is then away for its restart
-time), uploads (kept in memory, answered after the flash time) and the
+time, and comes back at its address setting when that changed: the address
+command takes only addresses in 127.0.0.0/8 that no other device holds, and
+the device's UDP replies, sessions, driver channels and reports move with
+it), uploads (kept in memory, answered after the flash time) and the
 reads of its event log and user program configuration. And it sends
 IP-location reports to the target of its first interface (default
 127.0.0.1:4802, every 60 s), only to dotted addresses in 127.0.0.0/8 or
@@ -177,52 +182,99 @@ void PrintDatagram(const devsim::LoggedDatagram& d) {
   std::fflush(stdout);
 }
 
-// The channel servers by device index, all on one event loop.
-struct Channels {
-  devsim::channels::EventLoop loop;
-  std::map<int, std::unique_ptr<devsim::channels::ChannelServer>> servers;
-};
+// The driver channels of each loopback device, by device, all on one event
+// loop; a device that takes a new address at a restart gets them there,
+// with its fault plans.
+class Channels {
+ public:
+  explicit Channels(const devsim::FaultSchedule& faults) : faults_(faults) {}
 
-// One channel server with loopback serial ports per loopback device. The
-// first failure (most often: no right to bind ports below 1024) is said in
-// one line, and devsim goes on without driver channels.
-void StartChannels(const std::vector<devsim::Device>& devices, const devsim::FaultSchedule& faults,
-                   Channels& channels) {
-  namespace ch = devsim::channels;
-  std::vector<int> loopback;
-  for (std::size_t i = 0; i < devices.size(); ++i) {
-    if ((ntohl(devices[i].addr) >> 24) == 127) loopback.push_back(static_cast<int>(i));
+  // The first failure (most often: no right to bind ports below 1024) is
+  // said in one line, and devsim goes on without driver channels.
+  bool Start(const std::vector<devsim::Device>& devices) {
+    std::vector<int> loopback;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      if ((ntohl(devices[i].addr) >> 24) == 127) loopback.push_back(static_cast<int>(i));
+    }
+    if (loopback.empty()) return false;
+    if (!devsim::channels::ChannelServer::RaiseFileLimit(loopback.size())) {
+      std::fprintf(stderr, "devsim: no driver channels: the descriptor limit is too low for %zu devices\n",
+                   loopback.size());
+      return false;
+    }
+    std::string error;
+    if (!loop_.Start(error)) {
+      std::fprintf(stderr, "devsim: no driver channels: %s\n", error.c_str());
+      return false;
+    }
+    std::lock_guard lock(lock_);
+    for (int device : loopback) {
+      auto server = Make(device, devices[static_cast<std::size_t>(device)].addr, error);
+      if (!server) {
+        const bool denied = error.find("denied") != std::string::npos;
+        std::fprintf(stderr, "devsim: no driver channels: %s%s\n", error.c_str(),
+                     denied ? " (ports below 1024 need root or CAP_NET_BIND_SERVICE)" : "");
+        servers_.clear();
+        return false;
+      }
+      servers_[device] = std::move(server);
+    }
+    return true;
   }
-  if (loopback.empty()) return;
-  if (!ch::ChannelServer::RaiseFileLimit(loopback.size())) {
-    std::fprintf(stderr, "devsim: no driver channels: the descriptor limit is too low for %zu devices\n",
-                 loopback.size());
-    return;
+  std::size_t Count() {
+    std::lock_guard lock(lock_);
+    return servers_.size();
   }
-  std::string error;
-  if (!channels.loop.Start(error)) {
-    std::fprintf(stderr, "devsim: no driver channels: %s\n", error.c_str());
-    return;
+  // Runs work on the device's channel server, if it has one, while the
+  // server cannot be replaced.
+  void With(int device, const std::function<void(devsim::channels::ChannelServer&)>& work) {
+    std::lock_guard lock(lock_);
+    auto found = servers_.find(device);
+    if (found != servers_.end()) work(*found->second);
   }
-  for (int device : loopback) {
-    ch::ChannelOptions options;
-    options.address = ntohl(devices[static_cast<std::size_t>(device)].addr);
-    options.serial = ch::SerialOptions{};
-    options.serial->record_commands = false;
-    options.closed_ports = faults.ClosedPorts(device);
-    options.loop = &channels.loop;
-    options.record_events = false;
-    auto server = std::make_unique<ch::ChannelServer>(options);
-    if (!server->Start(error)) {
-      bool denied = error.find("denied") != std::string::npos;
-      std::fprintf(stderr, "devsim: no driver channels: %s%s\n", error.c_str(),
-                   denied ? " (ports below 1024 need root or CAP_NET_BIND_SERVICE)" : "");
-      channels.servers.clear();
+  // The device's channels close at its old address and open at its new one.
+  void Move(int device, std::uint32_t to) {
+    std::lock_guard lock(lock_);
+    auto found = servers_.find(device);
+    if (found == servers_.end()) return;
+    found->second.reset();
+    std::string error;
+    found->second = Make(device, to, error);
+    if (!found->second) {
+      std::fprintf(stderr, "devsim: device %d: no driver channels at %s: %s\n", device,
+                   devsim::AddressText(to).c_str(), error.c_str());
+      servers_.erase(found);
       return;
     }
-    channels.servers[device] = std::move(server);
+    faults_.ApplyToChannels(device, *found->second);
   }
-}
+  void Stop() {
+    {
+      std::lock_guard lock(lock_);
+      servers_.clear();
+    }
+    loop_.Stop();
+  }
+
+ private:
+  std::unique_ptr<devsim::channels::ChannelServer> Make(int device, std::uint32_t addr, std::string& error) {
+    devsim::channels::ChannelOptions options;
+    options.address = ntohl(addr);
+    options.serial = devsim::channels::SerialOptions{};
+    options.serial->record_commands = false;
+    options.closed_ports = faults_.ClosedPorts(device);
+    options.loop = &loop_;
+    options.record_events = false;
+    auto server = std::make_unique<devsim::channels::ChannelServer>(options);
+    if (!server->Start(error)) return nullptr;
+    return server;
+  }
+
+  const devsim::FaultSchedule& faults_;
+  devsim::channels::EventLoop loop_;
+  std::mutex lock_;
+  std::map<int, std::unique_ptr<devsim::channels::ChannelServer>> servers_;
+};
 
 std::vector<int> LoopbackDevices(const std::vector<devsim::Device>& devices) {
   std::vector<int> indices;
@@ -321,25 +373,29 @@ int main(int argc, char** argv) {
   }
   std::printf(", UDP port %u\n", devsim::kManagementPort);
   std::fflush(stdout);
-  Channels channels;
-  if (options.channels) StartChannels(devices, *faults, channels);
-  if (!channels.servers.empty()) {
+  Channels channels(*faults);
+  if (options.channels && channels.Start(devices)) {
     std::printf("devsim: driver channels on %zu devices, TCP 950..965 (data) and 966..981 (command)\n",
-                channels.servers.size());
+                channels.Count());
     std::fflush(stdout);
   }
+  engine.AddAddressListener([&channels](int device, std::uint32_t from, std::uint32_t to) {
+    std::printf("devsim: device %d moved from %s to %s\n", device, devsim::AddressText(from).c_str(),
+                devsim::AddressText(to).c_str());
+    std::fflush(stdout);
+    channels.Move(device, to);
+  });
 
   std::unique_ptr<devsim::session::SessionServer> sessions;
   if (options.sessions) sessions = StartSessions(engine);
   std::unique_ptr<devsim::location::LocationReporter> reports;
   if (options.reports) reports = StartReports(engine, options);
 
-  devsim::Emulation emulation{&engine, sessions.get(), {}};
-  for (const auto& [device, server] : channels.servers) emulation.channels[device] = server.get();
+  devsim::Emulation emulation{&engine, sessions.get(),
+                              [&channels](int device, const auto& work) { channels.With(device, work); }};
   faults->ApplyAtStart(emulation);
-  faults->OnOffline([&devices](int device, bool offline) {
-    std::printf("devsim: device %d (%s) %s\n", device,
-                devsim::AddressText(devices[static_cast<std::size_t>(device)].addr).c_str(),
+  faults->OnOffline([&engine](int device, bool offline) {
+    std::printf("devsim: device %d (%s) %s\n", device, devsim::AddressText(engine.AddressOf(device)).c_str(),
                 offline ? "goes offline" : "is back");
     std::fflush(stdout);
   });
@@ -351,8 +407,7 @@ int main(int argc, char** argv) {
   int signal = WaitForStop(stop_signals, *faults, emulation);
   reports.reset();
   sessions.reset();
-  channels.servers.clear();
-  channels.loop.Stop();
+  channels.Stop();
   engine.Stop();
   std::printf("devsim: stopped (%s)\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
   return 0;

@@ -95,7 +95,7 @@ std::string LocationReporter::SendNow(int device) {
   // From the device's own address, as a device would send it.
   sockaddr_in from{};
   from.sin_family = AF_INET;
-  from.sin_addr.s_addr = who.addr;
+  from.sin_addr.s_addr = engine_.AddressOf(device);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = addr;

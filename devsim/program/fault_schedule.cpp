@@ -83,13 +83,19 @@ void FaultSchedule::ApplyAtStart(const Emulation& emulation) const {
   for (const auto& [device, plan] : plans_) {
     if (plan.management) emulation.engine->DeviceFaults().Set(device, *plan.management);
     if (plan.session && emulation.sessions != nullptr) emulation.sessions->SetFaults(device, *plan.session);
-    auto server = emulation.channels.find(device);
-    if (server == emulation.channels.end()) continue;
-    for (int p = 1; p <= channels::kSerialPorts; ++p) {
-      channels::SerialPort* port = server->second->Serial(p);
-      if (port == nullptr) continue;
-      for (const channels::FaultRule& rule : plan.channel_rules) port->AddFault(rule);
+    if (emulation.with_channels) {
+      emulation.with_channels(device, [&](channels::ChannelServer& server) { ApplyToChannels(device, server); });
     }
+  }
+}
+
+void FaultSchedule::ApplyToChannels(int device, channels::ChannelServer& server) const {
+  auto plan = plans_.find(device);
+  if (plan == plans_.end()) return;
+  for (int p = 1; p <= channels::kSerialPorts; ++p) {
+    channels::SerialPort* port = server.Serial(p);
+    if (port == nullptr) continue;
+    for (const channels::FaultRule& rule : plan->second.channel_rules) port->AddFault(rule);
   }
 }
 
@@ -119,21 +125,23 @@ void FaultSchedule::GoOffline(const Emulation& emulation, int device, const Wind
   const auto length = static_cast<int>(window.until_ms - window.from_ms);
   emulation.engine->DeviceFaults().SetOfflineUntil(device, lv::os::TickCount64() + static_cast<std::uint64_t>(length));
   if (emulation.sessions != nullptr) emulation.sessions->TakeOffline(device, length);
-  auto server = emulation.channels.find(device);
-  if (server == emulation.channels.end()) return;
-  for (std::uint16_t port : AllChannelPorts()) {
-    server->second->Refuse(port, true);
-    server->second->Drop(port, true);
-  }
+  if (!emulation.with_channels) return;
+  emulation.with_channels(device, [](channels::ChannelServer& server) {
+    for (std::uint16_t port : AllChannelPorts()) {
+      server.Refuse(port, true);
+      server.Drop(port, true);
+    }
+  });
 }
 
 void FaultSchedule::ComeBack(const Emulation& emulation, int device) const {
   // The management port and the sessions come back by themselves, at the
   // end of the time they were given.
-  auto server = emulation.channels.find(device);
-  if (server == emulation.channels.end()) return;
+  if (!emulation.with_channels) return;
   const bool refused = plans_.at(device).channels_refused;
-  for (std::uint16_t port : AllChannelPorts()) server->second->Refuse(port, refused);
+  emulation.with_channels(device, [refused](channels::ChannelServer& server) {
+    for (std::uint16_t port : AllChannelPorts()) server.Refuse(port, refused);
+  });
 }
 
 }  // namespace devsim

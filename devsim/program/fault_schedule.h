@@ -18,11 +18,13 @@
 namespace devsim {
 
 // What runs: the engine, and the sessions and channel servers when the
-// program serves them (by device index).
+// program serves them. A device's channel server is reached through
+// with_channels, which runs the work on it, if the device has one, while it
+// cannot be replaced (a device that takes a new address gets a new one).
 struct Emulation {
   Engine* engine = nullptr;
   session::SessionServer* sessions = nullptr;
-  std::map<int, channels::ChannelServer*> channels;
+  std::function<void(int device, const std::function<void(channels::ChannelServer&)>& work)> with_channels;
 };
 
 class FaultSchedule {
@@ -38,6 +40,9 @@ class FaultSchedule {
   std::vector<std::uint16_t> ClosedPorts(int device) const;
   // Puts the plans that hold from the start on the emulation.
   void ApplyAtStart(const Emulation& emulation) const;
+  // Puts the device's channel fault rules on its serial ports (at the start,
+  // and on the new channels of a device that moved).
+  void ApplyToChannels(int device, channels::ChannelServer& server) const;
   // Takes devices offline and back as their windows open and close, given
   // the milliseconds since start. Returns the milliseconds until the next
   // window opens or closes, -1 when none is left.

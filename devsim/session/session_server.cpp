@@ -35,6 +35,9 @@ constexpr std::uint8_t kLogClear = 0x54;
 
 bool IsLoopback(std::uint32_t addr) { return (ntohl(addr) >> 24) == 127; }
 
+constexpr std::uint8_t kSetAddress = 0x21;
+constexpr std::uint16_t kFirstInterface = 255;
+
 sockaddr_in SessionAddress(std::uint32_t addr) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -68,7 +71,7 @@ SessionServer::~SessionServer() { Stop(); }
 
 std::string SessionServer::Start() {
   for (int device : options_.devices) {
-    const std::uint32_t addr = engine_.Devices().at(static_cast<std::size_t>(device)).addr;
+    const std::uint32_t addr = engine_.AddressOf(device);
     if (!IsLoopback(addr)) return "device address outside 127.0.0.0/8";
     Listener& listener = listeners_[device];
     OpenListener(device, listener, ConnectFault::kNone);
@@ -174,8 +177,7 @@ void SessionServer::OpenListener(int device, Listener& listener, ConnectFault mo
   CloseListener(listener);
   listener.state = mode;
   if (mode == ConnectFault::kRefuse) return;
-  const sockaddr_in address =
-      SessionAddress(engine_.Devices().at(static_cast<std::size_t>(device)).addr);
+  const sockaddr_in address = SessionAddress(engine_.AddressOf(device));
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -456,6 +458,9 @@ std::vector<std::uint8_t> SessionServer::Answer(Session& session,
     *restart = true;
     return Reply(2, model::kStatusOk);
   }
+  if (command == kSetAddress && !AddressAcceptable(session.device, request)) {
+    return Reply(command, model::kStatusBadArgument);
+  }
   if (IsUploadCommand(command) && request.size() == kHeader + 4) return Announce(session, request);
   if ((command == kLogRead || command == kUserConfigRead) && request.size() == kHeader) {
     return BulkReply(session.device, command);
@@ -470,6 +475,19 @@ std::vector<std::uint8_t> SessionServer::Answer(Session& session,
     event_logs_[session.device].clear();
   }
   return Reply(command, outcome.status, outcome.payload);
+}
+
+// The address of the device's first interface is the address it takes at
+// its next restart: it must stay in 127.0.0.0/8 and be no other device's.
+bool SessionServer::AddressAcceptable(int device, const std::vector<std::uint8_t>& request) const {
+  // Read as the setting's decoder reads it: bytes past the end are 0.
+  std::uint8_t payload[6] = {};
+  std::copy_n(request.begin() + kHeader, std::min<std::size_t>(6, request.size() - kHeader), payload);
+  const std::uint16_t iface = static_cast<std::uint16_t>(payload[4] | (payload[5] << 8));
+  if (iface != kFirstInterface && iface != 0) return true;  // another interface: no address of the device
+  std::uint32_t addr = 0;
+  std::memcpy(&addr, payload, 4);
+  return engine_.AddressRefusal(device, addr).empty();
 }
 
 // An upload's announcement: the data that follows is taken as data. A
@@ -544,6 +562,9 @@ void SessionServer::Queue(Session& session, std::vector<std::uint8_t> reply, boo
     restart_until_[session.device] = lv::os::TickCount64() + static_cast<std::uint64_t>(options_.restart_ms);
     restarts_changed_ = true;
     engine_.DeviceFaults().SetOfflineUntil(session.device, restart_until_[session.device]);
+    // The device comes back at its address setting: its listener opens
+    // there once the restart is over.
+    engine_.TakeAddressSetting(session.device);
   }
   SendDue();
 }

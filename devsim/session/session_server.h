@@ -2,7 +2,10 @@
 // device's own address, a random challenge per connection, the login
 // check against the device's password, and every later command applied to
 // the device's settings in the engine. Save-and-restart ends the session
-// and keeps the device unreachable (TCP and UDP) for the restart time.
+// and keeps the device unreachable (TCP and UDP) for the restart time; the
+// device then answers at its address setting when that changed (an address
+// in 127.0.0.0/8 that no other device holds: other addresses are refused
+// when they are set).
 //
 // Uploads (commands 5, 6, 8 and 11): the announced length is checked, the
 // data kept as received, and the final reply sent after the flash time;
@@ -153,6 +156,7 @@ class SessionServer {
   std::vector<std::uint8_t> Answer(Session& session, const std::vector<std::uint8_t>& request,
                                    bool* restart);
   std::vector<std::uint8_t> Announce(Session& session, const std::vector<std::uint8_t>& request);
+  bool AddressAcceptable(int device, const std::vector<std::uint8_t>& request) const;
   std::vector<std::uint8_t> BulkReply(int device, std::uint8_t command);
   // Takes upload data from the session's pending bytes; false while more
   // is to come.

@@ -115,7 +115,6 @@ TEST_F(JobsDevsimWriteTest, EveryGroupWrittenThroughTheWriteListReadsBack) {
   ASSERT_EQ(devices_.Run(pos_, op::kGetMailAccount), 1);
   ASSERT_EQ(Record().dio_count, 4u);
 
-  const std::uint32_t old_address = Record().info.reach_ip;
   const std::uint32_t new_address = inet_addr("127.0.1.77");
   DeviceSettings& w = devices_.List().WorkRecord();
   w = Record();
@@ -179,10 +178,9 @@ TEST_F(JobsDevsimWriteTest, EveryGroupWrittenThroughTheWriteListReadsBack) {
   EXPECT_EQ(s.dio_modes, 0x05);
   EXPECT_EQ(s.dio_states, 0x0a);
 
-  // devsim keeps answering at its first address: attach the record there
-  // again, then read everything back.
-  ASSERT_EQ(devices_.Run(pos_, op::kDetach), 1);
-  ASSERT_EQ(devices_.Run(pos_, op::kAttach, static_cast<std::int32_t>(old_address)), 1);
+  // The device took its new address at its restart and answers there, to
+  // the record attached under it: read everything back.
+  EXPECT_EQ(devices_.Engine().AddressOf(0), new_address);
   ASSERT_TRUE(WaitAnswering());
   failed = devices_.RunReadList(pos_);
   EXPECT_TRUE(failed.empty()) << "failed code 0x" << std::hex << (failed.empty() ? 0 : failed[0]);

@@ -78,6 +78,8 @@ TEST_F(MessageLogTest, Formats) {
       {1018, true, 0, 0, 0, "Process Fail: LV-7210S (00:11:22:33:44:55)"},
       {1001, false, 0, 0, 0, "NULL"},
       {1019, false, 0, 0, 0, "NULL"},
+      {1023, false, 3, 0, 0,
+       "IP Address of the Cfg file not imported (one address for several Lorvanes), Lorvane(s): 3"},
       {0, false, 0, 0, 0, "NULL"},
       {-5, false, 0, 0, 0, "NULL"},
   };

@@ -275,6 +275,7 @@ TEST_F(MessageFileTest, TemplateWritesDefaultWidthsFileTextsAndBreaks) {
             std::string::npos);
   EXPECT_NE(plain.find("1018=Process Fail:\r\n"), std::string::npos);
   EXPECT_EQ(plain.find("1019="), std::string::npos);
+  EXPECT_NE(plain.find("1023=IP Address of the Cfg file not imported"), std::string::npos);
   MessageTexts reloaded(folder_);
   ASSERT_TRUE(reloaded.LoadTexts({}).may_continue);
   EXPECT_EQ(reloaded.GetErrorMessageText(231), BuiltinText(231));

@@ -139,7 +139,9 @@ class FaultScheduleTest : public ::testing::Test {
     }
     emulation_.engine = engine_.get();
     emulation_.sessions = sessions_.get();
-    for (int device = 0; device < 3; ++device) emulation_.channels[device] = channels_[device].get();
+    emulation_.with_channels = [this](int device, const std::function<void(devsim::channels::ChannelServer&)>& work) {
+      if (device >= 0 && device < static_cast<int>(channels_.size())) work(*channels_[static_cast<std::size_t>(device)]);
+    };
     return true;
   }
 

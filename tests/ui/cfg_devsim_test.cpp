@@ -48,7 +48,7 @@ void WhenModal(std::function<void(Dialog&)> act, std::chrono::milliseconds bound
   timer->start(10);
 }
 
-class CfgDevsimTest : public test::QtAppTest, public CommandDialogs {
+class CfgDevsimTest : public test::QtAppTest, public IdleCommandDialogs {
  protected:
   void SetUp() override {
     devsim::EngineConfig config;

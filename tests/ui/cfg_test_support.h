@@ -97,7 +97,7 @@ class ScriptedBoxes : public MessageBoxes {
 
 // A device list with one device (position 0) and job windows that run to
 // their end through scripted jobs.
-class CfgServicesFixture : public CommandDialogs {
+class CfgServicesFixture : public IdleCommandDialogs {
  public:
   CfgServicesFixture() {
     list.Records().FindOrAddDevice(Device("192.168.1.10", 7));

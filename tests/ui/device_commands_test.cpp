@@ -37,7 +37,7 @@ class RecordingUrls : public UrlOpener {
   std::vector<std::string> opened;
 };
 
-class DeviceCommandsTest : public ::testing::Test, public CommandDialogs, public DeviceViewHost {
+class DeviceCommandsTest : public ::testing::Test, public IdleCommandDialogs, public DeviceViewHost {
  protected:
   // CommandDialogs: the search "finds" the scripted devices; job windows run
   // to their end.

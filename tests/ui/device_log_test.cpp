@@ -86,7 +86,7 @@ TEST(DeviceLogRows, CompareByNumberThenByText) {
   EXPECT_EQ(CompareDeviceLogRows(a, b, 4), 0);
 }
 
-class DeviceLogCommandsTest : public ::testing::Test, public CommandDialogs {
+class DeviceLogCommandsTest : public ::testing::Test, public IdleCommandDialogs {
  protected:
   void SetUp() override { jobs.finish_with = 1; }
   // CommandDialogs: the job window runs to its end, or is cancelled.

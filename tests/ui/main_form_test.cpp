@@ -192,7 +192,9 @@ TEST_F(MainFormTest, UpgradeKernelAndWebItemsOnlyWithDebug) {
       auto* item = form.findChild<QAction*>(name);
       ASSERT_NE(item, nullptr) << name;
       EXPECT_EQ(item->isVisible(), debug) << name;
-      EXPECT_FALSE(item->isEnabled()) << name;  // the upgrades come later
+      // Upgrade Kernel is always enabled; Upgrade Web needs a selected row
+      // (a hidden item is never enabled).
+      EXPECT_EQ(item->isEnabled(), debug && std::string_view(name).starts_with("UpgradeKernel")) << name;
     }
     form.close();
   }

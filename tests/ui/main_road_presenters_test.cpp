@@ -150,7 +150,7 @@ TEST(SplitHeights, TheListGetsTheSpaceFirst) {
 }
 
 // The device commands with windows that the test scripts.
-class CommandFlows : public ::testing::Test, public CommandDialogs, public DeviceViewHost {
+class CommandFlows : public ::testing::Test, public IdleCommandDialogs, public DeviceViewHost {
  protected:
   struct RecordingBoxes : MessageBoxes {
     BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons) override {

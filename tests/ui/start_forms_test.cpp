@@ -106,6 +106,7 @@ TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
       {"m_mon_box", "Alert"}, {"AboutBox", "About"}, {"m_mailpass_form", "Mail Server Authentication Setup"},
       {"m_cfg_form", "Configuration"}, {"m_port_form", "Serial Settings"}, {"m_opmode_form", "Operating Mode"},
       {"m_portalert_form", "Port Alert"}, {"m_ipfilterform", "Acessible IP Settings"},
+      {"askfirmfile_form", "Select File"},
       {"m_dioset_form", "Digital IO Setting"}, {"m_addds_form", "Add Lorvane"},
       {"m_iploc_form", "IP Location Settings"}, {"m_mon_form", "Monitor Settings"}};
   for (const auto& [section, caption] : captions) {
@@ -113,6 +114,8 @@ TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
   }
   EXPECT_EQ(texts.ReadSectionText("m_status_form", "m_cancel(TButton *)", ""), "Cancel");
   EXPECT_EQ(texts.ReadSectionText("m_mon_box", "m_stopmusic_btn(TButton *)", ""), "Stop Music");
+  EXPECT_EQ(texts.ReadSectionText("askfirmfile_form", "Button1(TButton *)", ""), "Browse");
+  EXPECT_EQ(texts.ReadSectionText("askfirmfile_form", "Label1(TLabel *)", ""), "File Name:");
   // The configuration dialogs: Modify boxes, buttons, tab sheets, labels.
   const std::tuple<const char*, const char*, const char*> keys[] = {
       {"m_cfg_form", "m_chg_svrname(TCheckBox *)", "Modify"},
@@ -153,7 +156,10 @@ TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
       {"t_exit", "Exit"}, {"t_view_func", "Function Panel"}, {"t_view_log", "Log Panel"},
       {"m_iplocGo", "Go"}, {"m_iplocClear", "Clear"}, {"iploc_set", "Settings"},
       {"mon_add", "Add Target"}, {"m_monDel", "Remove Target"}, {"m_monGo", "Go"}, {"mon_set", "Settings"},
-      {"monp_add", "Add Target"}, {"m_monpDel", "Remove Target"}, {"m_monpGo", "Go"}};
+      {"monp_add", "Add Target"}, {"m_monpDel", "Remove Target"}, {"m_monpGo", "Go"},
+      {"cfg_action", "Configure"}, {"cfg_export", "Export Configuration"},
+      {"cfg_import", "Import Configuration"}, {"cfg_upgrade", "Upgrade Firmware"},
+      {"cfg_assignIP", "Assign IP Address"}};
   for (const auto& [name, caption] : twins) {
     EXPECT_EQ(texts.ReadSectionText("Action", name, ""), caption) << name;
   }

@@ -99,3 +99,38 @@ TEST_F(UpgradeStatusTest, CloseReleasesEveryJobAndCancelsEveryDevice) {
 
 }  // namespace
 }  // namespace lv::ui
+
+namespace lv::ui {
+namespace {
+
+// A job the queue refused (it has shut down) never runs: the device failed.
+TEST_F(UpgradeStatusTest, ARefusedJobIsAFailureNotASuccess) {
+  jobs.refuse = true;
+  status.AddDevice(3, Submit(3));
+  EXPECT_TRUE(status.Tick());
+  EXPECT_EQ(status.StatusTexts()[0], "Error -1");
+  EXPECT_FALSE(status.AllSucceeded());
+  status.Close();
+  ASSERT_EQ(status.Outcomes().size(), 1u);
+  EXPECT_FALSE(status.Outcomes()[0].succeeded);
+}
+
+TEST_F(UpgradeStatusTest, OutcomesAtCloseFollowEachDevicesJobs) {
+  const auto done = Submit(1);
+  const auto running = Submit(2);
+  for (const auto& job : done) job->Finish(1);
+  running[0]->Finish(1);
+  status.AddDevice(1, done);
+  status.AddDevice(2, running);
+  EXPECT_FALSE(status.Tick());
+  status.Close();
+  ASSERT_EQ(status.Outcomes().size(), 2u);
+  EXPECT_EQ(status.Outcomes()[0].pos, 1);
+  EXPECT_TRUE(status.Outcomes()[0].succeeded);
+  EXPECT_FALSE(status.Outcomes()[1].succeeded);  // cancelled by the close
+  status.Close();  // once
+  EXPECT_EQ(status.Outcomes().size(), 2u);
+}
+
+}  // namespace
+}  // namespace lv::ui

@@ -38,11 +38,12 @@ bool NamesDevice(int number) {
 std::string FormatLogEntry(const DsMessageEntry& entry, const MessageTexts& texts) {
   if (!entry.text.empty()) return entry.text;
   const int number = entry.number;
-  if (number <= kMsgNoText || number > kMsgProcessFail) return texts.GetLogMessageText(kMsgNoText);
+  const bool known = (number > kMsgNoText && number <= kMsgProcessFail) || number == kMsgImportIpLeftOut;
+  if (!known) return texts.GetLogMessageText(kMsgNoText);
   std::string added;
   if (number == kMsgCommandFail) {
     added = CommandFailText(entry);
-  } else if (number == kMsgFoundDevices) {
+  } else if (number == kMsgFoundDevices || number == kMsgImportIpLeftOut) {
     added = std::to_string(entry.arg[0]);
   } else if (number == kMsgComPortAdded || number == kMsgComPortDeleted) {
     added = ComPortText(entry, texts);

@@ -30,6 +30,9 @@ inline constexpr int kMsgIpMonitorStarted = 1015;
 inline constexpr int kMsgIpMonitorStopped = 1016;
 inline constexpr int kMsgLoadConfigFail = 1017;  // device
 inline constexpr int kMsgProcessFail = 1018;     // device
+// An import into several devices left the file's IP address out: number of
+// devices.
+inline constexpr int kMsgImportIpLeftOut = 1023;
 
 struct DsMessageEntry {
   std::uint32_t sequence = 0;

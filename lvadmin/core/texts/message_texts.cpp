@@ -189,6 +189,7 @@ void MessageTexts::WriteNumberedTemplate() {
   for (int id = 51; id <= 90; ++id) WriteTagStringText(id);
   for (int id = 101; id <= 116; ++id) WriteMiscMessageText(id);
   for (int id = 1001; id <= 1018; ++id) WriteLogMessageText(id);
+  WriteLogMessageText(1023);
 }
 
 std::string BuiltinMessageFile() {

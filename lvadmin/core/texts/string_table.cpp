@@ -119,6 +119,7 @@ constexpr StringTableEntry kTable[] = {
     {1015, "IP Address Monitor Started."}, {1016, "IP Address Monitor Stopped."},
     {1017, "Load Configuration Fail:"}, {1018, "Process Fail:"}, {1019, "No."},
     {1020, "Mode"}, {1021, "Status"}, {1022, "DIO_"},
+    {1023, "IP Address of the Cfg file not imported (one address for several Lorvanes), Lorvane(s):"},
     // Help errors.
     {65504, "General Failure"},
     {65520, "MS Html Help is not installed on this PC."},

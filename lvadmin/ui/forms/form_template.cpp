@@ -10,6 +10,7 @@
 #include "lvadmin/ui/forms/cfg_small_forms.h"
 #include "lvadmin/ui/forms/com_port_form.h"
 #include "lvadmin/ui/forms/enum_form.h"
+#include "lvadmin/ui/forms/file_select_form.h"
 #include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
 #include "lvadmin/ui/forms/mail_pass_form.h"
@@ -48,13 +49,9 @@ class SilentBoxes : public MessageBoxes {
   BoxAnswer Show(BoxKind, const std::string&, BoxButtons) override { return BoxAnswer::kCancel; }
 };
 
-class IdleDialogs : public CommandDialogs {
+class IdleChooser : public FileChooser {
  public:
-  void RunSearch(std::uint32_t) override {}
-  int RunJobList(JobListRunner&) override { return kResultCancelled; }
-  std::optional<std::string> AskIpAddress() override { return std::nullopt; }
-  std::optional<std::string> AskPassword() override { return std::nullopt; }
-  void ShowLocate(core::DevicePos) override {}
+  std::optional<std::string> Choose(const FileChoice&) override { return std::nullopt; }
 };
 
 class SilentUrls : public UrlOpener {
@@ -83,7 +80,8 @@ void DumpFormTexts(ProgramCore& core) {
   SilentUrls urls;
   SilentSound sound;
   NoHelpSystem help;
-  IdleDialogs dialogs;
+  IdleCommandDialogs dialogs;
+  IdleChooser idle_chooser;
   const core::DeviceRecord record;
   const core::DeviceSettings settings{};
   CfgDialog cfg(CfgServices{core.Texts(), boxes, core.Jobs(), dialogs, core.List().Records(), {}}, settings, {});
@@ -93,6 +91,7 @@ void DumpFormTexts(ProgramCore& core) {
   IpRuleFields ip_rule;
   DioFields dio;
   JobListRunner runner(core.Jobs(), JobListRunner::kSubmitAll, [](int, core::DevicePos) {});
+  FileSelect file_select(kFileConfig, idle_chooser, boxes);
   UpgradeStatus status(core.Jobs(), core.Texts(), [](core::DevicePos) { return DeviceProgress{}; });
   NoTarget no_target;
   AddDevicesMemory memory;
@@ -114,6 +113,7 @@ void DumpFormTexts(ProgramCore& core) {
       [&] { return std::make_unique<OpModeForm>(opmode_edit, boxes); },
       [&] { return std::make_unique<ComPortForm>(com_port_logic); },
       [&] { return std::make_unique<PortAlertForm>(port_alert); },
+      [&] { return std::make_unique<FileSelectForm>(file_select); },
       [&] { return std::make_unique<IpLocForm>(boxes, core::kDefaultIpReportPort); },
       [&] { return std::make_unique<IpFilterForm>(ip_rule); },
   };

@@ -23,8 +23,11 @@
 #include "lvadmin/core/settings/settings_store.h"
 #include "lvadmin/core/texts/string_table.h"
 #include "lvadmin/ui/forms/add_devices_form.h"
+#include "lvadmin/ui/forms/assign_ip_form.h"
+#include "lvadmin/ui/forms/cfg_form.h"
 #include "lvadmin/ui/forms/com_mapping_controller.h"
 #include "lvadmin/ui/forms/enum_form.h"
+#include "lvadmin/ui/forms/file_select_form.h"
 #include "lvadmin/ui/forms/image_set.h"
 #include "lvadmin/ui/forms/list_first_splitter.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
@@ -36,6 +39,7 @@
 #include "lvadmin/ui/forms/report_columns.h"
 #include "lvadmin/ui/forms/row_selection_keeper.h"
 #include "lvadmin/ui/forms/small_dialogs.h"
+#include "lvadmin/ui/forms/status_form.h"
 #include "lvadmin/ui/presenters/list_search_source.h"
 #include "lvadmin/ui/presenters/main_actions.h"
 #include "lvadmin/ui/presenters/main_status.h"
@@ -77,6 +81,8 @@ MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, Help
   setWindowTitle(QString::fromStdString(core_.Texts().GetProgramText(402)));
   commands_ = std::make_unique<DeviceCommands>(CommandServices{
       core_.List(), core_.Jobs(), core_.Texts(), core_.Messages(), *this, boxes_, urls_, *this});
+  own_chooser_ = std::make_unique<QtFileChooser>(this);
+  chooser_ = own_chooser_.get();
   BuildLayout();
   BuildActions();
   BuildMenus();
@@ -322,6 +328,13 @@ void MainForm::BuildActions() {
       {"m_locate_action", [this] { commands_->Locate(); }},
       {"m_unlock_action", [this] { commands_->Unlock(); }},
       {"cfg_web_console", [this] { commands_->WebConsole(); }},
+      {"m_cfg_action", [this] { commands_->Configure(); }},
+      {"m_export_action", [this] { commands_->ExportConfiguration(); }},
+      {"m_import_action", [this] { commands_->ImportConfiguration(); }},
+      {"m_upgrade_action", [this] { commands_->Upgrade(UpgradeKind::kFirmware); }},
+      {"m_upgrade_kernel", [this] { commands_->Upgrade(UpgradeKind::kKernel); }},
+      {"m_upgrad_web", [this] { commands_->Upgrade(UpgradeKind::kWeb); }},
+      {"m_assignip_action", [this] { commands_->AssignIp(); }},
       {"m_msg_clear", [this] { ClearLog(true); }},
       {"m_msg_save", [this] { SaveLog(true); }},
       {"m_monmsg_clear", [this] { ClearLog(false); }},
@@ -351,6 +364,8 @@ void MainForm::BuildActions() {
       UpdateActions();
     });
   }
+  // A double click on a device row configures the selected devices.
+  connect(m_mag_view, &QTreeWidget::itemDoubleClicked, FindAction("m_cfg_action"), &QAction::trigger);
   // The tool-bar twins of the action list: the caption and category of
   // their action, its command, and enabled exactly while it is.
   const std::pair<const char*, const char*> twins[] = {
@@ -361,7 +376,10 @@ void MainForm::BuildActions() {
       {"iploc_set", "m_iploc_set"},                {"mon_add", "m_mon_add"},
       {"m_monDel", "m_mon_del"},                   {"m_monGo", "m_mon_go"},
       {"mon_set", "m_mon_set"},                    {"monp_add", "m_monp_add"},
-      {"m_monpDel", "m_monp_del"},                 {"m_monpGo", "m_monp_go"}};
+      {"m_monpDel", "m_monp_del"},                 {"m_monpGo", "m_monp_go"},
+      {"cfg_action", "m_cfg_action"},              {"cfg_export", "m_export_action"},
+      {"cfg_import", "m_import_action"},           {"cfg_upgrade", "m_upgrade_action"},
+      {"cfg_assignIP", "m_assignip_action"}};
   for (const auto& [twin_name, action_name] : twins) {
     QAction* action = FindAction(action_name);
     const QByteArray category = action->property("category").toByteArray();
@@ -805,6 +823,33 @@ void MainForm::ShowLocate(core::DevicePos pos) {
   const core::DeviceRecord* record = core_.List().Records().At(pos);
   if (record == nullptr) return;
   LocateForm form(*record, core_.List().Records().InfoAt(pos), this);
+  form.exec();
+}
+
+int MainForm::RunCfgDialog(CfgDialog& dialog) {
+  CfgForm form(dialog, boxes_, this);
+  return form.exec();
+}
+
+std::optional<std::string> MainForm::ChooseFile(std::uint8_t kinds) {
+  FileSelect select(kinds, *chooser_, boxes_);
+  FileSelectForm form(select, this);
+  if (form.exec() != kModalOk) return std::nullopt;
+  return select.FileName();
+}
+
+std::optional<std::vector<std::string>> MainForm::AskAddresses(const std::vector<core::DevicePos>& devices) {
+  AssignIpGrid grid(core_.Texts(), boxes_);
+  grid.SetDevices(core_.List().Records(), devices);
+  AssignIpForm form(grid, this);
+  if (form.exec() != kModalOk) return std::nullopt;
+  std::vector<std::string> addresses;
+  for (const AssignIpRow& row : grid.Rows()) addresses.push_back(row.ip);
+  return addresses;
+}
+
+void MainForm::RunUpgradeStatus(UpgradeStatus& status) {
+  StatusForm form(status, core_.List().Records(), this);
   form.exec();
 }
 

@@ -31,6 +31,7 @@
 #include "lvadmin/ui/presenters/close_sequence.h"
 #include "lvadmin/ui/presenters/device_view.h"
 #include "lvadmin/ui/presenters/start_sequence.h"
+#include "lvadmin/ui/services/file_chooser.h"
 #include "lvadmin/ui/services/help_system.h"
 #include "lvadmin/uikit/tkt_list_view.h"
 
@@ -68,6 +69,13 @@ class MainForm : public QMainWindow,
   void ShowLocate(core::DevicePos pos) override;
   // AddDevicesDialog
   AddDevicesOutcome RunAddDevices(AddDevicesMode mode, MonitorKind kind) override;
+  int RunCfgDialog(CfgDialog& dialog) override;
+  std::optional<std::string> ChooseFile(std::uint8_t kinds) override;
+  std::optional<std::vector<std::string>> AskAddresses(const std::vector<core::DevicePos>& devices) override;
+  void RunUpgradeStatus(UpgradeStatus& status) override;
+  // The file dialog behind "Browse" of the file selection dialog (the Qt
+  // file dialog unless a test gives its own).
+  void SetFileChooser(FileChooser& chooser) { chooser_ = &chooser; }
 
   void SelectFunction(int function);
   int CurrentFunction() const { return current_function_; }
@@ -143,6 +151,8 @@ class MainForm : public QMainWindow,
   MonitorView* port_monitor_ = nullptr;
   ComMappingController* com_view_ = nullptr;
   bool log_view_shown_ = false;
+  std::unique_ptr<FileChooser> own_chooser_;
+  FileChooser* chooser_ = nullptr;
   std::vector<DeviceRow> device_rows_;
   bool shown_ = false;
   bool closed_ = false;

@@ -9,13 +9,13 @@
 #include "lvadmin/core/devices/model_table.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/core/texts/message_texts.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 #include "lvadmin/ui/forms/dialog_frame.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 
 namespace lv::ui {
 namespace {
 
-constexpr int kErrInvalidIp = 204;
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
   auto* b = new QPushButton(caption, parent);
@@ -62,7 +62,7 @@ AddIpForm::AddIpForm(MessageBoxes& boxes, QWidget* parent) : QDialog(parent), bo
 void AddIpForm::OnOk() {
   const std::uint32_t address = core::IpFromTypedText(m_newip->text().toStdString(), true);
   if (!core::IsValidHostIp(address)) {
-    boxes_.Tell(BoxKind::kError, core::ProcessTexts().GetErrorMessageText(kErrInvalidIp));
+    boxes_.Tell(BoxKind::kError, core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress));
     return;
   }
   done(kModalOk);

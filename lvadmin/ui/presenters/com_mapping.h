@@ -31,20 +31,11 @@
 #include "lvadmin/ui/presenters/add_devices.h"
 #include "lvadmin/ui/presenters/com_mapping_rows.h"
 #include "lvadmin/ui/presenters/com_port_dialog.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 #include "lvadmin/ui/services/message_boxes.h"
 
 namespace lv::ui {
 
-inline constexpr int kMiscApplyQuestion = 101;
-inline constexpr int kMiscDiscardQuestion = 102;
-inline constexpr int kMiscComExportOk = 104;
-inline constexpr int kMiscComImportOk = 105;
-inline constexpr int kMiscComApplied = 110;
-inline constexpr int kErrComDuplicated = 201;
-inline constexpr int kErrFileFormat = 202;
-inline constexpr int kErrComUnchanged = 206;
-inline constexpr int kErrZur32 = 214;
-inline constexpr int kErrFailToLoadFile = 230;
 
 // FileKinds of the file selection dialog: the COM settings filter
 // ("COM Settings (*.ini)") and the save dialog instead of the open one.

@@ -9,12 +9,12 @@
 
 #include "lvadmin/commap/mapping_lists.h"
 #include "lvadmin/core/texts/message_texts.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 #include "lvadmin/ui/services/message_boxes.h"
 
 namespace lv::ui {
 
 inline constexpr int kComPortDialogHelp = 2004;
-inline constexpr int kErrComDisabled = 207;
 
 // One selected port: its working entry and port index.
 struct ComPortTarget {

@@ -1,7 +1,9 @@
 // The Configuration function's commands that find devices and act on the
-// selected ones: broadcast search, search by IP address, locate, unlock and
-// the web console. The windows they open are reached through CommandDialogs,
-// so the flows run without a display in tests.
+// selected ones: broadcast search, search by IP address, locate, unlock, the
+// web console, Configure, Export and Import Configuration, the firmware,
+// kernel and web upgrades and Assign IP Address. The windows they open are
+// reached through CommandDialogs, so the flows run without a display in
+// tests.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "lvadmin/core/devlist/ds_list.h"
 #include "lvadmin/core/logs/ds_message.h"
 #include "lvadmin/core/texts/message_texts.h"
+#include "lvadmin/ui/presenters/cfg_tables.h"
 #include "lvadmin/ui/presenters/job_list_runner.h"
 #include "lvadmin/ui/services/message_boxes.h"
 #include "lvadmin/ui/services/url_opener.h"
@@ -20,6 +23,15 @@
 namespace lv::ui {
 
 // Message numbers of the commands.
+class CfgDialog;
+struct CfgServices;
+class UpgradeStatus;
+
+// The upgrade commands; they differ only in the upgrade operation.
+enum class UpgradeKind { kFirmware, kKernel, kWeb };
+// 0x80000801 (image with the file-system check), 0x80000005 (plain
+// upload), 0x80000006 (web files).
+std::uint32_t UpgradeOperation(UpgradeKind kind);
 
 class CommandDialogs {
  public:
@@ -35,6 +47,38 @@ class CommandDialogs {
   virtual std::optional<std::string> AskPassword() = 0;
   // The locate window for the device, until the user presses Stop.
   virtual void ShowLocate(core::DevicePos pos) = 0;
+  // The configuration dialog over the dialog's logic, shown modally: 1 OK
+  // (the dialog's record and tags are then read), 2 Cancel.
+  virtual int RunCfgDialog(CfgDialog& dialog) = 0;
+  // The file selection dialog for the file kinds (file_select.h): the
+  // chosen file, nothing for Cancel.
+  virtual std::optional<std::string> ChooseFile(std::uint8_t kinds) = 0;
+  // The assign-IP dialog for the devices, in their order: the address text
+  // of each device's row once OK accepted them, nothing for Cancel.
+  virtual std::optional<std::vector<std::string>> AskAddresses(
+      const std::vector<core::DevicePos>& devices) = 0;
+  // The upgrade status window, until the user closes it.
+  virtual void RunUpgradeStatus(UpgradeStatus& status) = 0;
+};
+
+// The dialogs of a run that shows none: every window ends at once as
+// cancelled, every question is cancelled. Callers override what they show.
+class IdleCommandDialogs : public CommandDialogs {
+ public:
+  void RunSearch(std::uint32_t) override {}
+  int RunJobList(JobListRunner&) override { return kResultCancelled; }
+  std::optional<std::string> AskIpAddress() override { return std::nullopt; }
+  std::optional<std::string> AskPassword() override { return std::nullopt; }
+  void ShowLocate(core::DevicePos) override {}
+  int RunCfgDialog(CfgDialog&) override { return kDialogCancelled; }
+  std::optional<std::string> ChooseFile(std::uint8_t) override { return std::nullopt; }
+  std::optional<std::vector<std::string>> AskAddresses(const std::vector<core::DevicePos>&) override {
+    return std::nullopt;
+  }
+  void RunUpgradeStatus(UpgradeStatus&) override {}
+
+  // A modal dialog's result for Cancel.
+  static constexpr int kDialogCancelled = 2;
 };
 
 // What the commands need from the main window.
@@ -70,6 +114,11 @@ class DeviceCommands {
   void Locate();
   void Unlock();
   void WebConsole();
+  void Configure();
+  void ExportConfiguration();
+  void ImportConfiguration();
+  void Upgrade(UpgradeKind kind);
+  void AssignIp();
   // Warns once (message 231) when two managed devices share an address.
   void CheckDuplicateIps();
 
@@ -84,10 +133,26 @@ class DeviceCommands {
   // Reads the kernel information of every search result, merges, refreshes.
   void AfterSearch(bool keep, bool log_found, bool warn_duplicates = true);
   void Error(int number, BoxKind kind = BoxKind::kError);
+  // A text of the built-in table, whatever the message file says.
+  void Builtin(int number, BoxKind kind);
   void LogDevice(int number, core::DevicePos pos);
+  // The selected devices, refused in order (211 for a locked device, 222
+  // for one whose device id, and with the type word its type word,
+  // differs from the first's); empty after a refusal.
+  std::vector<core::DevicePos> SameModelSelection(bool compare_type_word);
+  // Reads the whole configuration of each device (cancel_first: each
+  // device's earlier jobs dropped first); the job-list window's result.
+  int ReadConfigurations(const std::vector<core::DevicePos>& devices, bool cancel_first);
+  // The write lists from the work record, each device against its own
+  // record, with a log entry per device; the job-list window's result.
+  int WriteConfigurations(const std::vector<core::DevicePos>& devices, const std::vector<int>& tags);
+  CfgServices CfgDialogServices();
 
   CommandServices s_;
 };
+
+// The error box of an export whose file could not be written.
+std::string ExportFailureText(const std::string& path, const std::string& reason);
 
 // "http://a.b.c.d" of a reach address in network order.
 std::string WebConsoleUrl(std::uint32_t reach_ip);

@@ -4,10 +4,9 @@
 // its message timer, on selection changes and after each command), since
 // the toolkit has no idle-time update.
 //
-// Actions whose commands belong to later parts of the program (configure,
-// export, import, upgrades) are
-// listed with their rule but stay disabled until their command exists: no
-// handler pretends to run them.
+// Every action of the table has its command; the table's `built` flag stays
+// for a command that a later change may list before it exists: such an
+// action stays disabled, and no handler pretends to run it.
 #pragma once
 
 #include <cstddef>

@@ -8,7 +8,6 @@
 
 namespace lv::ui {
 namespace {
-constexpr int kErrInvalidIp = 204;
 constexpr std::int32_t kPeriodWhenNotANumber = 3;
 
 bool IsServer(MonitorKind kind) { return kind == MonitorKind::kServerMonitor; }
@@ -250,7 +249,7 @@ void MonitorController::LoadConfiguredComPorts() {
   std::vector<core::DevicePos> added;
   for (const _DS_INFO& info : servers) {
     if (!core::IsValidHostIp(info.reach_ip)) {
-      s_.boxes.Tell(BoxKind::kError, s_.texts.GetErrorMessageText(kErrInvalidIp));
+      s_.boxes.Tell(BoxKind::kError, s_.texts.GetErrorMessageText(kErrInvalidIpAddress));
       continue;
     }
     if (IsServer(kind_)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lvadmin/core/jobs/op_codes.h"
+#include "lvadmin/ui/presenters/job_list_runner.h"
 
 namespace lv::ui {
 namespace {
@@ -51,7 +52,11 @@ void UpgradeStatus::AddDevice(core::DevicePos pos, const std::vector<core::JobPt
 UpgradeStatus::State UpgradeStatus::DeviceState(std::size_t i, std::string& text) const {
   for (std::size_t j = 0; j < jobs_per_device_; ++j) {
     const core::JobPtr& job = i < jobs_by_index_[j].size() ? jobs_by_index_[j][i] : nullptr;
-    if (job == nullptr) break;
+    if (job == nullptr) {
+      // The queue refused the job (it has shut down): it never runs.
+      text = FailureText(kRefusedResult);
+      return State::kFailed;
+    }
     if (!job->Done()) {
       text = ProgressText(progress_(positions_[i]));
       return State::kRunning;
@@ -85,6 +90,10 @@ bool UpgradeStatus::Tick() {
 void UpgradeStatus::Close() {
   if (closed_) return;
   closed_ = true;
+  for (std::size_t i = 0; i < positions_.size(); ++i) {
+    std::string text;
+    outcomes_.push_back({positions_[i], DeviceState(i, text) == State::kSucceeded});
+  }
   for (std::size_t i = 0; i < positions_.size(); ++i) {
     for (std::size_t j = 0; j < jobs_per_device_; ++j) {
       if (i < jobs_by_index_[j].size() && jobs_by_index_[j][i] != nullptr) jobs_by_index_[j][i]->Release();

@@ -60,10 +60,19 @@ class UpgradeStatus {
   // After the last tick: every device ended with every job successful.
   bool AllSucceeded() const { return finished_ && failed_ == 0; }
 
-  // The window closes: every job is released, every device's jobs are
-  // cancelled (a running upgrade through the progress callback), the
-  // lists are emptied. Runs once.
+  // The window closes: each device's outcome is taken, every job is
+  // released, every device's jobs are cancelled (a running upgrade through
+  // the progress callback), the lists are emptied. Runs once.
   void Close();
+
+  // Each device's outcome as the window closed, in device order: succeeded
+  // when every one of its jobs ended with success; a device still running
+  // then was cancelled and did not succeed.
+  struct Outcome {
+    core::DevicePos pos;
+    bool succeeded;
+  };
+  const std::vector<Outcome>& Outcomes() const { return outcomes_; }
 
  private:
   enum class State { kRunning, kFailed, kSucceeded };
@@ -79,6 +88,7 @@ class UpgradeStatus {
   bool finished_ = false;
   std::size_t failed_ = 0;
   bool closed_ = false;
+  std::vector<Outcome> outcomes_;
 };
 
 // Reads the progress values that the workers store in the device records.

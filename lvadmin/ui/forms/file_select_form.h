@@ -1,0 +1,50 @@
+// Taskfirmfile_form, the file selection dialog ("Select File"): the chosen
+// file's name, shortened to fit, "Browse" for the system's file dialog, and
+// OK once a file is chosen. The logic is FileSelect (file_select.h); the
+// file dialog comes through a FileChooser. Modal result 1 OK, 2 Cancel.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include "lvadmin/ui/presenters/file_select.h"
+
+namespace lv::ui {
+
+// The width the chosen file's name is shortened to.
+inline constexpr int kFileNameWidth = 241;
+
+class FileSelectForm : public QDialog {
+  Q_OBJECT
+ public:
+  FileSelectForm(FileSelect& select, QWidget* parent = nullptr);
+
+  QLabel* firmname;
+  QPushButton* Button1;
+  QPushButton* m_okbtn;
+  QPushButton* m_cancelbtn;
+
+ protected:
+  void reject() override { done(2); }
+
+ private:
+  void OnBrowse();
+  void ShowFileName();
+
+  FileSelect& select_;
+};
+
+// The Qt file dialog (not the desktop's own, so it looks and behaves alike
+// everywhere) with the filter entries of the choice.
+class QtFileChooser : public FileChooser {
+ public:
+  explicit QtFileChooser(QWidget* parent = nullptr) : parent_(parent) {}
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  std::optional<std::string> Choose(const FileChoice& choice) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace lv::ui

@@ -1,0 +1,423 @@
+// Configure, Export, Import, Upgrade Firmware and Assign IP from the main
+// window (offscreen), through the real job queue, workers, device-control
+// library and windows, against devsim devices on loopback with management
+// sessions. Devices 0 and 5 are of one model.
+#include <arpa/inet.h>
+
+#include <QApplication>
+#include <QTest>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "devsim/engine.h"
+#include "devsim/session/session_server.h"
+#include "devsim/start_when_free.h"
+#include "lvadmin/core/jobs/op_codes.h"
+#include "lvadmin/core/shared/address_text.h"
+#include "lvadmin/ui/forms/assign_ip_form.h"
+#include "lvadmin/ui/forms/cfg_form.h"
+#include "lvadmin/ui/forms/file_select_form.h"
+#include "lvadmin/ui/forms/main_form.h"
+#include "lvadmin/ui/forms/status_form.h"
+#include "platform/time/time_constants.h"
+#include "tests/ui/cfg_test_support.h"
+#include "tests/ui/qt_app_fixture.h"
+#include "tests/ui/when_modal.h"
+
+namespace lv::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kDevices = 6;
+constexpr int kFirst = 0;
+constexpr int kSameModel = 5;
+
+class AnswerChooser : public FileChooser {
+ public:
+  std::optional<std::string> Choose(const FileChoice&) override { return answer; }
+  std::optional<std::string> answer;
+};
+
+using Bytes = std::vector<std::uint8_t>;
+
+void PutLe(Bytes& out, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// An "*FRM" image: magic, 60 bytes, the two section descriptors (type,
+// offset, length; little-endian), then the sections' data.
+Bytes FrmImage(const Bytes& first, const Bytes& second) {
+  Bytes image{'*', 'F', 'R', 'M'};
+  image.resize(64, 0);
+  std::uint32_t offset = 96;
+  const std::pair<std::uint16_t, const Bytes*> sections[] = {{1, &first}, {2, &second}};
+  for (const auto& [type, data] : sections) {
+    PutLe(image, type, 2);
+    PutLe(image, 0, 2);
+    PutLe(image, offset, 4);
+    PutLe(image, static_cast<std::uint32_t>(data->size()), 4);
+    PutLe(image, 0, 4);
+    offset += static_cast<std::uint32_t>(data->size());
+  }
+  image.insert(image.end(), first.begin(), first.end());
+  image.insert(image.end(), second.begin(), second.end());
+  return image;
+}
+
+Bytes Pattern(std::size_t size, int seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 7 + seed) % 251);
+  return bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CfgActionsDevsimTest : public test::QtAppTest {
+ protected:
+  void SetUp() override {
+    devsim::EngineConfig config;
+    config.addresses = devsim::AddressSeries(inet_addr("127.0.1.1"), kDevices);
+    ASSERT_EQ(devsim::StartWhenPortFree(engine_, [&] { return std::make_unique<devsim::Engine>(config); }), "");
+    devsim::session::SessionOptions options;
+    for (int i = 0; i < kDevices; ++i) options.devices.push_back(i);
+    ASSERT_EQ(devsim::StartWhenPortFree(
+                  sessions_, [&] { return std::make_unique<devsim::session::SessionServer>(*engine_, options); }),
+              "");
+    form_ = std::make_unique<MainForm>(core_, boxes_, urls_, help_, mon_box_, about_box_);
+    form_->SetFileChooser(chooser_);
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    Search();
+    ASSERT_EQ(form_->DeviceView()->topLevelItemCount(), kDevices);
+  }
+  void TearDown() override {
+    if (form_) form_->close();
+    form_.reset();
+    if (sessions_) sessions_->Stop();
+    if (engine_) engine_->Stop();
+  }
+
+  void Search() {
+    form_->FindAction("m_addsvr_action")->trigger();
+    form_->MessageTimerTick();
+  }
+  // Selects the rows of the devices at these addresses (text of column 3).
+  void Select(const std::vector<std::string>& addresses) {
+    uikit::TkTListView* view = form_->DeviceView();
+    view->clearSelection();
+    for (int r = 0; r < view->topLevelItemCount(); ++r) {
+      QTreeWidgetItem* row = view->topLevelItem(r);
+      const std::string shown = row->text(3).toStdString();
+      if (std::find(addresses.begin(), addresses.end(), shown) != addresses.end()) row->setSelected(true);
+    }
+    ASSERT_EQ(form_->SelectedDevices().size(), addresses.size());
+  }
+  std::string AddressOf(int device) const { return core::IpText(engine_->AddressOf(device), false); }
+  void SelectDevices(std::initializer_list<int> devices) {
+    std::vector<std::string> addresses;
+    for (int d : devices) addresses.push_back(AddressOf(d));
+    Select(addresses);
+  }
+  void Trigger(const char* action) {
+    QAction* a = form_->FindAction(action);
+    ASSERT_TRUE(a->isEnabled()) << action;
+    a->trigger();
+    form_->MessageTimerTick();
+  }
+  // The file selection dialog that comes next: "Browse" gives path, then OK.
+  void ChooseNext(const std::string& path) {
+    chooser_.answer = path;
+    test::WhenModal<FileSelectForm>([](FileSelectForm& f) {
+      f.Button1->click();
+      f.m_okbtn->click();
+    });
+  }
+  // The devices are away for their restart after a write list.
+  void WaitForRestart() { QTest::qWait(static_cast<int>(timing::Scaled(timing::kDevsimRestart).count()) + 300); }
+  std::vector<std::string> LogTexts() {
+    form_->MessageTimerTick();
+    std::vector<std::string> texts;
+    for (const core::LogRow& row : core_.Messages().Rows()) texts.push_back(row.text);
+    return texts;
+  }
+  int CountLog(const std::string& prefix) {
+    int n = 0;
+    for (const std::string& text : LogTexts()) n += text.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+  std::string Temp(const std::string& name) { return ::testing::TempDir() + "/cfg_actions_" + name; }
+
+  std::unique_ptr<devsim::Engine> engine_;
+  std::unique_ptr<devsim::session::SessionServer> sessions_;
+  ProgramCore core_{StartSwitches{}, MakeCoreJobSystem()};
+  test::ScriptedBoxes boxes_;  // answers Yes (to 112)
+  test::NoUrls urls_;
+  NoHelpSystem help_;
+  test::FakeSound sound_;
+  MonBox mon_box_{core_.Settings(), sound_};
+  AboutBox about_box_;
+  AnswerChooser chooser_;
+  std::unique_ptr<MainForm> form_;
+};
+
+TEST_F(CfgActionsDevsimTest, ConfigureTwoDevicesWritesTheNewNameToBoth) {
+  SelectDevices({kFirst, kSameModel});
+  test::WhenModal<CfgForm>([](CfgForm& f) {
+    f.ModifyBox(kTagName)->click();
+    f.m_svr_name->setText("bench-7");
+    f.m_okbtn->click();
+  });
+  Trigger("m_cfg_action");
+  EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{
+                                "You selected more than one Lorvane, configuration will be applied to all selected "
+                                "LV. Continue?",
+                                "Configuration is applied ok."}));
+  EXPECT_STREQ(engine_->Settings(kFirst).name, "bench-7");
+  EXPECT_STREQ(engine_->Settings(kSameModel).name, "bench-7");
+  EXPECT_STREQ(engine_->Settings(1).name, "LV-7220S-2");  // not selected
+  EXPECT_EQ(CountLog("Configuration Changed:"), 2);
+
+  // A second Configure, after the restart, reads and shows the new name.
+  WaitForRestart();
+  boxes_.shown.clear();
+  SelectDevices({kSameModel});
+  QString shown;
+  test::WhenModal<CfgForm>([&](CfgForm& f) {
+    shown = f.m_svr_name->text();
+    f.m_cancelbtn->click();
+  });
+  uikit::TkTListView* view = form_->DeviceView();
+  emit view->itemDoubleClicked(view->selectedItems().front(), 0);  // a double click on the row
+  EXPECT_EQ(shown, "bench-7");
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(CfgActionsDevsimTest, ExportThenImportWithTheAddressUntickedCopiesTheSettings) {
+  engine_->ModifySettings(kFirst, [](devsim::model::DeviceSettings& s) {
+    std::strcpy(s.name, "source-unit");
+    std::strcpy(s.time_server, "127.0.0.123");
+    s.console = 1;
+    std::strcpy(s.snmp.texts[0], "private");
+    s.interfaces[0].location_period = 30;
+    s.ports[0].baud = 115200;
+    std::strcpy(s.ports[0].name, "line-A");
+    s.alert[1] = 5;
+    // Values the dialog keeps as they are: a zone's own offset (GMT+1) and
+    // an authentication flag of 0 or 1.
+    s.time_zone[0] = 3600;
+    s.time_zone[1] = 24;
+    s.mail.value = 1;
+  });
+  const std::string exported = Temp("device0");  // saved as device0.txt
+  std::remove((exported + ".txt").c_str());
+  SelectDevices({kFirst});
+  ChooseNext(exported);
+  Trigger("m_export_action");
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Export Configuration OK."});
+  const std::string file0 = ReadFile(exported + ".txt");
+  ASSERT_NE(file0.find("Server Name=source-unit\r\n"), std::string::npos);
+
+  boxes_.shown.clear();
+  SelectDevices({kSameModel});
+  bool ip_ticked = false;
+  test::WhenModal<CfgForm>([&](CfgForm& f) {
+    ip_ticked = f.ModifyBox(kTagIp)->isChecked();
+    f.ModifyBox(kTagIp)->click();  // the address stays device 5's
+    f.m_okbtn->click();
+  });
+  ChooseNext(exported + ".txt");
+  Trigger("m_import_action");
+  EXPECT_TRUE(ip_ticked);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Import Configuration OK."});
+  EXPECT_EQ(engine_->AddressOf(kSameModel), inet_addr("127.0.1.6"));
+  EXPECT_EQ(engine_->Settings(kSameModel).interfaces[0].ip, inet_addr("127.0.1.6"));
+  WaitForRestart();
+
+  boxes_.shown.clear();
+  const std::string exported5 = Temp("device5");
+  std::remove((exported5 + ".txt").c_str());
+  SelectDevices({kSameModel});
+  ChooseNext(exported5);
+  Trigger("m_export_action");
+  ASSERT_EQ(boxes_.Texts(), std::vector<std::string>{"Export Configuration OK."});
+  // Line by line the same, apart from the identity and the address.
+  std::istringstream a(file0), b(ReadFile(exported5 + ".txt"));
+  std::string line_a, line_b;
+  int compared = 0;
+  while (std::getline(a, line_a)) {
+    ASSERT_TRUE(std::getline(b, line_b)) << "device 5's file ends before " << line_a;
+    ++compared;
+    if (line_a.rfind("MAC Address=", 0) == 0 || line_a.rfind("IP Address=", 0) == 0) {
+      EXPECT_NE(line_a, line_b);
+      continue;
+    }
+    EXPECT_EQ(line_a, line_b);
+  }
+  EXPECT_FALSE(std::getline(b, line_b)) << line_b;
+  EXPECT_GT(compared, 60);
+
+  // A file that cannot be written: the error names it, and no 106.
+  boxes_.shown.clear();
+  ChooseNext(Temp("missing-folder/device"));
+  Trigger("m_export_action");
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].kind, BoxKind::kError);
+  EXPECT_NE(boxes_.shown[0].text.find(Temp("missing-folder/device.txt")), std::string::npos);
+  EXPECT_EQ(boxes_.shown[0].text.find("Export Configuration OK."), std::string::npos);
+}
+
+class CfgUpgradeDevsimTest : public CfgActionsDevsimTest {
+ protected:
+  std::string WriteImage(const std::string& name, const Bytes& bytes) {
+    const std::string path = Temp(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  // Runs the upgrade; `while_open` sees the status window on every 10 ms
+  // poll until it returns true, which closes the window with its button.
+  void RunUpgrade(const std::string& image, const std::function<bool(StatusForm&)>& close_when) {
+    ChooseNext(image);
+    test::WhenModal<StatusForm>([this, close_when](StatusForm& status) {
+      auto* timer = new QTimer(&status);
+      QObject::connect(timer, &QTimer::timeout, [this, timer, &status, close_when] {
+        for (int r = 0; r < status.List()->topLevelItemCount(); ++r) {
+          seen_.insert(status.List()->topLevelItem(r)->text(4).toStdString());
+        }
+        if (close_when(status)) {
+          timer->stop();
+          status.CancelButton()->click();
+        }
+      });
+      timer->start(10);
+    });
+    Trigger("m_upgrade_action");
+  }
+  static bool Finished(StatusForm& status) { return status.CancelButton()->text() == "&Close"; }
+  std::vector<std::string> Statuses(const StatusForm& status) const {
+    std::vector<std::string> texts;
+    for (int r = 0; r < status.List()->topLevelItemCount(); ++r) {
+      texts.push_back(status.List()->topLevelItem(r)->text(4).toStdString());
+    }
+    return texts;
+  }
+  std::set<std::string> seen_;
+};
+
+TEST_F(CfgUpgradeDevsimTest, AValidImageReachesBothDevicesWithProgressAndOk) {
+  // A flash time long enough for the window to show the writing.
+  devsim::session::SessionFaultPlan slow_flash;
+  slow_flash.flash_ms = 300;
+  for (int d : {kFirst, kSameModel}) sessions_->SetFaults(d, slow_flash);
+  const Bytes kernel = Pattern(3000, 1);
+  const Bytes web = Pattern(1000, 2);
+  SelectDevices({kFirst, kSameModel});
+  std::vector<std::string> final_texts;
+  RunUpgrade(WriteImage("valid.rom", FrmImage(kernel, web)), [&](StatusForm& status) {
+    if (!Finished(status)) return false;
+    final_texts = Statuses(status);
+    return true;
+  });
+  EXPECT_EQ(final_texts, (std::vector<std::string>{"OK", "OK"}));
+  EXPECT_TRUE(std::any_of(seen_.begin(), seen_.end(),
+                          [](const std::string& s) { return s.rfind("Write Flash - ", 0) == 0; }));
+  // Both sections reached each device, byte for byte.
+  for (int d : {kFirst, kSameModel}) {
+    std::vector<std::pair<int, Bytes>> received;
+    for (const auto& upload : sessions_->Uploads()) {
+      if (upload.device == d) received.emplace_back(upload.command, upload.bytes);
+    }
+    EXPECT_EQ(received, (std::vector<std::pair<int, Bytes>>{{5, kernel}, {6, web}})) << d;
+  }
+  EXPECT_EQ(CountLog("Firmware Updated:"), 2);
+  EXPECT_EQ(CountLog("Process Fail:"), 0);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(CfgUpgradeDevsimTest, ADamagedImageShowsItsFailureAndIsLoggedAsFailed) {
+  Bytes damaged = FrmImage(Pattern(500, 3), Pattern(500, 4));
+  damaged[0] = 'X';  // no "*FRM"
+  SelectDevices({kFirst, kSameModel});
+  std::vector<std::string> final_texts;
+  RunUpgrade(WriteImage("damaged.rom", damaged), [&](StatusForm& status) {
+    if (!Finished(status)) return false;
+    final_texts = Statuses(status);
+    return true;
+  });
+  EXPECT_EQ(final_texts, (std::vector<std::string>{"File Format Error", "File Format Error"}));
+  EXPECT_TRUE(sessions_->Uploads().empty());
+  EXPECT_EQ(CountLog("Firmware Updated:"), 0);
+  EXPECT_EQ(CountLog("Process Fail:"), 2);
+}
+
+TEST_F(CfgUpgradeDevsimTest, CancelWhileTheImageIsWrittenEndsBothUpgrades) {
+  devsim::session::SessionFaultPlan never;
+  never.never_flash = true;  // the devices never finish writing their flash
+  for (int d : {kFirst, kSameModel}) sessions_->SetFaults(d, never);
+  SelectDevices({kFirst, kSameModel});
+  const std::vector<core::DevicePos> positions = form_->SelectedDevices();
+  RunUpgrade(WriteImage("endless.rom", FrmImage(Pattern(2000, 5), Pattern(700, 6))), [&](StatusForm& status) {
+    const std::vector<std::string> texts = Statuses(status);
+    return std::all_of(texts.begin(), texts.end(),
+                       [](const std::string& s) { return s.rfind("Write Flash - ", 0) == 0; });
+  });
+  EXPECT_EQ(CountLog("Process Fail:"), 2);
+  EXPECT_EQ(CountLog("Firmware Updated:"), 0);
+  // Both workers are free again at once, not after the upgrade timeout.
+  for (core::DevicePos pos : positions) {
+    const core::JobPtr job = core_.Jobs().EnqueueJob(pos, core::op::kGetKernelInfo, 0, 0, false, std::nullopt);
+    ASSERT_NE(job, nullptr);
+    EXPECT_TRUE(test::WaitUntil([&] { return job->Done(); }, 10s)) << pos;
+    EXPECT_EQ(job->Result(), 1) << pos;
+    job->Release();
+  }
+}
+
+TEST_F(CfgActionsDevsimTest, AssignIpMovesBothDevicesAndASearchFindsThemThere) {
+  SelectDevices({kFirst, kSameModel});
+  std::vector<core::DevicePos> positions = form_->SelectedDevices();
+  test::WhenModal<AssignIpForm>([](AssignIpForm& f) {
+    f.m_ip_mac->item(0, 2)->setText("127.0.2.200");
+    f.m_assign_go->click();
+    f.m_okbtn->click();
+  });
+  Trigger("m_assignip_action");
+  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.Texts().front();
+  EXPECT_EQ(CountLog("IP Changed:"), 2);
+  EXPECT_EQ(engine_->AddressOf(kFirst), inet_addr("127.0.2.200"));
+  EXPECT_EQ(engine_->AddressOf(kSameModel), inet_addr("127.0.2.201"));
+  EXPECT_EQ(core_.List().Records().InfoAt(positions[0]).reach_ip, inet_addr("127.0.2.200"));
+  EXPECT_EQ(core_.List().Records().InfoAt(positions[1]).reach_ip, inet_addr("127.0.2.201"));
+  WaitForRestart();
+
+  // They answer at their new addresses.
+  for (core::DevicePos pos : positions) {
+    const core::JobPtr job = core_.Jobs().EnqueueJob(pos, core::op::kGetName, 0, 0, false, std::nullopt);
+    ASSERT_TRUE(test::WaitUntil([&] { return job->Done(); }, 10s));
+    EXPECT_EQ(job->Result(), 1);
+    job->Release();
+  }
+  Search();
+  std::set<std::string> shown;
+  for (int r = 0; r < form_->DeviceView()->topLevelItemCount(); ++r) {
+    shown.insert(form_->DeviceView()->topLevelItem(r)->text(3).toStdString());
+  }
+  EXPECT_EQ(shown.size(), static_cast<std::size_t>(kDevices));
+  EXPECT_TRUE(shown.count("127.0.2.200"));
+  EXPECT_TRUE(shown.count("127.0.2.201"));
+  EXPECT_FALSE(shown.count("127.0.1.1"));
+  EXPECT_FALSE(shown.count("127.0.1.6"));
+}
+
+}  // namespace
+}  // namespace lv::ui

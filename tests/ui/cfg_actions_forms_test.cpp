@@ -1,0 +1,188 @@
+// The file selection and assign-IP dialogs offscreen, and the main window's
+// Configuration commands: their action twins and enabling.
+#include <QApplication>
+#include <QHeaderView>
+#include <QTest>
+
+#include "lvadmin/ui/forms/assign_ip_form.h"
+#include "lvadmin/ui/forms/file_select_form.h"
+#include "lvadmin/ui/forms/main_form.h"
+#include "tests/ui/cfg_test_support.h"
+#include "tests/ui/qt_app_fixture.h"
+
+namespace lv::ui {
+namespace {
+
+class AnswerChooser : public FileChooser {
+ public:
+  std::optional<std::string> Choose(const FileChoice&) override { return answer; }
+  std::optional<std::string> answer;
+};
+
+class FileSelectFormTest : public test::QtAppTest {
+ protected:
+  AnswerChooser chooser;
+  test::ScriptedBoxes boxes;
+};
+
+TEST_F(FileSelectFormTest, OkFollowsTheChosenFileWhoseLongNameIsShortenedToFit) {
+  FileSelect select(kFileFirmware, chooser, boxes);
+  FileSelectForm form(select);
+  form.show();
+  EXPECT_EQ(form.objectName(), "askfirmfile_form");
+  EXPECT_EQ(form.windowTitle(), "Select File");
+  for (const char* name : {"GroupBox1", "Label1", "firmname", "Button1", "m_okbtn", "m_cancelbtn"}) {
+    EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
+  }
+  EXPECT_FALSE(form.m_okbtn->isEnabled());
+  const std::string long_path = "/srv/firmware/" + std::string(120, 'x') + "/image.bin";
+  chooser.answer = long_path;
+  form.Button1->click();
+  EXPECT_TRUE(form.m_okbtn->isEnabled());
+  const QString shown = form.firmname->text();
+  EXPECT_NE(shown.toStdString(), long_path);
+  EXPECT_LE(form.fontMetrics().horizontalAdvance(shown), kFileNameWidth);
+  EXPECT_TRUE(shown.endsWith("image.bin"));
+  EXPECT_EQ(form.firmname->toolTip().toStdString(), long_path);
+  chooser.answer.reset();
+  form.Button1->click();  // cancelled: the choice stays
+  EXPECT_TRUE(form.m_okbtn->isEnabled());
+  form.m_okbtn->click();
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_EQ(select.FileName(), long_path);
+}
+
+TEST_F(FileSelectFormTest, CancelAndEscapeGiveTwo) {
+  FileSelect select(kFileConfig | kFileSave, chooser, boxes);
+  FileSelectForm form(select);
+  form.show();
+  QTest::keyClick(&form, Qt::Key_Escape);
+  EXPECT_EQ(form.result(), 2);
+}
+
+class AssignIpFormTest : public test::QtAppTest {
+ protected:
+  AssignIpForm& Form(int devices) {
+    std::vector<core::DevicePos> positions;
+    for (int i = 0; i < devices; ++i) {
+      const std::string ip = "10.0.0." + std::to_string(i + 1);
+      positions.push_back(list.Records().FindOrAddDevice(test::Device(ip.c_str(), static_cast<std::uint8_t>(i + 1))).pos);
+    }
+    grid.SetDevices(list.Records(), positions);
+    form = std::make_unique<AssignIpForm>(grid);
+    form->show();
+    return *form;
+  }
+  QString Cell(int row, int column) const { return form->m_ip_mac->item(row, column)->text(); }
+
+  core::RecordingJobs sink;
+  core::TDsList list{&sink};
+  test::ScriptedBoxes boxes;
+  AssignIpGrid grid{core::ProcessTexts(), boxes};
+  std::unique_ptr<AssignIpForm> form;
+};
+
+TEST_F(AssignIpFormTest, TheGridListsTheDevicesAndOnlyTheAddressIsEditable) {
+  AssignIpForm& f = Form(3);
+  EXPECT_EQ(f.objectName(), "m_assign_ip");
+  EXPECT_EQ(f.windowTitle(), "Assign IP");
+  ASSERT_EQ(f.m_ip_mac->rowCount(), 3);
+  ASSERT_EQ(f.m_ip_mac->columnCount(), 3);
+  EXPECT_EQ(f.m_ip_mac->horizontalHeaderItem(1)->text(), "MAC Address");
+  EXPECT_EQ(f.m_ip_mac->columnWidth(2), core::ProcessTexts().GetColumnWidth(13));
+  // The MAC is never cut short.
+  EXPECT_GE(f.m_ip_mac->columnWidth(1), f.m_ip_mac->fontMetrics().horizontalAdvance(Cell(2, 1)));
+  EXPECT_EQ(f.m_ip_mac->verticalHeader()->defaultSectionSize(), 20);
+  EXPECT_EQ(Cell(2, 0), "3");
+  EXPECT_EQ(Cell(2, 1), "00:60:E9:00:00:03");
+  EXPECT_EQ(Cell(2, 2), "10.0.0.3");
+  EXPECT_FALSE(f.m_ip_mac->item(0, 1)->flags() & Qt::ItemIsEditable);
+  EXPECT_TRUE(f.m_ip_mac->item(0, 2)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(AssignIpFormTest, SequentialFillThenOkRefusesTheBroadcastRowAndStaysOpen) {
+  AssignIpForm& f = Form(4);
+  f.m_ip_mac->item(0, 2)->setText("192.168.0.254");
+  f.m_assign_go->click();
+  EXPECT_EQ(Cell(1, 2), "192.168.0.255");
+  EXPECT_EQ(Cell(3, 2), "192.168.0.1");
+  f.m_okbtn->click();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address."});
+  EXPECT_EQ(f.m_ip_mac->currentRow(), 1);
+  // Distinct valid addresses: OK.
+  f.m_ip_mac->item(0, 2)->setText("192.168.0.10");
+  f.m_assign_go->click();
+  f.m_okbtn->click();
+  EXPECT_EQ(f.result(), 1);
+  EXPECT_EQ(grid.Rows()[3].ip, "192.168.0.13");
+}
+
+TEST_F(AssignIpFormTest, DuplicateRowsAreRefusedWith220) {
+  AssignIpForm& f = Form(2);
+  f.m_ip_mac->item(1, 2)->setText("10.0.0.1");
+  f.m_okbtn->click();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Selected targets included the same IP Address."});
+}
+
+// --- the main window ---------------------------------------------------------
+
+class NoJobs : public JobSystem, public core::DeviceJobSink {
+ public:
+  core::JobPtr EnqueueJob(core::DevicePos, std::uint32_t, std::int32_t, std::int32_t, bool,
+                          std::optional<std::string>) override {
+    return nullptr;
+  }
+  void CancelDeviceJobs(core::DevicePos) override {}
+  core::DeviceJobSink& Sink() override { return *this; }
+  void Bind(core::RecordStore&, const core::DeviceSettings&) override {}
+  void SetDebug(bool) override {}
+  std::size_t ShutdownWorkers() override { return 0; }
+  std::unique_ptr<core::RecordWorker> CreateWorker(core::DevicePos) override { return nullptr; }
+  void QueueReleased(core::DevicePos, std::uint32_t, std::int32_t) override {}
+};
+
+class CfgActionsMainFormTest : public test::QtAppTest {};
+
+TEST_F(CfgActionsMainFormTest, CommandsAndTheirTwinsAreEnabledWhileARowIsSelected) {
+  ProgramCore core{StartSwitches{}, std::make_unique<NoJobs>()};
+  test::RecordingBoxes boxes;
+  test::NoUrls urls;
+  NoHelpSystem help;
+  test::FakeSound sound;
+  MonBox mon_box{core.Settings(), sound};
+  AboutBox about_box;
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
+  form.show();
+  const _DS_INFO info = test::Device("10.0.0.1", 1);
+  core.List().AddFoundDevices(core.List().CurrentSearchToken(), &info, 1);
+  core.List().MergeFoundDevices(false);
+  form.RefreshDeviceView();
+  const std::pair<const char*, const char*> pairs[] = {{"m_cfg_action", "cfg_action"},
+                                                       {"m_export_action", "cfg_export"},
+                                                       {"m_import_action", "cfg_import"},
+                                                       {"m_upgrade_action", "cfg_upgrade"},
+                                                       {"m_assignip_action", "cfg_assignIP"},
+                                                       {"m_upgrad_web", nullptr}};
+  for (const auto& [name, twin] : pairs) {
+    EXPECT_FALSE(form.FindAction(name)->isEnabled()) << name;
+    if (twin != nullptr) {
+      ASSERT_NE(form.FindAction(twin), nullptr) << twin;
+      EXPECT_FALSE(form.FindAction(twin)->isEnabled()) << twin;
+      EXPECT_EQ(form.FindAction(twin)->text(), form.FindAction(name)->text());
+    }
+  }
+  EXPECT_TRUE(form.FindAction("m_upgrade_kernel")->isEnabled());
+  form.DeviceView()->topLevelItem(0)->setSelected(true);
+  for (const auto& [name, twin] : pairs) {
+    EXPECT_TRUE(form.FindAction(name)->isEnabled()) << name;
+    if (twin != nullptr) {
+      EXPECT_TRUE(form.FindAction(twin)->isEnabled()) << twin;
+    }
+  }
+  form.close();
+}
+
+}  // namespace
+}  // namespace lv::ui
