@@ -68,16 +68,20 @@ DeviceSettings DefaultSettings(const char* model_name, int index, std::uint32_t 
   std::memcpy(settings.fs_info + 44, &image_length, 4);
   settings.watchdog = 1;
   SetText(settings.ap_info.name, "user program");
-  settings.kernel = KernelInfo{0x0301, 17, 20240101, 0, 0};
-  settings.time = DeviceTime{{2024, 1, 1, 1, 12, 0, 0, 0}};
+  // Firmware 1.2.3 (major, minor and release in the upper three bytes).
+  settings.kernel = KernelInfo{0x01020300, 17, 20240101, 0, 0};
+  // Monday 1 January 2024, 12:00: the year counts from 1900 and the month
+  // from 0 on the wire.
+  settings.time = DeviceTime{{124, 0, 1, 1, 12, 0, 0, 0}};
   SetText(settings.time_server, "pool.ntp.org");
-  settings.time_zone[0] = 8;
+  // Offset 0 s; index 0, which a reader takes as the table's GMT entry.
+  settings.time_zone[0] = 0;
   SetText(settings.snmp.texts[0], "public");
   SetText(settings.snmp.texts[1], "admin@example.invalid");
   SetText(settings.snmp.texts[2], "server room");
   SetText(settings.snmp.texts[3], model_name);
   SetText(settings.mail.server, "mail.example.invalid");
-  settings.mail.value = 25;
+  settings.mail.value = 0;  // no mail server authentication
   settings.interface_count = 1;
   DefaultInterface(addr, &settings.interfaces[0]);
   DefaultConnections(addr, &settings);
