@@ -19,6 +19,7 @@
 #include "lvdrv/ptybridge/pty_modes.h"
 #include "platform/profile/profile.h"
 #include "tests/lvdrv/driver_fixture.h"
+#include "tests/lvdrv/python_serial.h"
 
 namespace lvdrvtest {
 namespace {
@@ -120,25 +121,6 @@ class PtyBridgeTest : public DriverFixture {
 
   bool WaitForRecord(const std::function<bool(const CommandRecord&)>& match) {
     return server_->Serial(1)->WaitForRecord(match, milliseconds(10000));
-  }
-
-  // Runs a Python program with the system's interpreter; its output.
-  static std::string RunPython(const std::string& program, int& exit_code) {
-    std::string path = ::testing::TempDir() + "/pty_bridge_" + std::to_string(::getpid()) + ".py";
-    FILE* file = std::fopen(path.c_str(), "w");
-    std::fputs(program.c_str(), file);
-    std::fclose(file);
-    FILE* pipe = ::popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    exit_code = ::pclose(pipe);
-    return out;
-  }
-
-  static bool HavePyserial() {
-    return ::access("/usr/bin/python3", X_OK) == 0 &&
-           std::system("/usr/bin/python3 -c 'import serial' >/dev/null 2>&1") == 0;
   }
 
   std::unique_ptr<ChannelServer> server_;

@@ -16,26 +16,13 @@
 #include "tests/core/recording_jobs.h"
 #include "tests/support/temp_store.h"
 #include "tests/ui/fake_add_devices.h"
+#include "tests/ui/fake_services.h"
 #include "tests/ui/test_devices.h"
 
 namespace lv::ui {
 namespace {
 
 using test::Device;
-
-struct Box {
-  BoxKind kind;
-  std::string text;
-};
-
-class RecordingBoxes : public MessageBoxes {
- public:
-  BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons) override {
-    shown.push_back({kind, text});
-    return BoxAnswer::kOk;
-  }
-  std::vector<Box> shown;
-};
 
 std::string Err(int number) { return core::ProcessTexts().GetErrorMessageText(number); }
 
@@ -51,11 +38,9 @@ class AddDevicesTest : public ::testing::Test {
 
   // A dialog of the mode over the fixture's lists, shown.
   AddDevicesLogic& Open(AddDevicesMode mode, MonitorKind kind = MonitorKind::kServerMonitor) {
-    target = MakeAddTarget(mode, kind, list, com);
-    logic = std::make_unique<AddDevicesLogic>(
-        mode, kind, AddDevicesServices{list.Records(), *target, core::ProcessTexts(), boxes, memory, [this] {
-                                         ++rescans;
-                                       }});
+    dialog.reset();
+    dialog = std::make_unique<AddDevicesToLists>(mode, kind, list, com, boxes, memory, [this] { ++rescans; });
+    logic = &dialog->Logic();
     logic->Show();
     return *logic;
   }
@@ -74,10 +59,10 @@ class AddDevicesTest : public ::testing::Test {
   core::TDsList list{&sink};
   commap::CoreModelLookup models;
   commap::ComMappingLists com{models};
-  RecordingBoxes boxes;
+  test::ScriptedBoxes boxes;
   AddDevicesMemory memory;
-  std::unique_ptr<AddTarget> target;
-  std::unique_ptr<AddDevicesLogic> logic;
+  std::unique_ptr<AddDevicesToLists> dialog;
+  AddDevicesLogic* logic = nullptr;
   int rescans = 0;
 };
 

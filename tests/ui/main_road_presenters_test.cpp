@@ -12,9 +12,7 @@
 #include "lvadmin/ui/presenters/menu_mnemonics.h"
 #include "lvadmin/ui/presenters/row_selection.h"
 #include "lvadmin/ui/presenters/split_heights.h"
-#include "tests/core/recording_jobs.h"
-#include "tests/ui/fake_jobs.h"
-#include "tests/ui/test_devices.h"
+#include "tests/ui/device_commands_fixture.h"
 
 namespace lv::ui {
 namespace {
@@ -149,72 +147,30 @@ TEST(SplitHeights, TheListGetsTheSpaceFirst) {
   }
 }
 
-// The device commands with windows that the test scripts.
-class CommandFlows : public ::testing::Test, public IdleCommandDialogs, public DeviceViewHost {
+// The device commands with jobs that finish when the test says; a job
+// window ticks `ticks` times, then the user presses Cancel. The password
+// dialog answers "secret".
+class CommandFlows : public test::DeviceCommandsFixture {
  protected:
-  struct RecordingBoxes : MessageBoxes {
-    BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons) override {
-      shown.emplace_back(kind, text);
-      return BoxAnswer::kOk;
-    }
-    std::vector<std::pair<BoxKind, std::string>> shown;
-  };
-  struct NoBrowser : UrlOpener {
-    bool Open(const std::string& url) override {
-      tried.push_back(url);
-      return false;
-    }
-    std::vector<std::string> tried;
-  };
-
-  void RunSearch(std::uint32_t) override {}
-  // The job window: ticks `ticks` times, then the user presses Cancel.
-  int RunJobList(JobListRunner& runner) override {
-    runner.Start();
-    for (int i = 0; i < ticks; ++i) {
-      if (auto end = runner.Tick()) return *end;
-    }
-    return kResultCancelled;
-  }
-  std::optional<std::string> AskIpAddress() override { return std::nullopt; }
-  std::optional<std::string> AskPassword() override { return std::string("secret"); }
-  void ShowLocate(core::DevicePos) override {}
-  std::vector<core::DevicePos> SelectedDevices() const override { return selected; }
-  void RefreshDeviceView() override {}
-
-  core::DevicePos Add(const char* ip, std::uint8_t mac) {
-    const _DS_INFO info = test::Device(ip, mac);
-    list.ClearFoundList();
-    list.AddFoundDevices(list.CurrentSearchToken(), &info, 1);
-    list.MergeFoundDevices(false);
-    return list.ManagedIndexAt(list.ManagedCount() - 1);
-  }
+  void SetUp() override { password_answer = "secret"; }
+  core::DevicePos Add(const char* ip, std::uint8_t mac) { return test::AddManagedDevice(list, ip, mac); }
   std::vector<std::string> LogTexts() {
     log.ShowNewEntries();
     std::vector<std::string> texts;
     for (const core::LogRow& row : log.Rows()) texts.push_back(row.text);
     return texts;
   }
-
-  core::RecordingJobs sink;
-  core::TDsList list{&sink};
-  test::FakeJobs jobs;
-  core::TDsMessage log{core::ProcessTexts()};
-  RecordingBoxes boxes;
-  NoBrowser urls;
-  DeviceCommands commands{CommandServices{list, jobs, core::ProcessTexts(), log, *this, boxes, urls, *this}};
-  std::vector<core::DevicePos> selected;
-  int ticks = 100;
 };
 
 TEST_F(CommandFlows, WebConsoleWithoutABrowserShowsAnErrorNamingTheAddress) {
+  urls.opens = false;  // no web browser
   selected = {Add("127.0.1.7", 7)};
   commands.WebConsole();
-  EXPECT_EQ(urls.tried, (std::vector<std::string>{"http://127.0.1.7"}));
+  EXPECT_EQ(urls.opened, (std::vector<std::string>{"http://127.0.1.7"}));
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].first, BoxKind::kError);
-  EXPECT_NE(boxes.shown[0].second.find("http://127.0.1.7"), std::string::npos);
-  EXPECT_NE(boxes.shown[0].second.find("no web browser could be started"), std::string::npos);
+  EXPECT_EQ(boxes.shown[0].kind, BoxKind::kError);
+  EXPECT_NE(boxes.shown[0].text.find("http://127.0.1.7"), std::string::npos);
+  EXPECT_NE(boxes.shown[0].text.find("no web browser could be started"), std::string::npos);
 }
 
 TEST_F(CommandFlows, CancelledUnlockReportsOnlyTheDevicesThatWereTried) {
@@ -233,7 +189,7 @@ TEST_F(CommandFlows, CancelledUnlockReportsOnlyTheDevicesThatWereTried) {
   EXPECT_EQ(count("Unlock Ok:"), 1);
   EXPECT_EQ(count("Unlock Fail:"), 1);  // the device that refused, not the four never tried
   ASSERT_FALSE(boxes.shown.empty());
-  EXPECT_EQ(boxes.shown.back().second, "Process Abort.");
+  EXPECT_EQ(boxes.Last(), "Process Abort.");
   // Run to its end, the same unlock reports every device.
   jobs.jobs.clear();
   jobs.finish_with = -2;

@@ -186,14 +186,7 @@ TEST_F(MainRoadTest, MacAndAddressesFitTheirColumnsAtTheDefaultFont) {
 }
 
 TEST_F(MainRoadTest, TheSearchWindowShowsWholeMacAddresses) {
-  class NoSearch : public SearchSource {
-   public:
-    void StartSearch(std::uint32_t) override {}
-    void StopSearch() override {}
-    bool SearchFinished() override { return false; }
-    std::size_t FoundCount() const override { return 0; }
-    _DS_INFO FoundDsInfo(std::size_t) const override { return {}; }
-  } search;
+  test::FakeSearch search;
   EnumForm form(search, 0xFFFFFFFFu);
   QTreeWidget* list = form.List();
   EXPECT_GE(list->columnWidth(kMacColumn), NeededWidth(*list, "DD:DD:DD:DD:DD:DD"));
@@ -343,14 +336,7 @@ TEST_F(MainRoadTest, StatusBarAndLogsUseTheLocalesShortDateAndLongTime) {
 }
 
 TEST_F(MainRoadTest, SmallDialogsHaveAFixedSizeAndNoMaximiseButton) {
-  class IdleSearch : public SearchSource {
-   public:
-    void StartSearch(std::uint32_t) override {}
-    void StopSearch() override {}
-    bool SearchFinished() override { return false; }
-    std::size_t FoundCount() const override { return 0; }
-    _DS_INFO FoundDsInfo(std::size_t) const override { return {}; }
-  } search;
+  test::FakeSearch search;
   test::FakeJobs jobs;
   JobListRunner runner(jobs, JobListRunner::kSubmitAll, nullptr);
   const core::DeviceRecord record;

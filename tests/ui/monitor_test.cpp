@@ -19,6 +19,7 @@
 #include "tests/core/recording_jobs.h"
 #include "tests/ui/fake_add_devices.h"
 #include "tests/ui/fake_jobs.h"
+#include "tests/ui/fake_services.h"
 #include "tests/ui/test_devices.h"
 
 namespace lv::ui {
@@ -98,20 +99,6 @@ class ScriptedSettingsDialog : public MonitorSettingsDialog {
   std::function<void(MonitorSettingsValues&)> answer;  // none: Cancel
 };
 
-struct Box {
-  BoxKind kind;
-  std::string text;
-};
-
-class Boxes : public MessageBoxes {
- public:
-  BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons) override {
-    shown.push_back({kind, text});
-    return BoxAnswer::kOk;
-  }
-  std::vector<Box> shown;
-};
-
 class MonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -176,7 +163,7 @@ class MonitorTest : public ::testing::Test {
   commap::ComMappingLists com{models};
   core::ProgramSettings settings;
   core::TDsMessage log{core::ProcessTexts()};
-  Boxes boxes;
+  test::ScriptedBoxes boxes;
   test::FakeAddDevices add_dialog;
   ScriptedSettingsDialog settings_dialog;
   FakeRowsView view;
