@@ -49,9 +49,9 @@ TEST(ColumnWidths, DefaultsScaleWithTheFontAndKnownContentsFit) {
   // A font half as wide again gives half as wide again.
   EXPECT_EQ(ColumnWidthFor(texts, 14, false, large), core::DefaultColumnWidth(14) * 9 / 6);
   // "88:88:88:88:88:88": 12 wide digits and 5 colons, plus the padding.
-  EXPECT_EQ(WidestColumnContent(12, large), "88:88:88:88:88:88");
+  EXPECT_EQ(WidestColumnContent(texts, 12, large), "88:88:88:88:88:88");
   EXPECT_GE(ColumnWidthFor(texts, 12, false, large), 12 * 12 + 5 * 9 + 6);
-  EXPECT_EQ(WidestColumnContent(13, large), "888.888.888.888");
+  EXPECT_EQ(WidestColumnContent(texts, 13, large), "888.888.888.888");
   EXPECT_GE(ColumnWidthFor(texts, 13, false, large), 12 * 12 + 3 * 9 + 6);
   // The first column also holds the row's image.
   const FixedMeasure huge(30);
@@ -66,6 +66,30 @@ TEST(ColumnWidths, DefaultsScaleWithTheFontAndKnownContentsFit) {
   for (int column = 10; column <= 42; ++column) {
     EXPECT_GE(ColumnWidthFor(texts, column, false, tiny), core::DefaultColumnWidth(column)) << column;
   }
+}
+
+// A column whose contents are known takes what they and its caption need,
+// never less than its default width, but not the default widened for a
+// larger font: the lists keep room for the columns after it.
+TEST(ColumnWidths, KnownContentsSetTheWidthAndTheFontScalesOnlyTheOthers) {
+  core::MessageTexts texts{"/nonexistent"};
+  const FixedMeasure large(9);
+  // "No": "888" (36 + 6) and "No" (18 + 20) need less than the default.
+  EXPECT_EQ(ColumnWidthFor(texts, 10, false, large), core::DefaultColumnWidth(10));
+  EXPECT_EQ(ColumnWidthFor(texts, 13, false, large), 12 * 12 + 3 * 9 + 6);
+  // The COM Mapping view: every mode with its FIFO state, the widest rate,
+  // parity, data bits, stop bits and flow control, a disabled port.
+  EXPECT_EQ(WidestColumnContent(texts, 41, large), "Hi-Performance, FIFO Disable");
+  EXPECT_EQ(ColumnWidthFor(texts, 41, false, large), large.TextWidth("Hi-Performance, FIFO Disable") + 6);
+  EXPECT_EQ(WidestColumnContent(texts, 42, large), "115200, Space, 8, 1.5, XON/XOFF");
+  EXPECT_GE(ColumnWidthFor(texts, 42, false, large), large.TextWidth("115200, Space, 8, 1.5, XON/XOFF") + 6);
+  EXPECT_EQ(WidestColumnContent(texts, 31, large), "(Disabled)");
+  EXPECT_EQ(WidestColumnContent(texts, 25, large), "88");
+  // The monitors: "Not Alive", the operating modes.
+  EXPECT_EQ(WidestColumnContent(texts, 15, large), "Not Alive");
+  EXPECT_EQ(WidestColumnContent(texts, 16, large), "Virtual COM Mode");
+  // A column of texts not known in advance still scales.
+  EXPECT_EQ(ColumnWidthFor(texts, 37, false, large), core::DefaultColumnWidth(37) * 9 / 6);
 }
 
 TEST(ColumnWidths, TheMessageFilesWidthIsKeptAsItIs) {

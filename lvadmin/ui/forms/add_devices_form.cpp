@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/forms/dialog_parts.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kHelpContext = 1001;
 constexpr int kRolePos = Qt::UserRole;
+constexpr int kListMinimumWidth = 400;
 
 template <typename W>
 W* Tagged(W* widget, const char* name, int tag) {
@@ -55,7 +57,9 @@ AddDevicesForm::AddDevicesForm(AddDevicesLogic& logic, QWidget* parent)
   m_dslist->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_dslist->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_dslist->setAlternatingRowColors(true);
-  m_dslist->setMinimumSize(400, 180);
+  AddReportColumns(*m_dslist, {10, 11, 12, 13});
+  // The dialog is wide enough to show every column whole.
+  m_dslist->setMinimumSize(std::max(kListMinimumWidth, WidthForAllColumns(*m_dslist)), 180);
   group->addWidget(m_dslist);
 
   m_input = Tagged(new QRadioButton("Input manually", m_all_grp), "m_input", kTagInputRadio);
@@ -119,7 +123,6 @@ void AddDevicesForm::showEvent(QShowEvent* event) {
 }
 
 void AddDevicesForm::FormShow() {
-  AddReportColumns(*m_dslist, {10, 11, 12, 13});
   {
     const QSignalBlocker block(m_model);
     m_model->clear();
