@@ -27,6 +27,7 @@
 #include "lvadmin/ui/forms/load_stat_form.h"
 #include "lvadmin/ui/forms/locale_date_time.h"
 #include "lvadmin/ui/forms/log_file_dialog.h"
+#include "lvadmin/ui/forms/mon_form.h"
 #include "lvadmin/ui/forms/small_dialogs.h"
 #include "lvadmin/ui/presenters/add_targets.h"
 #include "lvadmin/ui/presenters/menu_mnemonics.h"
@@ -417,6 +418,42 @@ TEST_F(MainRoadTest, SmallDialogsHaveAFixedSizeAndNoMaximiseButton) {
     dialog->resize(size.width() * 3, size.height() * 3);
     EXPECT_EQ(dialog->size(), size) << dialog->objectName().toStdString();
     dialog->hide();
+  }
+}
+
+// The title bar of a fixed-size dialog or a message box offers its title
+// and close box only: no minimise or maximise box.
+TEST_F(MainRoadTest, FixedSizeDialogsAndMessageBoxesOfferOnlyTheirTitleAndCloseBox) {
+  test::FakeSearch search;
+  test::FakeJobs jobs;
+  JobListRunner runner(jobs, JobListRunner::kSubmitAll, nullptr);
+  const core::DeviceRecord record;
+  std::vector<std::unique_ptr<QDialog>> windows;
+  windows.push_back(std::make_unique<AddIpForm>(boxes));
+  windows.push_back(std::make_unique<PassForm>());
+  windows.push_back(std::make_unique<LocateForm>(record, _DS_INFO{}));
+  windows.push_back(std::make_unique<AboutBox>());
+  windows.push_back(std::make_unique<EnumForm>(search, 0xFFFFFFFFu));
+  windows.push_back(std::make_unique<LoadStatForm>(runner));
+  windows.push_back(std::make_unique<MonForm>(core.Settings(), boxes, sound));
+  for (BoxKind kind : {BoxKind::kInformation, BoxKind::kError, BoxKind::kWarning, BoxKind::kConfirmation}) {
+    for (BoxButtons buttons : {BoxButtons::kOk, BoxButtons::kYesNo, BoxButtons::kOkCancel}) {
+      windows.push_back(MakeMessageBox(kind, "Text.", buttons));
+    }
+  }
+  for (auto& window : windows) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const Qt::WindowFlags flags = window->windowFlags();
+    const std::string name = window->objectName().toStdString() + " " + window->windowTitle().toStdString();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << name;
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << name;
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << name;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << name;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << name;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint)) << name;
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << name;
+    window->hide();
   }
 }
 

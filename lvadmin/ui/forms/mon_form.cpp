@@ -13,6 +13,7 @@
 #include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/uikit/library_class.h"
+#include "lvadmin/uikit/title_bar.h"
 
 namespace lv::ui {
 
@@ -70,6 +71,7 @@ MonForm::MonForm(const core::ProgramSettings& settings, MessageBoxes& boxes, Ala
   setObjectName("m_mon_form");
   setWindowTitle("Monitor Settings");
   setFixedSize(kClientWidth, kClientHeight);
+  uikit::SetTitleAndCloseOnly(*this);
   auto* layout = new QVBoxLayout(this);
   PageControl1 = Named(new QTabWidget(this), "PageControl1");
   PageControl1->setProperty("helpContext", kContextServerMonitorSettings);
