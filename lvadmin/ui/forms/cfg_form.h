@@ -137,6 +137,17 @@ class CfgForm : public QDialog {
   QGroupBox* AddGroup(QWidget* page, int tag, const QString& caption);
   QLabel* NewLabel(QWidget* parent, const QString& caption);
   QTreeWidget* NewList(QWidget* parent, const char* name, const std::vector<int>& columns);
+  // A page of one group: its list with a "Settings" button under it, and
+  // a "View Settings" button under the group.
+  struct ListPage {
+    QWidget* page = nullptr;
+    QGroupBox* group = nullptr;
+    QTreeWidget* list = nullptr;
+    QPushButton* settings = nullptr;
+    QPushButton* view = nullptr;
+  };
+  ListPage BuildListPage(const char* page_name, int tag, const char* list_name, const std::vector<int>& columns,
+                         const char* settings_name, const char* view_name);
   // The group's list, and its button at the right under it, added to the
   // group's column (made when the group has none yet).
   std::pair<QTreeWidget*, QPushButton*> AddListWithButton(QWidget* group, const char* list_name,

@@ -16,14 +16,6 @@ using namespace parts;
 
 namespace {
 
-// The items of a combo box from a table of names.
-template <typename Names>
-std::vector<std::string> Items(const Names& names) {
-  std::vector<std::string> items;
-  for (std::string_view name : names) items.emplace_back(name);
-  return items;
-}
-
 template <std::size_t N>
 std::vector<int> Columns(const std::array<int, N>& numbers) {
   return std::vector<int>(numbers.begin(), numbers.end());
@@ -72,6 +64,18 @@ std::pair<QTreeWidget*, QPushButton*> CfgForm::AddListWithButton(QWidget* group,
   column->addWidget(list);
   column->addLayout(ButtonRow({button}));
   return {list, button};
+}
+
+CfgForm::ListPage CfgForm::BuildListPage(const char* page_name, int tag, const char* list_name,
+                                         const std::vector<int>& columns, const char* settings_name,
+                                         const char* view_name) {
+  ListPage p;
+  p.page = Page(page_name);
+  p.group = AddGroup(p.page, tag, "");
+  std::tie(p.list, p.settings) = AddListWithButton(p.group, list_name, columns, settings_name, "Settings");
+  p.view = Button(p.page, view_name, "View Settings");
+  static_cast<QVBoxLayout*>(p.page->layout())->addLayout(ButtonRow({p.view}));
+  return p;
 }
 
 QTreeWidget* CfgForm::NewList(QWidget* parent, const char* name, const std::vector<int>& columns) {
@@ -186,23 +190,17 @@ QWidget* CfgForm::BuildNetworkPage() {
 }
 
 QWidget* CfgForm::BuildSerialPage() {
-  QWidget* page = Page("TabSheet3");
-  m_ser_grp = AddGroup(page, kTagSerial, "");
-  std::tie(m_serlist, m_port_set) =
-      AddListWithButton(m_ser_grp, "m_serlist", Columns(kSerialColumns), "m_port_set", "Settings");
-  m_port_view = Button(page, "m_port_view", "View Settings");
-  static_cast<QVBoxLayout*>(page->layout())->addLayout(ButtonRow({m_port_view}));
-  return page;
+  const ListPage p = BuildListPage("TabSheet3", kTagSerial, "m_serlist", Columns(kSerialColumns), "m_port_set",
+                                   "m_port_view");
+  std::tie(m_ser_grp, m_serlist, m_port_set, m_port_view) = std::tie(p.group, p.list, p.settings, p.view);
+  return p.page;
 }
 
 QWidget* CfgForm::BuildOpModePage() {
-  QWidget* page = Page("TabSheet4");
-  m_opmode_grp = AddGroup(page, kTagOpMode, "");
-  std::tie(m_opmode_list, m_opmode_set) =
-      AddListWithButton(m_opmode_grp, "m_opmode_list", Columns(kOpModeColumns), "m_opmode_set", "Settings");
-  m_opmode_view = Button(page, "m_opmode_view", "View Settings");
-  static_cast<QVBoxLayout*>(page->layout())->addLayout(ButtonRow({m_opmode_view}));
-  return page;
+  const ListPage p = BuildListPage("TabSheet4", kTagOpMode, "m_opmode_list", Columns(kOpModeColumns), "m_opmode_set",
+                                   "m_opmode_view");
+  std::tie(m_opmode_grp, m_opmode_list, m_opmode_set, m_opmode_view) = std::tie(p.group, p.list, p.settings, p.view);
+  return p.page;
 }
 
 QWidget* CfgForm::BuildIpFilterPage() {

@@ -31,6 +31,13 @@ QCheckBox* Check(QWidget* parent, const char* name, const QString& caption);
 QGroupBox* Group(QWidget* parent, const char* name, const QString& caption);
 QLineEdit* Edit(QWidget* parent, const char* name, int max_length);
 QComboBox* Combo(QWidget* parent, const char* name, const std::vector<std::string>& items);
+// A combo box's items from a table of names.
+template <typename Names>
+std::vector<std::string> Items(const Names& names) {
+  std::vector<std::string> items;
+  for (const auto& name : names) items.emplace_back(name);
+  return items;
+}
 
 // The components a form numbers in the order it makes them, named as the
 // form designer names them: "Label1", "Label2", ..., "GroupBox1", ...
