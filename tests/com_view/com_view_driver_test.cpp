@@ -147,15 +147,7 @@ TEST_F(ComViewDriverTest, ApplyGivesAPortPyserialTalksThrough) {
   EXPECT_TRUE(WaitForLink(Link(), true, milliseconds(1000))) << Link();
 
   int code = 0;
-  const std::string out = RunPython(
-      "import serial\n"
-      "port = serial.Serial('" + Link() + "', 9600, timeout=10)\n"
-      "data = bytes(range(256))\n"
-      "port.write(data)\n"
-      "back = port.read(len(data))\n"
-      "print('echoed' if back == data else 'got %d bytes' % len(back))\n"
-      "port.close()\n",
-      code);
+  const std::string out = RunPython(lvdrvtest::EchoProgram(Link(), 9600), code);
   EXPECT_EQ(0, code) << out;
   EXPECT_EQ("echoed\n", out);
   // The message log has the added port.

@@ -38,4 +38,14 @@ std::string RunPython(const std::string& program, int& exit_code) {
   return out;
 }
 
+std::string EchoProgram(const std::string& port, int baud, int repeats) {
+  return "import serial\n"
+         "port = serial.Serial('" + port + "', " + std::to_string(baud) + ", timeout=10)\n"
+         "data = bytes(range(256)) * " + std::to_string(repeats) + "\n"
+         "port.write(data)\n"
+         "back = port.read(len(data))\n"
+         "print('echoed' if back == data else 'got %d bytes' % len(back))\n"
+         "port.close()\n";
+}
+
 }  // namespace lvdrvtest

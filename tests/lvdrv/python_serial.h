@@ -13,4 +13,9 @@ bool HavePyserial();
 // included; exit_code is pclose's status.
 std::string RunPython(const std::string& program, int& exit_code);
 
+// A program that opens the port at the rate, writes the bytes 0..255
+// `repeats` times, reads as many back and prints "echoed" when they came
+// back unchanged ("got N bytes" otherwise).
+std::string EchoProgram(const std::string& port, int baud, int repeats = 1);
+
 }  // namespace lvdrvtest

@@ -8,13 +8,12 @@
 
 #include <string>
 
-#include "lvadmin/commap/core_model_lookup.h"
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/presenters/add_devices.h"
 #include "lvadmin/ui/presenters/add_targets.h"
 #include "tests/commap/commap_env.h"
-#include "tests/core/recording_jobs.h"
 #include "tests/support/temp_store.h"
+#include "tests/ui/device_lists.h"
 #include "tests/ui/fake_add_devices.h"
 #include "tests/ui/fake_services.h"
 #include "tests/ui/test_devices.h"
@@ -32,7 +31,7 @@ _DS_INFO NoMac(const char* ip) {
   return info;
 }
 
-class AddDevicesTest : public ::testing::Test {
+class AddDevicesTest : public ::testing::Test, public test::DeviceLists {
  public:
   core::DevicePos Known(const char* ip, std::uint8_t mac) { return list.FindOrAddDevice(Device(ip, mac)).pos; }
 
@@ -55,10 +54,6 @@ class AddDevicesTest : public ::testing::Test {
   }
 
   lvtest::ScopedStore store;
-  core::RecordingJobs sink;
-  core::TDsList list{&sink};
-  commap::CoreModelLookup models;
-  commap::ComMappingLists com{models};
   test::ScriptedBoxes boxes;
   AddDevicesMemory memory;
   std::unique_ptr<AddDevicesToLists> dialog;

@@ -4,10 +4,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include "lvadmin/commap/core_model_lookup.h"
 #include "lvadmin/core/jobs/op_codes.h"
 #include "lvadmin/ui/presenters/device_log.h"
-#include "tests/core/recording_jobs.h"
+#include "tests/ui/device_lists.h"
 #include "tests/ui/fake_add_devices.h"
 #include "tests/ui/fake_jobs.h"
 #include "tests/ui/fake_services.h"
@@ -88,7 +87,7 @@ TEST(DeviceLogRows, CompareByNumberThenByText) {
   EXPECT_EQ(CompareDeviceLogRows(a, b, 4), 0);
 }
 
-class DeviceLogCommandsTest : public ::testing::Test, public test::RunningJobWindows {
+class DeviceLogCommandsTest : public ::testing::Test, public test::RunningJobWindows, public test::DeviceLists {
  protected:
   void SetUp() override { jobs.finish_with = 1; }
 
@@ -98,10 +97,6 @@ class DeviceLogCommandsTest : public ::testing::Test, public test::RunningJobWin
     jobs.jobs.clear();
   }
 
-  core::RecordingJobs sink;
-  core::TDsList list{&sink};
-  commap::CoreModelLookup models;
-  commap::ComMappingLists com{models};
   test::FakeJobs jobs;
   core::TDsMessage log{core::ProcessTexts()};
   test::ScriptedBoxes boxes;

@@ -13,10 +13,9 @@
 #include <functional>
 #include <map>
 
-#include "lvadmin/commap/core_model_lookup.h"
 #include "lvadmin/core/jobs/op_codes.h"
 #include "lvadmin/ui/presenters/monitor_controller.h"
-#include "tests/core/recording_jobs.h"
+#include "tests/ui/device_lists.h"
 #include "tests/ui/fake_add_devices.h"
 #include "tests/ui/fake_jobs.h"
 #include "tests/ui/fake_services.h"
@@ -99,7 +98,7 @@ class ScriptedSettingsDialog : public MonitorSettingsDialog {
   std::function<void(MonitorSettingsValues&)> answer;  // none: Cancel
 };
 
-class MonitorTest : public ::testing::Test {
+class MonitorTest : public ::testing::Test, public test::DeviceLists {
  protected:
   void SetUp() override {
     settings.SvrMonItems = {0, 2, 1, 3};
@@ -156,11 +155,7 @@ class MonitorTest : public ::testing::Test {
     return entry;
   }
 
-  core::RecordingJobs sink;
-  core::TDsList list{&sink};
   test::FakeJobs jobs;
-  commap::CoreModelLookup models;
-  commap::ComMappingLists com{models};
   core::ProgramSettings settings;
   core::TDsMessage log{core::ProcessTexts()};
   test::ScriptedBoxes boxes;

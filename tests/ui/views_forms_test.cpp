@@ -8,18 +8,18 @@
 #include <QTest>
 #include <cstring>
 
-#include "lvadmin/commap/core_model_lookup.h"
 #include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/report_columns.h"
 #include "lvadmin/ui/presenters/add_targets.h"
 #include "tests/core/recording_jobs.h"
+#include "tests/ui/device_lists.h"
 #include "tests/ui/main_window_fixture.h"
 
 namespace lv::ui {
 namespace {
 
-class AddDevicesFormTest : public test::QtAppTest {
+class AddDevicesFormTest : public test::QtAppTest, public test::DeviceLists {
  protected:
   core::DevicePos Known(const char* ip, std::uint8_t mac) {
     return list.FindOrAddDevice(test::Device(ip, mac)).pos;
@@ -41,10 +41,6 @@ class AddDevicesFormTest : public test::QtAppTest {
     return out;
   }
 
-  core::RecordingJobs sink;
-  core::TDsList list{&sink};
-  commap::CoreModelLookup models;
-  commap::ComMappingLists com{models};
   test::ScriptedBoxes boxes;
   AddDevicesMemory memory;
   std::unique_ptr<AddDevicesToLists> dialog;
