@@ -202,11 +202,13 @@ bool ConnectOne(PortExtension& port, LinkConnection& connection, bool command, s
 // Sends all bytes unless the connection drops, the port aborts or the
 // deadline passes. Holds only the send side while it waits for room.
 bool SendAll(PortExtension& port, LinkConnection& connection, const std::uint8_t* bytes, std::size_t length,
-             std::optional<Clock::time_point> deadline, std::size_t& sent) {
+             std::optional<Clock::time_point> deadline, std::size_t& sent,
+             std::optional<std::uint64_t> generation = std::nullopt) {
   sent = 0;
   std::lock_guard lock(connection.send_mutex);
   while (sent < length) {
     if (connection.fd < 0 || !connection.Connected()) return false;
+    if (generation && connection.generation.load() != *generation) return false;
     ssize_t n = ::send(connection.fd, bytes + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
@@ -288,8 +290,9 @@ bool LinkWriteCmdTcpWithTimeout(PortExtension& port, const std::uint8_t* bytes, 
   return SendAll(port, port.command, bytes, length, deadline, sent);
 }
 
-bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent) {
-  bool done = SendAll(port, port.data, bytes, length, std::nullopt, sent);
+bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent,
+                       std::optional<std::uint64_t> generation) {
+  bool done = SendAll(port, port.data, bytes, length, std::nullopt, sent, generation);
   if (sent > 0) port.traffic.store(true);
   return done;
 }
@@ -333,6 +336,8 @@ long LinkReadData(PortExtension& port, std::uint8_t* buffer, std::size_t length)
 }
 
 int LinkDataSocket(PortExtension& port) { return port.data.fd; }
+
+std::uint64_t LinkDataGeneration(const PortExtension& port) { return port.data.generation.load(); }
 
 void LinkSetOnDemandReads(PortExtension& port, bool on) {
   auto lock = LinkLockReceive(port);

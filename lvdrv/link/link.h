@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "platform/win32/types.h"
 
@@ -38,8 +39,12 @@ void LinkDisconnect(PortExtension& port);
 bool LinkWriteCmdTcpWithTimeout(PortExtension& port, const std::uint8_t* bytes, std::size_t length,
                                 DWORD timeout_10ms);
 // Sends on the data connection until all is sent, the connection drops or
-// the port is aborted; `sent` tells how far it got.
-bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent);
+// the port is aborted; `sent` tells how far it got. With `generation`, only
+// on that connection (LinkDataGeneration): never on a later one.
+bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent,
+                       std::optional<std::uint64_t> generation = std::nullopt);
+// Counts the data connection's connects and disconnects.
+std::uint64_t LinkDataGeneration(const PortExtension& port);
 // Sends what the data connection takes now, without waiting; the count (0
 // also when another sender holds the connection).
 std::size_t LinkTrySendData(PortExtension& port, const std::uint8_t* bytes, std::size_t length);

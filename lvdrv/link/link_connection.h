@@ -35,9 +35,10 @@ struct LinkConnection {
   std::mutex send_mutex;
   std::mutex receive_mutex;
   int fd = -1;
-  // Counts connects and disconnects; a connect whose wait a disconnect
-  // overtook does not install its socket.
-  std::uint64_t generation = 0;
+  // Counts connects and disconnects (changed with both locks held): a
+  // connect whose wait a disconnect overtook does not install its socket,
+  // and a chunk never goes on over a later connection.
+  std::atomic<std::uint64_t> generation{0};
   // Signalled by a disconnect so that a waiting send or connect gives up;
   // cleared by the next connect.
   int wake_fd = -1;

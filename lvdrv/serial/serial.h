@@ -76,6 +76,9 @@ std::uint32_t LibRxBufferFreeSpace(PortExtension& port);
 void LibTxBufferFlush(PortExtension& port);
 // True when the TX ring is empty and the transmit thread holds no chunk.
 bool SerialTransmitIdle(PortExtension& port);
+// A reconnect: the TX ring's bytes belong to the lost connection and are
+// dropped; a current write that had bytes there ends with a time-out.
+void SerialDropTransmit(PortExtension& port);
 // The write total timeout of the current write expired (timer DPC).
 void TeskWriteTimeout(PortExtension& port);
 // Stops the write timer and waits for a timeout routine still running.

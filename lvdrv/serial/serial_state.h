@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "lvdrv/kernel/irp.h"
 #include "lvdrv/serial/ring_buffer.h"
@@ -149,7 +151,8 @@ struct SerialState {
   bool write_lost = false;       // bytes of it were dropped with a dead connection
   std::uint64_t write_ring_start = 0;  // the TX stream position of its first byte in the ring
   std::uint64_t write_ring_count = 0;  // bytes of it put into the ring
-  std::uint64_t write_deadline_ms = 0;  // 0: no total timeout
+  // When the current write's total timeout falls due; none without one.
+  std::optional<std::chrono::steady_clock::time_point> write_deadline;
   bool immediate_pending = false;
   // Read side.
   std::deque<kernel::IrpPtr> read_queue;

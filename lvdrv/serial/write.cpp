@@ -22,11 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::uint64_t NowMs() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
-}
-
 bool IsImmediate(const kernel::IrpPtr& irp) {
   return irp->major() == kernel::IrpMajor::kDeviceControl && irp->code() == IOCTL_SERIAL_IMMEDIATE_CHAR;
 }
@@ -90,17 +85,19 @@ void CompleteCurrentLocked(PortExtension& port, NTSTATUS status, Completions& do
   }
 }
 
-std::uint64_t WriteDeadline(PortExtension& port, std::size_t length) {
+std::optional<Clock::time_point> WriteDeadline(PortExtension& port, std::size_t length) {
   std::lock_guard lock(port.timeouts_lock);
   std::uint64_t total = TotalTimeoutMs(length, port.timeouts.write_multiplier, port.timeouts.write_constant);
-  return total == 0 ? 0 : NowMs() + total;
+  if (total == 0) return std::nullopt;
+  return Clock::now() + std::chrono::milliseconds(total);
 }
 
 void ArmWriteTimerLocked(PortExtension& port) {
-  std::uint64_t deadline = port.serial.write_deadline_ms;
-  if (deadline == 0) return;
-  std::uint64_t now = NowMs();
-  auto delay = std::chrono::milliseconds(deadline > now ? deadline - now : 0);
+  const auto& deadline = port.serial.write_deadline;
+  if (!deadline) return;
+  // The timer counts whole milliseconds: rounded up, it never fires early.
+  auto delay = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+  if (delay.count() < 0) delay = std::chrono::milliseconds(0);
   port.globals->timers.SetTimer(port.write_timer, delay, port.write_timeout_dpc);
 }
 
@@ -124,7 +121,7 @@ void StartNextWriteLocked(PortExtension& port, Completions& done) {
     s.write_ring_start = s.tx_put;
     s.write_ring_count = 0;
     s.write_left = irp->input.size();
-    s.write_deadline_ms = WriteDeadline(port, s.write_left);
+    s.write_deadline = WriteDeadline(port, s.write_left);
     SendInlineLocked(port);
     MoveLocked(port, done);
     if (s.write_left == 0 && !Classical(port)) {
@@ -168,16 +165,18 @@ void WriteCancel(PortExtension& port, const kernel::IrpPtr& irp) {
 
 // Sends one chunk; a failed send is retried every 20 ms while the command
 // connection is up; the count sent.
-std::size_t SendChunk(PortExtension& port, const std::uint8_t* bytes, std::size_t length) {
+// A chunk belongs to the connection it was taken for: after a reconnect
+// what is left of it is dropped, not sent into the new session.
+std::size_t SendChunk(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::uint64_t connection) {
   std::size_t done = 0;
   for (;;) {
     std::size_t sent = 0;
-    LinkWriteDataTcp1(port, bytes + done, length - done, sent);
+    LinkWriteDataTcp1(port, bytes + done, length - done, sent, connection);
     done += sent;
     if (done == length) break;
     DWORD flags = port.flags.load();
     if (port.write_thread.exit.load() || !port.command.Connected() || (flags & kPortSessionOpen) == 0 ||
-        (flags & kPortShutDown) != 0) {
+        (flags & kPortShutDown) != 0 || LinkDataGeneration(port) != connection) {
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -185,20 +184,25 @@ std::size_t SendChunk(PortExtension& port, const std::uint8_t* bytes, std::size_
   return done;
 }
 
-// After a chunk [start, start + length) of the TX stream went out as far
-// as `sent`: the current write's share of it, and when the rest was
-// dropped, the end of what the ring held: its bytes are dropped too (the
-// connection is gone), and a current write that lost bytes ends with a
-// time-out and the count of its bytes the connection took.
+// After a chunk [start, start + length) of the TX stream, taken for the
+// data connection `connection`, went out as far as `sent`: the current
+// write's share of it. When the rest was dropped with a dead connection,
+// the bytes the ring holds for that connection go too (after a reconnect
+// they are gone already, and what the ring holds is for the new one); a
+// current write that lost bytes ends with a time-out and the count of its
+// bytes the connection took.
 void AccountChunkLocked(PortExtension& port, std::uint64_t start, std::size_t length, std::size_t sent,
-                        Completions& done) {
+                        std::uint64_t connection, Completions& done) {
   SerialState& s = port.serial;
   const std::uint64_t own_start = s.write_ring_start, own_end = s.write_ring_start + s.write_ring_count;
   if (s.current_write) s.write_sent += Overlap(start, start + sent, own_start, own_end);
   if (sent == length) return;
-  const std::uint64_t dropped_end = s.tx_put;
-  s.tx.Flush();
-  s.tx_taken = s.tx_put;
+  std::uint64_t dropped_end = start + length;
+  if (LinkDataGeneration(port) == connection) {
+    dropped_end = s.tx_put;
+    s.tx.Flush();
+    s.tx_taken = s.tx_put;
+  }
   if (!s.current_write || Overlap(start + sent, dropped_end, own_start, own_end) == 0) return;
   s.write_lost = true;
   CompleteCurrentLocked(port, STATUS_TIMEOUT, done);
@@ -210,10 +214,14 @@ void PumpTransmit(PortExtension& port, std::uint8_t* chunk) {
   for (;;) {
     std::size_t length = 0;
     std::uint64_t start = 0;
+    std::uint64_t connection = 0;
     Completions done;
     {
       std::lock_guard lock(port.cancel_lock);
       SerialState& s = port.serial;
+      // Read before the bytes are taken: a reconnect empties the ring after
+      // it counted the connection, so these bytes belong to this one.
+      connection = LinkDataGeneration(port);
       if (s.tx.Allocated()) {
         start = s.tx_taken;
         length = s.tx.Take(chunk, kSendChunk);
@@ -227,13 +235,13 @@ void PumpTransmit(PortExtension& port, std::uint8_t* chunk) {
     }
     RunCompletions(done);
     if (length == 0) return;
-    std::size_t sent = SendChunk(port, chunk, length);
+    std::size_t sent = SendChunk(port, chunk, length, connection);
     {
       std::lock_guard lock(port.cancel_lock);
       SerialState& s = port.serial;
       s.tx_busy = false;
       s.stats[1] += static_cast<DWORD>(sent);
-      AccountChunkLocked(port, start, length, sent, done);
+      AccountChunkLocked(port, start, length, sent, connection, done);
     }
     RunCompletions(done);
   }
@@ -318,13 +326,31 @@ void TeskWriteTimeout(PortExtension& port) {
   {
     std::lock_guard lock(port.cancel_lock);
     SerialState& s = port.serial;
-    if (!s.current_write || s.write_deadline_ms == 0) return;
-    if (NowMs() < s.write_deadline_ms) {
+    if (!s.current_write || !s.write_deadline) return;
+    if (Clock::now() < *s.write_deadline) {
       ArmWriteTimerLocked(port);
       return;
     }
     CompleteCurrentLocked(port, STATUS_TIMEOUT, done);
     if (!s.current_write) StartNextWriteLocked(port, done);
+  }
+  RunCompletions(done);
+}
+
+void SerialDropTransmit(PortExtension& port) {
+  Completions done;
+  {
+    std::lock_guard lock(port.cancel_lock);
+    SerialState& s = port.serial;
+    const std::uint64_t from = s.tx_taken, to = s.tx_put;
+    s.tx.Flush();
+    s.tx_taken = s.tx_put;
+    const std::uint64_t own_start = s.write_ring_start, own_end = s.write_ring_start + s.write_ring_count;
+    if (s.current_write && Overlap(from, to, own_start, own_end) > 0) {
+      s.write_lost = true;
+      CompleteCurrentLocked(port, STATUS_TIMEOUT, done);
+      if (!s.current_write) StartNextWriteLocked(port, done);
+    }
   }
   RunCompletions(done);
 }

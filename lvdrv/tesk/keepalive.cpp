@@ -42,6 +42,8 @@ void ResendSettings(PortExtension& port) {
 bool Reconnect(PortExtension& port) {
   port.flags.fetch_or(kPortReconnecting);
   LinkDisconnect(port);
+  // What the TX ring holds was for the lost connection.
+  serial::SerialDropTransmit(port);
   {
     std::lock_guard lock(port.cancel_lock);
     port.serial.command.reassembler.Reset();
