@@ -75,6 +75,9 @@ class ChannelServer {
   bool Send(std::uint16_t port, const std::vector<std::uint8_t>& bytes);
   // Ends the port's current session: a reset (abortive) or a FIN.
   void Drop(std::uint16_t port, bool abortive);
+  // Data sessions are read (false) or left unread (true) from now on;
+  // starts as the `stall_data` option says.
+  void StallData(bool stall);
 
   // Serial port p (1..16); null without the `serial` option.
   SerialPort* Serial(int p);
@@ -118,6 +121,7 @@ class ChannelServer {
   ChannelOptions options_;
   std::vector<Listener> listeners_;
   std::atomic<int> wake_fd_{-1};
+  std::atomic<bool> stall_data_{false};
   bool stop_ = false;
   std::thread thread_;
   mutable std::mutex mutex_;  // guards events_, stop_ and the sessions
