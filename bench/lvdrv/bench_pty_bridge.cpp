@@ -28,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -139,9 +140,29 @@ int OpenWhenThere(const std::string& path) {
   return -1;
 }
 
+// LV_BENCH_WRAP (say "strace -f -c -o /tmp/lvdrvd.strace") runs lvdrvd
+// under a profiler; its CPU figure is then the profiler's.
+std::vector<std::string> LvdrvdCommand() {
+  std::vector<std::string> argv;
+  if (const char* wrap = std::getenv("LV_BENCH_WRAP")) {
+    std::string word;
+    for (const char* c = wrap;; ++c) {
+      if (*c == ' ' || *c == '\0') {
+        if (!word.empty()) argv.push_back(word);
+        word.clear();
+        if (*c == '\0') break;
+      } else {
+        word += *c;
+      }
+    }
+  }
+  argv.push_back(LVDRVD_PATH);
+  return argv;
+}
+
 bool ThroughLvdrvd(devsim::channels::ChannelServer& server, EchoFigures& figures) {
   std::string link = lv::os::RunDir() + "/dev/COM5";
-  pid_t pid = Spawn({LVDRVD_PATH}, lv::os::RunDir() + "/lvdrvd.log");
+  pid_t pid = Spawn(LvdrvdCommand(), lv::os::RunDir() + "/lvdrvd.log");
   std::size_t sessions = DataSessions(server);
   int fd = OpenWhenThere(link);
   bool ok = fd >= 0 && WaitForDataSession(server, sessions + 1);
@@ -301,5 +322,7 @@ int main(int argc, char** argv) {
     std::printf("round-trip floor (bare TCP + plain pty) %.1f us: lvdrvd %.2f, socat %.2f of it\n", floor,
                 bridge.Medians().rtt_us / floor, socat.Have() ? socat.Medians().rtt_us / floor : 0.0);
   }
+  server.Stop();
+  std::filesystem::remove_all(root);
   return bridge.Have() ? 0 : 1;
 }
