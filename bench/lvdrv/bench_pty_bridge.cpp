@@ -140,29 +140,9 @@ int OpenWhenThere(const std::string& path) {
   return -1;
 }
 
-// LV_BENCH_WRAP (say "strace -f -c -o /tmp/lvdrvd.strace") runs lvdrvd
-// under a profiler; its CPU figure is then the profiler's.
-std::vector<std::string> LvdrvdCommand() {
-  std::vector<std::string> argv;
-  if (const char* wrap = std::getenv("LV_BENCH_WRAP")) {
-    std::string word;
-    for (const char* c = wrap;; ++c) {
-      if (*c == ' ' || *c == '\0') {
-        if (!word.empty()) argv.push_back(word);
-        word.clear();
-        if (*c == '\0') break;
-      } else {
-        word += *c;
-      }
-    }
-  }
-  argv.push_back(LVDRVD_PATH);
-  return argv;
-}
-
 bool ThroughLvdrvd(devsim::channels::ChannelServer& server, EchoFigures& figures) {
   std::string link = lv::os::RunDir() + "/dev/COM5";
-  pid_t pid = Spawn(LvdrvdCommand(), lv::os::RunDir() + "/lvdrvd.log");
+  pid_t pid = Spawn({LVDRVD_PATH}, lv::os::RunDir() + "/lvdrvd.log");
   std::size_t sessions = DataSessions(server);
   int fd = OpenWhenThere(link);
   bool ok = fd >= 0 && WaitForDataSession(server, sessions + 1);
