@@ -68,6 +68,9 @@ bool TeskOpen(PortExtension& port) {
   port.traffic.store(false);
   LinkSetOnDemandReads(port, false);
   if (!LinkOpen(port) || !LinkSetEvent(port) || !LinkConnect(port)) return false;
+  // The connect is traffic: a keep-alive tick now would find the session
+  // silent before its first command had a reply.
+  port.traffic.store(true);
   port.flags.fetch_or(kPortSessionOpen);
   if (auto status = sio::SioPortInit(port)) {
     std::lock_guard lock(port.cancel_lock);
