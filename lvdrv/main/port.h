@@ -84,10 +84,13 @@ struct PortExtension {
   std::function<void()> wake_keepalive;
 
   // The cancel lock: the serial state, the command slot and the session
-  // flags' changes; `changed` tells waiters that a reply, an answer or the
-  // rings moved.
+  // flags' changes; `changed` tells waiters that a reply or an answer came
+  // or the slot was freed.
   std::mutex cancel_lock;
   std::condition_variable changed;
+  // Tells the read-request thread that bytes came into the RX ring, its
+  // read was cancelled or the thread is to end (under the cancel lock).
+  std::condition_variable rx_changed;
   serial::SerialState serial;
   std::mutex timeouts_lock;
   serial::SerialTimeouts timeouts;

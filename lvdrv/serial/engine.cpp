@@ -109,7 +109,7 @@ void LibRxBufferSaveData(PortExtension& port, std::uint8_t* bytes, std::size_t l
     LibRxStoreLocked(port, bytes, length, true, done);
   }
   // A read waiting for bytes looks at the ring again.
-  port.changed.notify_all();
+  port.rx_changed.notify_all();
   RunCompletions(done);
 }
 

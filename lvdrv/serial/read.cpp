@@ -88,7 +88,7 @@ void ReadCancel(PortExtension& port, const kernel::IrpPtr& irp) {
       std::erase(s.read_queue, irp);
     }
   }
-  port.changed.notify_all();  // the read thread lets go of it
+  port.rx_changed.notify_all();  // the read thread lets go of it
   irp->Complete(STATUS_CANCELLED, held);
 }
 
@@ -139,9 +139,9 @@ void RunRead(PortExtension& port, const kernel::IrpPtr& irp) {
       if (finished && s.current_read == irp) finished = false;  // the cancel routine has it
       if (!finished) {
         if (wake_at) {
-          port.changed.wait_until(lock, *wake_at);
+          port.rx_changed.wait_until(lock, *wake_at);
         } else {
-          port.changed.wait(lock);
+          port.rx_changed.wait(lock);
         }
       }
     }

@@ -105,12 +105,12 @@ bool TeskStartThreads(PortExtension& port) {
 
 void TeskStopThreads(PortExtension& port) {
   {
-    // The read thread may sleep on `changed` for a read: it sees the exit
+    // The read thread may sleep on `rx_changed` for a read: it sees the exit
     // flag under the lock, so the notify below cannot come too early.
     std::lock_guard lock(port.cancel_lock);
     port.read_thread.exit.store(true);
   }
-  port.changed.notify_all();
+  port.rx_changed.notify_all();
   for (ThreadBlock* block :
        {&port.ctrl_thread, &port.read_poll_thread, &port.poll_thread, &port.write_thread, &port.read_thread}) {
     ThreadClose(*block);
