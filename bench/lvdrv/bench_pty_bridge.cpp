@@ -11,7 +11,8 @@
 //
 // Each round runs every path once; the figures are the medians of the
 // rounds (argument 1, default 3). Needs root (the device's ports lie below
-// 1024) and socat; run it in a private network namespace.
+// 1024) and socat; run it in a private network namespace. LV_BENCH_LVDRVD
+// names another lvdrvd to measure instead of the one built with it.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -142,7 +143,9 @@ int OpenWhenThere(const std::string& path) {
 
 bool ThroughLvdrvd(devsim::channels::ChannelServer& server, EchoFigures& figures) {
   std::string link = lv::os::RunDir() + "/dev/COM5";
-  pid_t pid = Spawn({LVDRVD_PATH}, lv::os::RunDir() + "/lvdrvd.log");
+  // LV_BENCH_LVDRVD names another lvdrvd to measure (say an older build).
+  const char* other = std::getenv("LV_BENCH_LVDRVD");
+  pid_t pid = Spawn({other != nullptr ? other : LVDRVD_PATH}, lv::os::RunDir() + "/lvdrvd.log");
   std::size_t sessions = DataSessions(server);
   int fd = OpenWhenThere(link);
   bool ok = fd >= 0 && WaitForDataSession(server, sessions + 1);
