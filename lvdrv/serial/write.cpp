@@ -164,9 +164,9 @@ void WriteCancel(PortExtension& port, const kernel::IrpPtr& irp) {
 }
 
 // Sends one chunk; a failed send is retried every 20 ms while the command
-// connection is up; the count sent.
-// A chunk belongs to the connection it was taken for: after a reconnect
-// what is left of it is dropped, not sent into the new session.
+// connection is up; the count sent. A chunk belongs to the connection it
+// was taken for: after a reconnect what is left of it is dropped, not sent
+// into the new session.
 std::size_t SendChunk(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::uint64_t connection) {
   std::size_t done = 0;
   for (;;) {
@@ -209,6 +209,18 @@ void AccountChunkLocked(PortExtension& port, std::uint64_t start, std::size_t le
   if (!s.current_write) StartNextWriteLocked(port, done);
 }
 
+// The data connection is down: a current write with bytes still to take
+// cannot go on and ends with a time-out; bytes of it still waiting in the
+// ring go with the connection, so it then reports those that were sent.
+void EndWriteOnDeadLinkLocked(PortExtension& port, Completions& done) {
+  SerialState& s = port.serial;
+  if (port.data.Connected() || !s.current_write || s.write_left == 0 || s.write_lost) return;
+  const std::uint64_t own_start = s.write_ring_start, own_end = s.write_ring_start + s.write_ring_count;
+  s.write_lost = Overlap(s.tx_taken, s.tx_put, own_start, own_end) > 0;
+  CompleteCurrentLocked(port, STATUS_TIMEOUT, done);
+  if (!s.current_write) StartNextWriteLocked(port, done);
+}
+
 // Sends the TX ring out, refilling it from the current write.
 void PumpTransmit(PortExtension& port, std::uint8_t* chunk) {
   for (;;) {
@@ -222,6 +234,7 @@ void PumpTransmit(PortExtension& port, std::uint8_t* chunk) {
       // Read before the bytes are taken: a reconnect empties the ring after
       // it counted the connection, so these bytes belong to this one.
       connection = LinkDataGeneration(port);
+      EndWriteOnDeadLinkLocked(port, done);  // before a chunk is out: all not sent counts
       if (s.tx.Allocated()) {
         start = s.tx_taken;
         length = s.tx.Take(chunk, kSendChunk);
