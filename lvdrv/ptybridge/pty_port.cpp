@@ -195,4 +195,5 @@ PtyPort::Served PtyPort::ServeOnce() {
   }
   return Served::kSlaveClosed;
 }
+
 }  // namespace lvdrv::ptybridge
