@@ -302,8 +302,9 @@ bool PtySession::AwaitWrite(Clock::duration limit) {
 }
 
 // Waits for the write in flight while the device keeps taking its bytes;
-// cancels it once the device took nothing for the stall time.
-void PtySession::FinishWriteInFlight(Clock::duration stall) {
+// false (the write cancelled and its end taken) once the device took
+// nothing for the stall time. The count it dropped is added to `dropped`.
+bool PtySession::FinishWriteInFlight(Clock::duration stall, std::size_t& dropped) {
   auto pending = [this] {
     auto r = port_.Ioctl(IOCTL_LVDRV_OUT_QUEUE, {}, 4);
     return r.output.size() == 4 ? GetU32(r.output, 0) : DWORD{0};
@@ -317,15 +318,30 @@ void PtySession::FinishWriteInFlight(Clock::duration stall) {
     }
     if (write_irp_) write_irp_->Cancel();
     AwaitWrite(stall);
-    return;
+    std::size_t written = 0;
+    {
+      std::lock_guard lock(write_end_->mutex);
+      written = write_end_->information;
+      write_end_->done = false;
+    }
+    write_busy_ = false;
+    kernel::IrpPtr irp = std::move(write_irp_);
+    if (irp && written < irp->input.size()) dropped += irp->input.size() - written;
+    return false;
   }
+  return true;
 }
 
 void PtySession::DrainMaster() {
   const auto stall = lv::timing::Scaled(lv::timing::kDrvPtyDrainStall);
+  std::size_t dropped = 0;
+  bool gave_up = false;
   for (int round = 0; round < 4096 && !stop_.load(); ++round) {
     if (write_busy_) {
-      FinishWriteInFlight(stall);
+      if (!FinishWriteInFlight(stall, dropped)) {
+        gave_up = true;
+        break;
+      }
       if (!TakeWriteResult() || retry_at_) break;  // the device is away: what is left is lost
       continue;
     }
@@ -335,12 +351,18 @@ void PtySession::DrainMaster() {
     }
     std::uint8_t buffer[kChunk + 1];
     ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
-    if (n <= 0) return;
+    if (n <= 0) break;
     if (buffer[0] == 0) to_port_.assign(buffer + 1, buffer + n);
   }
-  if (!to_port_.empty()) {
-    std::fprintf(stderr, "lvdrvd: COM%d: %zu bytes the program wrote before its close are dropped\n", com_,
-                 to_port_.size());
+  dropped += to_port_.size();
+  if (gave_up) {
+    std::fprintf(stderr,
+                 "lvdrvd: COM%d: the device took nothing for %lld ms; %zu bytes the program wrote before its close, "
+                 "and any it still had queued, are dropped\n",
+                 com_, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()),
+                 dropped);
+  } else if (dropped > 0) {
+    std::fprintf(stderr, "lvdrvd: COM%d: %zu bytes the program wrote before its close are dropped\n", com_, dropped);
   }
 }
 

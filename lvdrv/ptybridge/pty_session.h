@@ -72,7 +72,7 @@ class PtySession {
   // the device takes nothing for a while.
   void DrainMaster();
   bool AwaitWrite(Clock::duration limit);
-  void FinishWriteInFlight(Clock::duration stall);
+  bool FinishWriteInFlight(Clock::duration stall, std::size_t& dropped);
 
   PortHandle& port_;
   const int com_;

@@ -22,6 +22,7 @@
 #include "platform/profile/profile.h"
 #include "platform/time/time_constants.h"
 #include "tests/lvdrv/pty_bridge_fixture.h"
+#include "tests/lvdrv/scripted_device.h"
 
 namespace lvdrvtest {
 namespace {
@@ -142,6 +143,48 @@ TEST_F(PtyBridgeTest, AWriteWaitingForAReconnectGoesOutWhileTheDeviceKeepsSendin
   devsim::channels::Bytes line = server_->Serial(1)->TakePeerData();
   EXPECT_EQ("hello", std::string(line.begin(), line.end()));
   ::close(fd);
+}
+
+// After a program's last close, the bridge sends what it wrote while the
+// device takes it; a device that takes nothing makes it give up after the
+// stall time, and the port closes.
+TEST_F(PtyBridgeTest, TheDrainAfterTheLastCloseGivesUpOnADeviceThatTakesNothing) {
+  // No modelled port: a scripted device that answers commands and never
+  // reads its data connection.
+  server_ = std::make_unique<ChannelServer>(devsim::channels::ChannelOptions{Loopback(40, 23), false, {}, true});
+  if (!StartChannels(*server_, skipped_)) GTEST_SKIP() << "devsim: " << skipped_;
+  ScriptedDevice device(*server_, 1);
+  device.Start();
+  WriteParameters(0, 0, 1, 1);
+  StartDriver();
+  ASSERT_EQ(STATUS_SUCCESS, AddPort(Loopback(40, 23), 1, 9));
+  bridge_ = std::make_unique<lvdrv::ptybridge::Bridge>(*driver_);
+  std::string error;
+  ASSERT_TRUE(bridge_->Start(error)) << error;
+  int fd = ::open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(device.WaitForCommand(24, 1, kGuard));
+  // Write until everything on the way is full: the device's socket
+  // buffers, the port and the pty.
+  const std::string block(4096, 'z');
+  for (auto quiet_since = Clock::now(); Clock::now() - quiet_since < milliseconds(300);) {
+    if (::write(fd, block.data(), block.size()) > 0) {
+      quiet_since = Clock::now();
+    } else {
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  }
+  ::close(fd);
+  // The port closes: its command connection ends (the data connection's
+  // end waits behind what the device never read).
+  EXPECT_TRUE(server_->WaitFor(
+      [&](const devsim::channels::ChannelEvent& e) {
+        return e.port == device.CommandPort() && (e.kind == devsim::channels::ChannelEventKind::kClosed ||
+                                                  e.kind == devsim::channels::ChannelEventKind::kReset);
+      },
+      kGuard))
+      << "the port never closed";
+  device.Stop();
 }
 
 // A directory standing where a link goes: the bridge says why (once) and
