@@ -1,7 +1,9 @@
 // The read path: the fast path, the read queue and the read-request
 // thread with the interval and total timeouts. Line input and peek
 // requests queue behind the reads.
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <optional>
 
 #include "lvdrv/link/link.h"
@@ -201,9 +203,12 @@ NTSTATUS SerialReadNow(PortExtension& port, const kernel::IrpPtr& irp) {
     irp->Complete(STATUS_INVALID_DEVICE_REQUEST);
     return STATUS_INVALID_DEVICE_REQUEST;
   }
-  const std::size_t length = irp->output_length - kBridgeReadHeader;
-  irp->output.resize(irp->output_length);
-  std::uint8_t* out = irp->output.data() + kBridgeReadHeader;
+  // The bytes land on the stack first and only what came is copied into
+  // the request: a read of one byte costs no 16 KiB buffer to clear.
+  constexpr std::size_t kMostAtOnce = 64 * 1024;
+  std::uint8_t stage[kMostAtOnce];
+  const std::size_t length = std::min(irp->output_length - kBridgeReadHeader, kMostAtOnce);
+  std::uint8_t* out = stage;
   Completions done;
   std::size_t got = 0;
   std::size_t from_ring = 0;
@@ -226,11 +231,12 @@ NTSTATUS SerialReadNow(PortExtension& port, const kernel::IrpPtr& irp) {
   }
   if (from_ring > 0) ThreadWakeupReadPoll(port);
   const DWORD state = port.data.Connected() ? kBridgeDataConnected : 0;
+  irp->output.resize(kBridgeReadHeader + got);
   for (int i = 0; i < 4; ++i) {
     irp->output[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<DWORD>(fd) >> (8 * i));
     irp->output[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(state >> (8 * i));
   }
-  irp->output.resize(kBridgeReadHeader + got);
+  std::memcpy(irp->output.data() + kBridgeReadHeader, stage, got);
   RunCompletions(done);
   irp->Complete(STATUS_SUCCESS, irp->output.size());
   return STATUS_SUCCESS;
