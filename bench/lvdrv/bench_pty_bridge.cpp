@@ -1,18 +1,21 @@
 // The virtual COM data path against its alternatives, side by side in one
-// run: 16 MiB echoed and read back, the median round trip of one byte,
-// and the CPU time of the process in the middle for the 16 MiB.
+// run: 16 MiB echoed and read back, the CPU time of the process in the
+// middle for them, and the round trip of one byte.
 //
 //   - lvdrvd (as its own process): a program opens $LV_RUNDIR/dev/COM5,
 //     the pty bridge and the driver carry the bytes to port 1 of an
 //     emulated device server whose line loops back;
-//   - socat joining a raw pty to the same device's data port;
-//   - a bare TCP connection to that data port (nothing in the middle);
+//   - socat joining a raw pty to port 2 of the same device;
+//   - a bare TCP connection to port 3 (nothing in the middle);
 //   - a plain pty whose master a thread echoes (no TCP at all).
 //
-// Each round runs every path once; the figures are the medians of the
-// rounds (argument 1, default 3). Needs root (the device's ports lie below
-// 1024) and socat; run it in a private network namespace. LV_BENCH_LVDRVD
-// names another lvdrvd to measure instead of the one built with it.
+// All four stay open for the whole run. Each round moves 16 MiB through
+// every path in turn; the one-byte round trips go to the paths in turn,
+// sample by sample, so that the machine's load weighs on all alike. The
+// figures are medians (rounds: argument 1, default 3; 500 round trips per
+// round and path). Needs root (the device's ports lie below 1024) and
+// socat; run it in a private network namespace. LV_BENCH_LVDRVD names
+// another lvdrvd to measure instead of the one built with it.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -42,7 +45,6 @@
 
 namespace {
 
-using lvbench::EchoFigures;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 constexpr std::uint32_t kDevice = 0x7F4D0001;  // 127.77.0.1
@@ -110,26 +112,15 @@ double Stop(pid_t pid) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Waits until the device's data port took a connection (the n-th so far).
-bool WaitForDataSession(devsim::channels::ChannelServer& server, std::size_t nth) {
+std::uint16_t DataPort(int p) { return static_cast<std::uint16_t>(devsim::channels::kFirstDataPort + p - 1); }
+
+// Waits until the device's data port of port `p` has taken a connection.
+bool WaitForDataSession(devsim::channels::ChannelServer& server, int p) {
   return server.WaitFor(
-      [&, seen = std::size_t{0}](const devsim::channels::ChannelEvent& event) mutable {
-        if (event.kind != devsim::channels::ChannelEventKind::kAccepted ||
-            event.port != devsim::channels::kFirstDataPort) {
-          return false;
-        }
-        return ++seen >= nth;
+      [p](const devsim::channels::ChannelEvent& event) {
+        return event.kind == devsim::channels::ChannelEventKind::kAccepted && event.port == DataPort(p);
       },
       milliseconds(10000));
-}
-
-std::size_t DataSessions(devsim::channels::ChannelServer& server) {
-  std::size_t count = 0;
-  for (const auto& event : server.Events()) {
-    count += event.kind == devsim::channels::ChannelEventKind::kAccepted &&
-             event.port == devsim::channels::kFirstDataPort;
-  }
-  return count;
 }
 
 int OpenWhenThere(const std::string& path) {
@@ -141,62 +132,68 @@ int OpenWhenThere(const std::string& path) {
   return -1;
 }
 
-bool ThroughLvdrvd(devsim::channels::ChannelServer& server, EchoFigures& figures) {
-  std::string link = lv::os::RunDir() + "/dev/COM5";
+// One way through: the program's end of it and the process in the middle.
+struct Path {
+  explicit Path(const char* path_name) : name(path_name) {}
+  const char* name;
+  int fd = -1;
+  pid_t middle = 0;
+  std::function<void()> close;
+  std::vector<double> mib, cpu, rtt;
+  int failures = 0;
+};
+
+bool OpenLvdrvd(devsim::channels::ChannelServer& server, Path& path) {
   // LV_BENCH_LVDRVD names another lvdrvd to measure (say an older build).
   const char* other = std::getenv("LV_BENCH_LVDRVD");
-  pid_t pid = Spawn({other != nullptr ? other : LVDRVD_PATH}, lv::os::RunDir() + "/lvdrvd.log");
-  std::size_t sessions = DataSessions(server);
-  int fd = OpenWhenThere(link);
-  bool ok = fd >= 0 && WaitForDataSession(server, sessions + 1);
+  path.middle = Spawn({other != nullptr ? other : LVDRVD_PATH}, lv::os::RunDir() + "/lvdrvd.log");
+  path.fd = OpenWhenThere(lv::os::RunDir() + "/dev/COM5");
+  path.close = [&path] {
+    if (path.fd >= 0) ::close(path.fd);
+    std::this_thread::sleep_for(milliseconds(200));
+    double stop = Stop(path.middle);
+    if (stop > 5) std::printf("  (lvdrvd took %.1f s to end after SIGTERM)\n", stop);
+  };
+  bool ok = path.fd >= 0 && WaitForDataSession(server, 1);
   std::this_thread::sleep_for(milliseconds(100));  // the port's settings go out
-  ok = ok && lvbench::MeasureEcho(fd, pid, figures);
-  if (fd >= 0) ::close(fd);
-  std::this_thread::sleep_for(milliseconds(200));
-  double stop = Stop(pid);
-  if (stop > 5) std::printf("  (lvdrvd took %.1f s to end after SIGTERM)\n", stop);
   return ok;
 }
 
-bool ThroughSocat(devsim::channels::ChannelServer& server, EchoFigures& figures) {
+bool OpenSocat(devsim::channels::ChannelServer& server, Path& path) {
   std::string link = lv::os::RunDir() + "/socat-pty";
   char address[64];
-  std::snprintf(address, sizeof address, "TCP:127.77.0.1:%u,nodelay", devsim::channels::kFirstDataPort + 1);
-  std::size_t sessions = DataSessions(server);
-  pid_t pid = Spawn({"socat", "PTY,link=" + link + ",raw,echo=0", address}, lv::os::RunDir() + "/socat.log");
-  int fd = OpenWhenThere(link);
-  bool ok = fd >= 0 && WaitForDataSession(server, sessions + 1);
-  ok = ok && lvbench::MeasureEcho(fd, pid, figures);
-  if (fd >= 0) ::close(fd);
-  Stop(pid);
-  ::unlink(link.c_str());
-  return ok;
+  std::snprintf(address, sizeof address, "TCP:127.77.0.1:%u,nodelay", DataPort(2));
+  path.middle = Spawn({"socat", "PTY,link=" + link + ",raw,echo=0", address}, lv::os::RunDir() + "/socat.log");
+  path.fd = OpenWhenThere(link);
+  path.close = [&path, link] {
+    if (path.fd >= 0) ::close(path.fd);
+    Stop(path.middle);
+    ::unlink(link.c_str());
+  };
+  return path.fd >= 0 && WaitForDataSession(server, 2);
 }
 
-bool ThroughBareTcp(EchoFigures& figures) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+bool OpenBareTcp(Path& path) {
+  path.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ::setsockopt(path.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_port = htons(devsim::channels::kFirstDataPort);
+  address.sin_port = htons(DataPort(3));
   address.sin_addr.s_addr = htonl(kDevice);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            lvbench::MeasureEcho(fd, 0, figures);
-  ::close(fd);
-  return ok;
+  path.close = [&path] { ::close(path.fd); };
+  return ::connect(path.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 
 // A thread echoes the master of a pty the program holds the slave of.
-bool ThroughPlainPty(EchoFigures& figures) {
+bool OpenPlainPty(Path& path) {
   int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
-  std::string slave = ::ptsname(master);
-  int fd = lvbench::OpenRawTerminal(slave);
-  std::atomic<bool> stop{false};
-  std::thread echo([&] {
+  path.fd = lvbench::OpenRawTerminal(::ptsname(master));
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto echo = std::make_shared<std::thread>([master, stop] {
     std::vector<std::uint8_t> buffer(65536);
-    while (!stop) {
+    while (!*stop) {
       pollfd p{master, POLLIN, 0};
       if (::poll(&p, 1, 100) != 1) continue;
       ssize_t n = ::read(master, buffer.data(), buffer.size());
@@ -208,12 +205,13 @@ bool ThroughPlainPty(EchoFigures& figures) {
       }
     }
   });
-  bool ok = fd >= 0 && lvbench::MeasureEcho(fd, 0, figures);
-  stop = true;
-  echo.join();
-  if (fd >= 0) ::close(fd);
-  ::close(master);
-  return ok;
+  path.close = [&path, master, stop, echo] {
+    *stop = true;
+    echo->join();
+    if (path.fd >= 0) ::close(path.fd);
+    ::close(master);
+  };
+  return path.fd >= 0;
 }
 
 double Median(std::vector<double> values) {
@@ -221,29 +219,12 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-struct Path {
-  const char* name;
-  std::function<bool(EchoFigures&)> run;
-  std::vector<EchoFigures> rounds;
-  int failures = 0;
-
-  bool Have() const { return !rounds.empty(); }
-  EchoFigures Medians() const {
-    std::vector<double> mib, rtt, cpu;
-    for (const auto& f : rounds) {
-      mib.push_back(f.mib_per_s);
-      rtt.push_back(f.rtt_us);
-      cpu.push_back(f.cpu_s);
-    }
-    return {Median(mib), Median(rtt), Median(cpu)};
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
-  int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  constexpr int kRoundTrips = 500;
   char root[] = "/tmp/bench_pty_XXXXXX";
   if (::mkdtemp(root) == nullptr) return 1;
   ::setenv("LV_ROOT", root, 1);
@@ -261,51 +242,60 @@ int main(int argc, char** argv) {
     std::printf("bench_pty_bridge: skipped, devsim cannot listen: %s\n", error.c_str());
     return 0;
   }
-  Path paths[] = {
-      {"pty bridge + lvdrvd -> devsim echo", [&](EchoFigures& f) { return ThroughLvdrvd(server, f); }, {}, 0},
-      {"socat PTY,raw -> devsim echo", [&](EchoFigures& f) { return ThroughSocat(server, f); }, {}, 0},
-      {"bare TCP -> devsim echo", [](EchoFigures& f) { return ThroughBareTcp(f); }, {}, 0},
-      {"plain pty, master echoed", [](EchoFigures& f) { return ThroughPlainPty(f); }, {}, 0},
-  };
+  Path paths[] = {Path("pty bridge + lvdrvd -> devsim echo"), Path("socat PTY,raw -> devsim echo"),
+                  Path("bare TCP -> devsim echo"), Path("plain pty, master echoed")};
+  const bool opened[] = {OpenLvdrvd(server, paths[0]), OpenSocat(server, paths[1]), OpenBareTcp(paths[2]),
+                         OpenPlainPty(paths[3])};
   for (int r = 0; r < rounds; ++r) {
-    for (auto& path : paths) {
-      EchoFigures figures;
-      if (path.run(figures)) {
-        path.rounds.push_back(figures);
+    for (std::size_t i = 0; i < 4; ++i) {
+      double mib = 0, cpu = -1;
+      if (opened[i] && paths[i].failures == 0 && lvbench::MeasureBulk(paths[i].fd, paths[i].middle, mib, cpu)) {
+        paths[i].mib.push_back(mib);
+        paths[i].cpu.push_back(cpu);
       } else {
-        ++path.failures;
+        ++paths[i].failures;
       }
     }
   }
-  std::printf("16 MiB echoed and read back, 500 one-byte round trips; medians of %d rounds\n", rounds);
-  std::printf("%-38s %10s %14s %16s\n", "path", "MiB/s", "round trip", "CPU (middle)");
-  for (const auto& path : paths) {
-    if (!path.Have()) {
-      std::printf("%-38s failed\n", path.name);
-      continue;
+  for (int k = 0; k < kRoundTrips * rounds; ++k) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      double us = 0;
+      if (!opened[i] || paths[i].failures != 0) continue;
+      if (lvbench::RoundTrip(paths[i].fd, static_cast<unsigned char>(k), us)) {
+        paths[i].rtt.push_back(us);
+      } else {
+        ++paths[i].failures;
+      }
     }
-    EchoFigures m = path.Medians();
-    char cpu[32] = "-";
-    if (m.cpu_s >= 0) std::snprintf(cpu, sizeof cpu, "%.3f s", m.cpu_s);
-    std::printf("%-38s %10.1f %11.1f us %16s", path.name, m.mib_per_s, m.rtt_us, cpu);
-    if (path.failures > 0) std::printf("   (%d rounds failed)", path.failures);
-    std::printf("\n");
   }
-  const Path& bridge = paths[0];
-  const Path& socat = paths[1];
-  const Path& tcp = paths[2];
-  const Path& pty = paths[3];
-  if (bridge.Have() && socat.Have()) {
-    EchoFigures b = bridge.Medians(), s = socat.Medians();
-    std::printf("lvdrvd / socat:  throughput %.2f   round trip %.2f   CPU %.2f\n", b.mib_per_s / s.mib_per_s,
-                b.rtt_us / s.rtt_us, s.cpu_s > 0 ? b.cpu_s / s.cpu_s : 0.0);
-  }
-  if (bridge.Have() && tcp.Have() && pty.Have()) {
-    double floor = tcp.Medians().rtt_us + pty.Medians().rtt_us;
-    std::printf("round-trip floor (bare TCP + plain pty) %.1f us: lvdrvd %.2f, socat %.2f of it\n", floor,
-                bridge.Medians().rtt_us / floor, socat.Have() ? socat.Medians().rtt_us / floor : 0.0);
+  for (auto& path : paths) {
+    if (path.close) path.close();
   }
   server.Stop();
   std::filesystem::remove_all(root);
-  return bridge.Have() ? 0 : 1;
+
+  std::printf("16 MiB echoed and read back (medians of %d rounds), one-byte round trips (median of %d)\n", rounds,
+              kRoundTrips * rounds);
+  std::printf("%-38s %10s %14s %16s\n", "path", "MiB/s", "round trip", "CPU (middle)");
+  for (const auto& path : paths) {
+    if (path.failures != 0 || path.mib.empty()) {
+      std::printf("%-38s failed\n", path.name);
+      continue;
+    }
+    char cpu[32] = "-";
+    if (Median(path.cpu) >= 0) std::snprintf(cpu, sizeof cpu, "%.3f s", Median(path.cpu));
+    std::printf("%-38s %10.1f %11.1f us %16s\n", path.name, Median(path.mib), Median(path.rtt), cpu);
+  }
+  auto have = [](const Path& p) { return p.failures == 0 && !p.mib.empty() && !p.rtt.empty(); };
+  const Path &bridge = paths[0], &socat = paths[1], &tcp = paths[2], &pty = paths[3];
+  if (have(bridge) && have(socat)) {
+    std::printf("lvdrvd / socat:  throughput %.2f   round trip %.2f   CPU %.2f\n", Median(bridge.mib) / Median(socat.mib),
+                Median(bridge.rtt) / Median(socat.rtt), Median(bridge.cpu) / Median(socat.cpu));
+  }
+  if (have(bridge) && have(tcp) && have(pty)) {
+    double floor = Median(tcp.rtt) + Median(pty.rtt);
+    std::printf("round-trip floor (bare TCP + plain pty) %.1f us: lvdrvd %.2f, socat %.2f of it\n", floor,
+                Median(bridge.rtt) / floor, have(socat) ? Median(socat.rtt) / floor : 0.0);
+  }
+  return have(bridge) ? 0 : 1;
 }

@@ -19,7 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kBulk = 16u << 20;
-constexpr int kRoundTrips = 500;
 
 bool ReadExactly(int fd, std::uint8_t* data, std::size_t count) {
   std::size_t got = 0;
@@ -60,7 +59,7 @@ double ProcessCpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-bool MeasureEcho(int fd, pid_t middle, EchoFigures& figures) {
+bool MeasureBulk(int fd, pid_t middle, double& mib_per_s, double& cpu_s) {
   const auto& out = BulkPattern();
   std::vector<std::uint8_t> in(out.size());
   double cpu_before = middle > 0 ? ProcessCpuSeconds(middle) : 0;
@@ -75,18 +74,16 @@ bool MeasureEcho(int fd, pid_t middle, EchoFigures& figures) {
   bool ok = ReadExactly(fd, in.data(), in.size());
   writer.join();
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (middle > 0) figures.cpu_s = ProcessCpuSeconds(middle) - cpu_before;
-  if (!ok || in != out) return false;
-  figures.mib_per_s = static_cast<double>(kBulk >> 20) / seconds;
-  std::vector<double> times;
-  for (int i = 0; i < kRoundTrips; ++i) {
-    std::uint8_t byte = static_cast<std::uint8_t>(i), back = 0;
-    auto t0 = Clock::now();
-    if (::write(fd, &byte, 1) != 1 || !ReadExactly(fd, &back, 1) || back != byte) return false;
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-  }
-  std::sort(times.begin(), times.end());
-  figures.rtt_us = times[times.size() / 2];
+  cpu_s = middle > 0 ? ProcessCpuSeconds(middle) - cpu_before : -1;
+  mib_per_s = static_cast<double>(kBulk >> 20) / seconds;
+  return ok && in == out;
+}
+
+bool RoundTrip(int fd, unsigned char byte, double& us) {
+  std::uint8_t back = 0;
+  auto t0 = Clock::now();
+  if (::write(fd, &byte, 1) != 1 || !ReadExactly(fd, &back, 1) || back != byte) return false;
+  us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
   return true;
 }
 
