@@ -1,7 +1,21 @@
-// Throughput of 16 MiB and the round trip of one byte through the pty
-// bridge and the driver to a devsim loopback port, each as a ratio to
-// socat joining a pty to the same devsim data port and to a bare loopback
-// TCP echo. Needs root (devsim's ports are below 1024) and socat.
+// The virtual COM data path against its alternatives, side by side in one
+// run: 16 MiB echoed and read back, the CPU time of the process in the
+// middle for them, and the round trip of one byte.
+//
+//   - lvdrvd (as its own process): a program opens $LV_RUNDIR/dev/COM5,
+//     the pty bridge and the driver carry the bytes to port 1 of an
+//     emulated device server whose line loops back;
+//   - socat joining a raw pty to port 2 of the same device;
+//   - a bare TCP connection to port 3 (nothing in the middle);
+//   - a plain pty whose master a thread echoes (no TCP at all).
+//
+// All four stay open for the whole run. Each round moves 16 MiB through
+// every path in turn; the one-byte round trips go to the paths in turn,
+// sample by sample, so that the machine's load weighs on all alike. The
+// figures are medians (rounds: argument 1, default 3; 500 round trips per
+// round and path). Needs root (the device's ports lie below 1024) and
+// socat; run it in a private network namespace. LV_BENCH_LVDRVD names
+// another lvdrvd to measure instead of the one built with it.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,181 +24,216 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/lvdrv/echo_figures.h"
 #include "devsim/channels/channel_server.h"
-#include "lvdrv/adm/adm.h"
-#include "lvdrv/kernel/error_log.h"
-#include "lvdrv/main/event_codes.h"
-#include "lvdrv/main/main.h"
-#include "lvdrv/ptybridge/bridge.h"
-#include "lvdrv/ptybridge/port_handle.h"
 #include "platform/os/store_paths.h"
+#include "platform/registry/registry.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 constexpr std::uint32_t kDevice = 0x7F4D0001;  // 127.77.0.1
-constexpr std::size_t kBulk = 16u << 20;
-constexpr int kRoundTrips = 500;
+constexpr const char* kParameters = "System\\CurrentControlSet\\Services\\lvdrv\\Parameters";
 
-struct Figures {
-  double mib_per_s = 0;
-  double rtt_us = 0;
+void SetDword(HKEY key, const char* name, DWORD value) {
+  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+}
+
+// One server with port 1 mapped as COM5 (high-performance writes).
+bool WriteDriverParameters() {
+  HKEY parameters = nullptr, server = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kParameters, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &parameters,
+                      nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  SetDword(parameters, "Servers", 1);
+  SetDword(parameters, "Ports", 1);
+  SetDword(parameters, "SessionRecovery", 1);
+  SetDword(parameters, "OpenTimeOut", 5);
+  SetDword(parameters, "ResentTimeOut", 0);
+  bool ok = RegCreateKeyExA(parameters, "Server1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &server, nullptr) ==
+            ERROR_SUCCESS;
+  if (ok) {
+    SetDword(server, "APID", 0x1234);
+    SetDword(server, "HWID", 0x0102);
+    SetDword(server, "IPAddress", kDevice);
+    BYTE flags[16] = {1}, comno[16] = {5}, zero[16] = {};
+    RegSetValueExA(server, "PortFlag", 0, REG_BINARY, flags, 16);
+    RegSetValueExA(server, "COMNO", 0, REG_BINARY, comno, 16);
+    RegSetValueExA(server, "TransmissionMode", 0, REG_BINARY, zero, 16);
+    RegSetValueExA(server, "FIFO", 0, REG_BINARY, zero, 16);
+    RegCloseKey(server);
+  }
+  RegCloseKey(parameters);
+  return ok;
+}
+
+// A child process with its standard error in `log`.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& log) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (fd >= 0) ::dup2(fd, 2);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+// SIGTERM, then SIGKILL after 30 s; how long the process took to end.
+double Stop(pid_t pid) {
+  auto start = Clock::now();
+  ::kill(pid, SIGTERM);
+  for (;;) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) break;
+    if (Clock::now() - start > std::chrono::seconds(30)) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      break;
+    }
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::uint16_t DataPort(int p) { return static_cast<std::uint16_t>(devsim::channels::kFirstDataPort + p - 1); }
+
+// Waits until the device's data port of port `p` has taken a connection.
+bool WaitForDataSession(devsim::channels::ChannelServer& server, int p) {
+  return server.WaitFor(
+      [p](const devsim::channels::ChannelEvent& event) {
+        return event.kind == devsim::channels::ChannelEventKind::kAccepted && event.port == DataPort(p);
+      },
+      milliseconds(10000));
+}
+
+int OpenWhenThere(const std::string& path) {
+  for (int i = 0; i < 500; ++i) {
+    int fd = lvbench::OpenRawTerminal(path);
+    if (fd >= 0) return fd;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return -1;
+}
+
+// One way through: the program's end of it and the process in the middle.
+struct Path {
+  explicit Path(const char* path_name) : name(path_name) {}
+  const char* name;
+  int fd = -1;
+  pid_t middle = 0;
+  std::function<void()> close;
+  std::vector<double> mib, cpu, rtt;
+  int failures = 0;
 };
 
-bool ReadExactly(int fd, std::uint8_t* data, std::size_t count) {
-  std::size_t got = 0;
-  while (got < count) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 10000) != 1) return false;
-    ssize_t n = ::read(fd, data + got, count - got);
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool Measure(int fd, Figures& figures) {
-  std::vector<std::uint8_t> out(kBulk), in(kBulk);
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 31 + i / 4099);
-  auto start = Clock::now();
-  std::thread writer([&] {
-    for (std::size_t at = 0; at < out.size();) {
-      ssize_t n = ::write(fd, out.data() + at, std::min<std::size_t>(65536, out.size() - at));
-      if (n <= 0) return;
-      at += static_cast<std::size_t>(n);
-    }
-  });
-  bool ok = ReadExactly(fd, in.data(), in.size());
-  writer.join();
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!ok || in != out) return false;
-  figures.mib_per_s = 16.0 / seconds;
-  std::vector<double> times;
-  for (int i = 0; i < kRoundTrips; ++i) {
-    std::uint8_t byte = static_cast<std::uint8_t>(i), back = 0;
-    auto t0 = Clock::now();
-    if (::write(fd, &byte, 1) != 1 || !ReadExactly(fd, &back, 1) || back != byte) return false;
-    times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-  }
-  std::sort(times.begin(), times.end());
-  figures.rtt_us = times[times.size() / 2];
-  return true;
-}
-
-int OpenRaw(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
-  if (fd < 0) return -1;
-  termios t{};
-  tcgetattr(fd, &t);
-  cfmakeraw(&t);
-  tcsetattr(fd, TCSANOW, &t);
-  return fd;
-}
-
-bool ThroughBridge(Figures& figures) {
-  lvdrv::kernel::ErrorLog log(lv::os::RunDir() + "/events.log", lvdrv::EventMessage);
-  lvdrv::kernel::DriverObject driver;
-  driver.error_log = &log;
-  if (!NT_SUCCESS(lvdrv::DriverEntry(driver, lvdrv::kServiceRegistryPath))) return false;
-  bool ok = false;
-  {
-    lvdrv::ptybridge::PortHandle control(driver);
-    std::vector<std::uint8_t> add(24, 0);
-    for (int i = 0; i < 4; ++i) add[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(kDevice >> (8 * i));
-    add[4] = 1;
-    add[8] = 5;
-    if (NT_SUCCESS(control.Open("\\\\.\\Lvdrvadm")) &&
-        NT_SUCCESS(control.Ioctl(lvdrv::IOCTL_LVDRV_ADD_PORT, add).status)) {
-      control.Close();
-      lvdrv::ptybridge::Bridge bridge(driver);
-      std::string error;
-      if (bridge.Start(error)) {
-        int fd = OpenRaw(lvdrv::ptybridge::Bridge::LinkFolder() + "/COM5");
-        // Let the bridge open the port before the first byte.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ok = fd >= 0 && Measure(fd, figures);
-        if (fd >= 0) ::close(fd);
-        bridge.Stop();
-      }
-    }
-  }
-  lvdrv::MainUnload(driver);
+bool OpenLvdrvd(devsim::channels::ChannelServer& server, Path& path) {
+  // LV_BENCH_LVDRVD names another lvdrvd to measure (say an older build).
+  const char* other = std::getenv("LV_BENCH_LVDRVD");
+  path.middle = Spawn({other != nullptr ? other : LVDRVD_PATH}, lv::os::RunDir() + "/lvdrvd.log");
+  path.fd = OpenWhenThere(lv::os::RunDir() + "/dev/COM5");
+  path.close = [&path] {
+    if (path.fd >= 0) ::close(path.fd);
+    std::this_thread::sleep_for(milliseconds(200));
+    double stop = Stop(path.middle);
+    if (stop > 5) std::printf("  (lvdrvd took %.1f s to end after SIGTERM)\n", stop);
+  };
+  bool ok = path.fd >= 0 && WaitForDataSession(server, 1);
+  std::this_thread::sleep_for(milliseconds(100));  // the port's settings go out
   return ok;
 }
 
-bool ThroughSocat(Figures& figures) {
+bool OpenSocat(devsim::channels::ChannelServer& server, Path& path) {
   std::string link = lv::os::RunDir() + "/socat-pty";
   char address[64];
-  std::snprintf(address, sizeof address, "TCP:127.77.0.1:%u,nodelay", devsim::channels::kFirstDataPort + 1);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    std::string pty = "PTY,link=" + link + ",raw,echo=0";
-    ::execlp("socat", "socat", pty.c_str(), address, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int fd = -1;
-  for (int i = 0; i < 200 && fd < 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    fd = OpenRaw(link);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  bool ok = fd >= 0 && Measure(fd, figures);
-  if (fd >= 0) ::close(fd);
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
-  return ok;
+  std::snprintf(address, sizeof address, "TCP:127.77.0.1:%u,nodelay", DataPort(2));
+  path.middle = Spawn({"socat", "PTY,link=" + link + ",raw,echo=0", address}, lv::os::RunDir() + "/socat.log");
+  path.fd = OpenWhenThere(link);
+  path.close = [&path, link] {
+    if (path.fd >= 0) ::close(path.fd);
+    Stop(path.middle);
+    ::unlink(link.c_str());
+  };
+  return path.fd >= 0 && WaitForDataSession(server, 2);
 }
 
-bool ThroughTcpEcho(Figures& figures) {
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof addr;
-  ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::listen(listener, 1);
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
-  std::thread echo([listener] {
-    int peer = ::accept(listener, nullptr, nullptr);
-    int one = 1;
-    ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::vector<std::uint8_t> buffer(65536);
-    for (ssize_t n; (n = ::read(peer, buffer.data(), buffer.size())) > 0;) {
-      for (ssize_t at = 0; at < n;) at += std::max<ssize_t>(::write(peer, buffer.data() + at, static_cast<std::size_t>(n - at)), 1);
-    }
-    ::close(peer);
-  });
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+bool OpenBareTcp(Path& path) {
+  path.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && Measure(fd, figures);
-  ::shutdown(fd, SHUT_RDWR);
-  ::close(fd);
-  echo.join();
-  ::close(listener);
-  return ok;
+  ::setsockopt(path.fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(DataPort(3));
+  address.sin_addr.s_addr = htonl(kDevice);
+  path.close = [&path] { ::close(path.fd); };
+  return ::connect(path.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// A thread echoes the master of a pty the program holds the slave of.
+bool OpenPlainPty(Path& path) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return false;
+  path.fd = lvbench::OpenRawTerminal(::ptsname(master));
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto echo = std::make_shared<std::thread>([master, stop] {
+    std::vector<std::uint8_t> buffer(65536);
+    while (!*stop) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 100) != 1) continue;
+      ssize_t n = ::read(master, buffer.data(), buffer.size());
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        ssize_t w = ::write(master, buffer.data() + at, static_cast<std::size_t>(n - at));
+        if (w <= 0) return;
+        at += w;
+      }
+    }
+  });
+  path.close = [&path, master, stop, echo] {
+    *stop = true;
+    echo->join();
+    if (path.fd >= 0) ::close(path.fd);
+    ::close(master);
+  };
+  return path.fd >= 0;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  constexpr int kRoundTrips = 500;
   char root[] = "/tmp/bench_pty_XXXXXX";
   if (::mkdtemp(root) == nullptr) return 1;
   ::setenv("LV_ROOT", root, 1);
   ::setenv("LV_RUNDIR", root, 1);
   ::setenv("LV_LOCAL_ADDRS", "127.0.0.1", 1);
+  if (!WriteDriverParameters()) {
+    std::printf("bench_pty_bridge: cannot write the driver's parameters under %s\n", root);
+    return 1;
+  }
   devsim::channels::SerialOptions serial;
   serial.paced = false;
   devsim::channels::ChannelServer server({kDevice, false, {}, false, serial});
@@ -193,27 +242,60 @@ int main() {
     std::printf("bench_pty_bridge: skipped, devsim cannot listen: %s\n", error.c_str());
     return 0;
   }
-  Figures bridge, socat, tcp;
-  bool have_bridge = ThroughBridge(bridge);
-  bool have_socat = ThroughSocat(socat);
-  bool have_tcp = ThroughTcpEcho(tcp);
-  auto line = [](const char* name, bool ok, const Figures& f) {
-    if (ok) {
-      std::printf("%-36s %8.1f MiB/s   round trip %8.1f us\n", name, f.mib_per_s, f.rtt_us);
-    } else {
-      std::printf("%-36s failed\n", name);
+  Path paths[] = {Path("pty bridge + lvdrvd -> devsim echo"), Path("socat PTY,raw -> devsim echo"),
+                  Path("bare TCP -> devsim echo"), Path("plain pty, master echoed")};
+  const bool opened[] = {OpenLvdrvd(server, paths[0]), OpenSocat(server, paths[1]), OpenBareTcp(paths[2]),
+                         OpenPlainPty(paths[3])};
+  for (int r = 0; r < rounds; ++r) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      double mib = 0, cpu = -1;
+      if (opened[i] && paths[i].failures == 0 && lvbench::MeasureBulk(paths[i].fd, paths[i].middle, mib, cpu)) {
+        paths[i].mib.push_back(mib);
+        paths[i].cpu.push_back(cpu);
+      } else {
+        ++paths[i].failures;
+      }
     }
-  };
-  line("pty bridge + lvdrv -> devsim loopback", have_bridge, bridge);
-  line("socat pty -> devsim data port", have_socat, socat);
-  line("bare loopback TCP echo", have_tcp, tcp);
-  if (have_bridge && have_socat) {
-    std::printf("bridge / socat:     throughput %.2f   round trip %.2f\n", bridge.mib_per_s / socat.mib_per_s,
-                bridge.rtt_us / socat.rtt_us);
   }
-  if (have_bridge && have_tcp) {
-    std::printf("bridge / TCP echo:  throughput %.2f   round trip %.2f\n", bridge.mib_per_s / tcp.mib_per_s,
-                bridge.rtt_us / tcp.rtt_us);
+  for (int k = 0; k < kRoundTrips * rounds; ++k) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      double us = 0;
+      if (!opened[i] || paths[i].failures != 0) continue;
+      if (lvbench::RoundTrip(paths[i].fd, static_cast<unsigned char>(k), us)) {
+        paths[i].rtt.push_back(us);
+      } else {
+        ++paths[i].failures;
+      }
+    }
   }
-  return have_bridge ? 0 : 1;
+  for (auto& path : paths) {
+    if (path.close) path.close();
+  }
+  server.Stop();
+  std::filesystem::remove_all(root);
+
+  std::printf("16 MiB echoed and read back (medians of %d rounds), one-byte round trips (median of %d)\n", rounds,
+              kRoundTrips * rounds);
+  std::printf("%-38s %10s %14s %16s\n", "path", "MiB/s", "round trip", "CPU (middle)");
+  for (const auto& path : paths) {
+    if (path.failures != 0 || path.mib.empty()) {
+      std::printf("%-38s failed\n", path.name);
+      continue;
+    }
+    char cpu[32] = "-";
+    if (Median(path.cpu) >= 0) std::snprintf(cpu, sizeof cpu, "%.3f s", Median(path.cpu));
+    std::printf("%-38s %10.1f %11.1f us %16s\n", path.name, Median(path.mib), Median(path.rtt), cpu);
+  }
+  auto have = [](const Path& p) { return p.failures == 0 && !p.mib.empty() && !p.rtt.empty(); };
+  const Path &bridge = paths[0], &socat = paths[1], &tcp = paths[2], &pty = paths[3];
+  if (have(bridge) && have(socat)) {
+    std::printf("lvdrvd / socat:  throughput %.2f   round trip %.2f   CPU %.2f\n", Median(bridge.mib) / Median(socat.mib),
+                Median(bridge.rtt) / Median(socat.rtt), Median(bridge.cpu) / Median(socat.cpu));
+  }
+  if (have(bridge) && have(tcp) && have(pty)) {
+    double floor = Median(tcp.rtt) + Median(pty.rtt);
+    std::printf("round-trip floor (bare TCP + plain pty) %.1f us: lvdrvd %.2f, socat %.2f of it\n", floor,
+                Median(bridge.rtt) / floor, have(socat) ? Median(socat.rtt) / floor : 0.0);
+  }
+  return have(bridge) ? 0 : 1;
 }

@@ -40,6 +40,7 @@ constexpr long kTickNs = 2'000'000;
 }  // namespace
 
 ChannelServer::ChannelServer(ChannelOptions options) : options_(std::move(options)) {
+  stall_data_ = options_.stall_data;
   if (!options_.serial) return;
   for (int p = 1; p <= kSerialPorts; ++p) {
     serial_ports_.push_back(std::make_unique<SerialPort>(p, *options_.serial, [this] { Wake(); }));
@@ -238,7 +239,7 @@ void ChannelServer::Stop() {
 bool ChannelServer::WantsRead(const Listener& listener) const {
   if (listener.session < 0) return false;
   if (IsCommandPort(listener.port)) return true;
-  if (options_.stall_data) return false;
+  if (stall_data_.load()) return false;
   // A full output queue leaves the driver's data in its TCP stream.
   return listener.serial == nullptr || listener.serial->OutputRoom() > 0;
 }
@@ -403,6 +404,11 @@ bool ChannelServer::Send(std::uint16_t port, const std::vector<std::uint8_t>& by
   Listener* listener = Find(port);
   if (listener == nullptr || listener->session < 0) return false;
   return ::send(listener->session, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+void ChannelServer::StallData(bool stall) {
+  stall_data_ = stall;
+  Wake();
 }
 
 void ChannelServer::Drop(std::uint16_t port, bool abortive) {

@@ -87,6 +87,9 @@ class ChannelServer {
   bool Send(std::uint16_t port, const std::vector<std::uint8_t>& bytes);
   // Ends the port's current session: a reset (abortive) or a FIN.
   void Drop(std::uint16_t port, bool abortive);
+  // Data sessions are read (false) or left unread (true) from now on;
+  // starts as the `stall_data` option says.
+  void StallData(bool stall);
 
   // Serial port p (1..16); null without the `serial` option.
   SerialPort* Serial(int p);
@@ -138,6 +141,7 @@ class ChannelServer {
   ChannelOptions options_;
   std::vector<Listener> listeners_;  // never reallocated once started: the watches stay put
   std::atomic<int> wake_fd_{-1};
+  std::atomic<bool> stall_data_{false};
   int timer_fd_ = -1;
   bool ticking_ = false;
   bool started_ = false;

@@ -9,6 +9,7 @@
 #include "lvdrv/kernel/fail_point.h"
 #include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
+#include "lvdrv/serial/serial.h"
 #include "lvdrv/tesk/session.h"
 #include "platform/registry/registry.h"
 #include "platform/store/transaction.h"
@@ -115,6 +116,7 @@ void ConfigCloseDevice(DriverGlobals& globals, PortExtension& port, const kernel
   // Unload of a port still open: its connections go with it.
   if ((port.flags.load() & kPortSessionOpen) != 0) TeskClose(port);
   TeskStopThreads(port);
+  serial::SerialStopWriteTimer(port);
   auto& objects = globals.driver_object->objects;
   objects.DeleteSymbolicLink(port.config.link_name);
   objects.DeleteDevice(device);

@@ -12,6 +12,7 @@
 
 #include "lvdrv/config/config.h"
 #include "lvdrv/daemon/endpoint.h"
+#include "lvdrv/kernel/device.h"
 #include "lvdrv/kernel/error_log.h"
 #include "lvdrv/main/event_codes.h"
 #include "lvdrv/main/main.h"
@@ -113,6 +114,9 @@ int main(int argc, char** argv) {
   int received = 0;
   sigwait(&stop_signals, &received);
   std::fprintf(stderr, "lvdrvd: signal %d, unloading\n", received);
+  // As at a system shutdown: every port drops its connections for good, so
+  // that no request or close of a client waits on a device any longer.
+  lvdrv::kernel::IoShutdownSystem(driver);
   bridge.Stop();
   endpoint.Stop();
   lvdrv::MainUnload(driver);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "lvdrv/serial/serial_ioctl.h"
+
 namespace lvdrv::daemon {
 
 using lv::devio::Frame;
@@ -118,6 +120,8 @@ void Session::Submit(const Frame& frame) {
       break;
     case FrameKind::kIoctl:
       if (body.size() < 8) return reject(STATUS_INVALID_PARAMETER);
+      // The pty bridge's own requests carry lvdrvd's descriptors.
+      if (serial::IsBridgeOnlyCode(GetU32(body.data()))) return reject(STATUS_INVALID_PARAMETER);
       irp = kernel::Irp::Make(kernel::IrpMajor::kDeviceControl, GetU32(body.data()));
       irp->output_length = GetU32(body.data() + 4);
       irp->input.assign(body.begin() + 8, body.end());

@@ -91,6 +91,13 @@ bool ObjectNamespace::HasLink(const std::string& link) const {
   return links_.count(Upper(link)) != 0;
 }
 
+std::vector<DevicePtr> ObjectNamespace::Devices() const {
+  std::lock_guard lock(mutex_);
+  std::vector<DevicePtr> devices;
+  for (const auto& [name, device] : devices_) devices.push_back(device);
+  return devices;
+}
+
 std::size_t ObjectNamespace::DeviceCount() const {
   std::lock_guard lock(mutex_);
   return devices_.size();
@@ -103,6 +110,18 @@ NTSTATUS IoCallDriver(DeviceObject& device, const IrpPtr& irp) {
     return STATUS_INVALID_DEVICE_REQUEST;
   }
   return routine(device, irp);
+}
+
+}  // namespace lvdrv::kernel
+
+namespace lvdrv::kernel {
+
+void IoShutdownSystem(DriverObject& driver) {
+  for (const DevicePtr& device : driver.objects.Devices()) {
+    auto irp = Irp::Make(IrpMajor::kShutdown);
+    IoCallDriver(*device, irp);
+    irp->WaitForCompletion();
+  }
 }
 
 }  // namespace lvdrv::kernel

@@ -61,6 +61,8 @@ class ObjectNamespace {
   void CloseHandle(const DevicePtr& device);
 
   bool HasDevice(const std::string& name) const;
+  // Every device there is now.
+  std::vector<DevicePtr> Devices() const;
   bool HasLink(const std::string& link) const;
   std::size_t DeviceCount() const;
 
@@ -84,5 +86,9 @@ struct DriverObject {
 // Hands the request to the device's driver. A routine that does not return
 // STATUS_PENDING has completed the request.
 NTSTATUS IoCallDriver(DeviceObject& device, const IrpPtr& irp);
+
+// The system goes down: every device of the driver gets its shutdown
+// request, and each is waited for.
+void IoShutdownSystem(DriverObject& driver);
 
 }  // namespace lvdrv::kernel

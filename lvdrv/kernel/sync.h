@@ -19,14 +19,21 @@ class Semaphore {
 
   explicit Semaphore(std::int64_t initial = 0) : count_(initial) {}
 
-  // Adds to the count up to the limit and wakes waiters.
-  // Notifies under the lock: once the owner has taken the lock after a
-  // release (as ThreadClose does), no notify of that release still runs,
-  // so the semaphore may go away.
+  // Adds to the count up to the limit and wakes waiters. The waiters are
+  // notified after the lock is let go, so that a woken thread does not
+  // block on it at once. Owners destroy a semaphore only after every
+  // thread that releases it has ended or been stopped (threads are joined,
+  // timers flushed, reactor handlers removed), so no notify outlives it.
   void Release(std::int64_t count = 1) {
-    std::lock_guard lock(mutex_);
-    count_ = count_ + count > kMaxCount ? kMaxCount : count_ + count;
-    cv_.notify_all();
+    {
+      std::lock_guard lock(mutex_);
+      count_ = count_ + count > kMaxCount ? kMaxCount : count_ + count;
+    }
+    if (count == 1) {
+      cv_.notify_one();
+    } else {
+      cv_.notify_all();
+    }
   }
 
   // Takes one; without a limit waits for ever. False when the limit passed.

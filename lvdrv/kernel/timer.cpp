@@ -79,7 +79,9 @@ void TimerQueue::Run() {
       continue;
     }
     if (earliest->second.due > Clock::now()) {
-      cv_.wait_until(lock, earliest->second.due);
+      // A copy: the entry may be cancelled (and freed) while this waits.
+      const Clock::time_point due = earliest->second.due;
+      cv_.wait_until(lock, due);
       continue;
     }
     Entry entry = earliest->second;

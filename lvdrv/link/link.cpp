@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -35,9 +36,17 @@ void Drain(int fd) {
 
 int NewSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
 
-// Waits for `events` on the socket. False on a wake-up, an abort or the
-// deadline. Called with the connection's io_mutex held.
-bool WaitSocket(LinkConnection& connection, int abort_fd, short events, std::optional<Clock::time_point> deadline) {
+// Both locks of a connection: its socket may change.
+struct BothLocks {
+  explicit BothLocks(LinkConnection& connection)
+      : send(connection.send_mutex), receive(connection.receive_mutex) {}
+  std::lock_guard<std::mutex> send;
+  std::lock_guard<std::mutex> receive;
+};
+
+// Waits for `events` on `fd`. False on a disconnect (the connection's
+// wake-up), an abort (close, unload) or the deadline.
+bool WaitSocket(int fd, int wake_fd, int abort_fd, short events, std::optional<Clock::time_point> deadline) {
   for (;;) {
     int wait_ms = -1;
     if (deadline) {
@@ -45,7 +54,7 @@ bool WaitSocket(LinkConnection& connection, int abort_fd, short events, std::opt
       if (left <= 0) return false;
       wait_ms = static_cast<int>(left);
     }
-    pollfd fds[3] = {{connection.fd, events, 0}, {connection.wake_fd, POLLIN, 0}, {abort_fd, POLLIN, 0}};
+    pollfd fds[3] = {{fd, events, 0}, {wake_fd, POLLIN, 0}, {abort_fd, POLLIN, 0}};
     int ready = ::poll(fds, 3, wait_ms);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
@@ -54,37 +63,56 @@ bool WaitSocket(LinkConnection& connection, int abort_fd, short events, std::opt
   }
 }
 
-// Closes the socket: abortive (reset) or graceful (FIN after the unread
+// Closes a socket: abortive (reset) or graceful (FIN after the unread
 // bytes are taken, so that close does not turn into a reset).
-void CloseSocket(LinkConnection& connection, bool abortive) {
-  if (connection.fd < 0) return;
+void CloseSocket(int fd, bool abortive) {
+  if (fd < 0) return;
   if (abortive) {
     linger hard{1, 0};
-    ::setsockopt(connection.fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
   } else {
-    ::shutdown(connection.fd, SHUT_WR);
+    ::shutdown(fd, SHUT_WR);
     std::uint8_t sink[1024];
-    while (::recv(connection.fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
     }
   }
-  ::close(connection.fd);
-  connection.fd = -1;
+  ::close(fd);
 }
 
-void DisconnectOne(DriverGlobals& globals, LinkConnection& connection, bool abortive) {
-  Signal(connection.wake_fd);  // a waiting sender lets go of the lock
-  std::lock_guard lock(connection.io_mutex);
-  if (auto id = connection.reactor_id.exchange(0); id != 0) globals.tcp.Remove(id);
-  CloseSocket(connection, abortive);
-  connection.flags.fetch_and(~link::kLinkConnected);
-  Drain(connection.wake_fd);
+bool IsData(const PortExtension& port, const LinkConnection& connection) { return &connection == &port.data; }
+
+// Tells the pty bridge, when it reads on demand, to look at the data
+// connection again.
+void AttentionIfOnDemand(PortExtension& port) {
+  if (port.on_demand_reads.load()) Signal(port.bridge_attention);
+}
+
+std::uint32_t DataEvents(const PortExtension& port) {
+  // Reading on demand, the bridge polls the socket itself: the reactor only
+  // watches for the peer going away.
+  return port.on_demand_reads.load() ? (EPOLLRDHUP | EPOLLET) : (EPOLLIN | EPOLLRDHUP | EPOLLET);
+}
+
+void DisconnectOne(PortExtension& port, LinkConnection& connection, bool abortive) {
+  Signal(connection.wake_fd);  // a waiting sender or connect lets go
+  {
+    BothLocks lock(connection);
+    if (auto id = connection.reactor_id.exchange(0); id != 0) port.globals->tcp.Remove(id);
+    CloseSocket(connection.fd, abortive);
+    connection.fd = -1;
+    ++connection.generation;
+    connection.flags.fetch_and(~link::kLinkConnected);
+  }
+  if (IsData(port, connection)) AttentionIfOnDemand(port);
 }
 
 // The event handler of one connection; `command` tells which.
 void OnSocketEvent(PortExtension& port, LinkConnection& connection, bool command, std::uint32_t events) {
   bool lost = (events & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)) != 0 && !command;
   // Data: the receive thread reads it (also what came before a close).
-  if (!command && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) port.read_poll_thread.wake.Release();
+  if (!command && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0 && !port.on_demand_reads.load()) {
+    port.read_poll_thread.wake.Release();
+  }
   if (command && (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) {
     std::uint8_t buffer[1280];
     for (;;) {
@@ -110,54 +138,77 @@ void OnSocketEvent(PortExtension& port, LinkConnection& connection, bool command
   }
 }
 
+// Connects one connection. The wait for the peer holds no lock, so that
+// senders and receivers of the port are never held up by it; a disconnect
+// meanwhile ends the wait and keeps the socket from being installed.
 bool ConnectOne(PortExtension& port, LinkConnection& connection, bool command, std::uint16_t remote_port,
                 std::optional<std::chrono::milliseconds> timeout) {
-  std::lock_guard lock(connection.io_mutex);
-  // Every connect takes a fresh socket: a TCP socket connects only once.
-  if (connection.fd >= 0) ::close(connection.fd);
-  connection.fd = NewSocket();
-  if (connection.fd < 0) return false;
-  connection.remote_address = port.config.server_address;
-  connection.remote_port = remote_port;
+  std::uint64_t generation = 0;
+  {
+    BothLocks lock(connection);
+    // Every connect takes a fresh socket: a TCP socket connects only once.
+    if (auto id = connection.reactor_id.exchange(0); id != 0) port.globals->tcp.Remove(id);
+    CloseSocket(connection.fd, true);
+    connection.fd = -1;
+    connection.flags.fetch_and(~link::kLinkConnected);
+    Drain(connection.wake_fd);
+    generation = ++connection.generation;
+    connection.remote_address = port.config.server_address;
+    connection.remote_port = remote_port;
+  }
+  int fd = NewSocket();
+  if (fd < 0) return false;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(remote_port);
   address.sin_addr.s_addr = htonl(port.config.server_address);
   std::optional<Clock::time_point> deadline;
   if (timeout) deadline = Clock::now() + *timeout;
-  if (::connect(connection.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    if (errno != EINPROGRESS || !WaitSocket(connection, port.abort_fd, POLLOUT, deadline)) {
-      CloseSocket(connection, true);
-      return false;
-    }
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     int error = 0;
     socklen_t size = sizeof error;
-    if (::getsockopt(connection.fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-      CloseSocket(connection, true);
+    if (errno != EINPROGRESS || !WaitSocket(fd, connection.wake_fd, port.abort_fd, POLLOUT, deadline) ||
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+      CloseSocket(fd, true);
       return false;
     }
   }
-  connection.flags.fetch_or(link::kLinkConnected);
-  std::uint32_t events = command ? (EPOLLIN | EPOLLRDHUP) : (EPOLLIN | EPOLLRDHUP | EPOLLET);
-  connection.reactor_id = port.globals->tcp.Add(connection.fd, events, [&port, &connection, command](std::uint32_t ev) {
-    OnSocketEvent(port, connection, command, ev);
-  });
-  if (connection.reactor_id.load() == 0) {
-    connection.flags.fetch_and(~link::kLinkConnected);
-    CloseSocket(connection, true);
-    return false;
+  // Small writes (commands, single characters) go out at once.
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  {
+    BothLocks lock(connection);
+    if (connection.generation != generation) {
+      CloseSocket(fd, true);
+      return false;
+    }
+    connection.fd = fd;
+    connection.flags.fetch_or(link::kLinkConnected);
+    std::uint32_t events = command ? (EPOLLIN | EPOLLRDHUP) : DataEvents(port);
+    connection.reactor_id = port.globals->tcp.Add(fd, events, [&port, &connection, command](std::uint32_t ev) {
+      OnSocketEvent(port, connection, command, ev);
+    });
+    if (connection.reactor_id.load() == 0) {
+      connection.flags.fetch_and(~link::kLinkConnected);
+      CloseSocket(fd, true);
+      connection.fd = -1;
+      return false;
+    }
   }
+  if (!command) AttentionIfOnDemand(port);
   return true;
 }
 
 // Sends all bytes unless the connection drops, the port aborts or the
-// deadline passes.
+// deadline passes. Holds only the send side while it waits for room.
 bool SendAll(PortExtension& port, LinkConnection& connection, const std::uint8_t* bytes, std::size_t length,
-             std::optional<Clock::time_point> deadline, std::size_t& sent) {
+             std::optional<Clock::time_point> deadline, std::size_t& sent,
+             std::optional<std::uint64_t> generation = std::nullopt) {
   sent = 0;
-  std::lock_guard lock(connection.io_mutex);
+  std::lock_guard lock(connection.send_mutex);
   while (sent < length) {
     if (connection.fd < 0 || !connection.Connected()) return false;
+    if (generation && connection.generation.load() != *generation) return false;
     ssize_t n = ::send(connection.fd, bytes + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
@@ -165,7 +216,7 @@ bool SendAll(PortExtension& port, LinkConnection& connection, const std::uint8_t
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-        WaitSocket(connection, port.abort_fd, POLLOUT, deadline)) {
+        WaitSocket(connection.fd, connection.wake_fd, port.abort_fd, POLLOUT, deadline)) {
       continue;
     }
     return false;
@@ -195,9 +246,7 @@ void LinkRelease(DriverGlobals& globals) {
 
 bool LinkOpen(PortExtension& port) {
   for (LinkConnection* connection : {&port.command, &port.data}) {
-    std::lock_guard lock(connection->io_mutex);
-    if (connection->fd < 0) connection->fd = NewSocket();
-    if (connection->fd < 0 || connection->wake_fd < 0) return false;
+    if (connection->wake_fd < 0) return false;
     connection->flags.fetch_or(link::kLinkOpened);
   }
   return port.abort_fd >= 0;
@@ -205,8 +254,11 @@ bool LinkOpen(PortExtension& port) {
 
 void LinkClose(PortExtension& port) {
   for (LinkConnection* connection : {&port.command, &port.data}) {
-    std::lock_guard lock(connection->io_mutex);
-    CloseSocket(*connection, true);
+    BothLocks lock(*connection);
+    if (auto id = connection->reactor_id.exchange(0); id != 0) port.globals->tcp.Remove(id);
+    CloseSocket(connection->fd, true);
+    connection->fd = -1;
+    ++connection->generation;
     connection->flags.store(0);
   }
 }
@@ -226,8 +278,8 @@ bool LinkConnect(PortExtension& port) {
 
 void LinkDisconnect(PortExtension& port) {
   bool abortive = (port.flags.load() & kPortReconnecting) != 0;
-  DisconnectOne(*port.globals, port.command, abortive);
-  DisconnectOne(*port.globals, port.data, abortive);
+  DisconnectOne(port, port.command, abortive);
+  DisconnectOne(port, port.data, abortive);
 }
 
 bool LinkWriteCmdTcpWithTimeout(PortExtension& port, const std::uint8_t* bytes, std::size_t length,
@@ -238,15 +290,38 @@ bool LinkWriteCmdTcpWithTimeout(PortExtension& port, const std::uint8_t* bytes, 
   return SendAll(port, port.command, bytes, length, deadline, sent);
 }
 
-bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent) {
-  bool done = SendAll(port, port.data, bytes, length, std::nullopt, sent);
+bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent,
+                       std::optional<std::uint64_t> generation) {
+  bool done = SendAll(port, port.data, bytes, length, std::nullopt, sent, generation);
   if (sent > 0) port.traffic.store(true);
   return done;
 }
 
+std::size_t LinkTrySendData(PortExtension& port, const std::uint8_t* bytes, std::size_t length) {
+  LinkConnection& connection = port.data;
+  std::unique_lock lock(connection.send_mutex, std::try_to_lock);
+  if (!lock.owns_lock() || connection.fd < 0 || !connection.Connected()) return 0;
+  std::size_t sent = 0;
+  while (sent < length) {
+    ssize_t n = ::send(connection.fd, bytes + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  if (sent > 0) port.traffic.store(true);
+  return sent;
+}
+
+std::unique_lock<std::mutex> LinkLockReceive(PortExtension& port) {
+  return std::unique_lock<std::mutex>(port.data.receive_mutex);
+}
+
 long LinkReadData(PortExtension& port, std::uint8_t* buffer, std::size_t length) {
   LinkConnection& connection = port.data;
-  std::lock_guard lock(connection.io_mutex);
   for (;;) {
     if (connection.fd < 0) return -1;
     ssize_t got = ::recv(connection.fd, buffer, length, MSG_DONTWAIT);
@@ -259,6 +334,18 @@ long LinkReadData(PortExtension& port, std::uint8_t* buffer, std::size_t length)
     return errno == EAGAIN || errno == EWOULDBLOCK ? kLinkNoData : -1;
   }
 }
+
+int LinkDataSocket(PortExtension& port) { return port.data.fd; }
+
+std::uint64_t LinkDataGeneration(const PortExtension& port) { return port.data.generation.load(); }
+
+void LinkSetOnDemandReads(PortExtension& port, bool on) {
+  auto lock = LinkLockReceive(port);
+  port.on_demand_reads.store(on);
+  if (auto id = port.data.reactor_id.load(); id != 0) port.globals->tcp.Modify(id, DataEvents(port));
+}
+
+void LinkSignalAttention(PortExtension& port) { AttentionIfOnDemand(port); }
 
 void LinkCmdReceive(PortExtension& port, const std::uint8_t* bytes, std::size_t length) {
   port.traffic.store(true);
@@ -281,6 +368,7 @@ void LinkCmdDisconnect(PortExtension& port) {
 
 void LinkDataDisconnect(PortExtension& port) {
   port.data.flags.fetch_and(~link::kLinkConnected);
+  AttentionIfOnDemand(port);
   WakeKeepalive(port);
 }
 

@@ -3,11 +3,15 @@
 //
 // Connects and sends wait on the socket and on two wake-ups: the
 // connection's own (a disconnect) and the port's abort (close, unload), so
-// a stalled or silent peer never holds a close or an unload.
+// a stalled or silent peer never holds a close or an unload. Sending and
+// receiving have locks of their own: a send waiting for room never holds
+// up the receive side.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 
 #include "platform/win32/types.h"
 
@@ -35,14 +39,31 @@ void LinkDisconnect(PortExtension& port);
 bool LinkWriteCmdTcpWithTimeout(PortExtension& port, const std::uint8_t* bytes, std::size_t length,
                                 DWORD timeout_10ms);
 // Sends on the data connection until all is sent, the connection drops or
-// the port is aborted; `sent` tells how far it got.
-bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent);
-// Receives up to `length` bytes of the data connection without waiting:
-// the count, 0 when the peer closed, kLinkNoData when nothing is there
-// now (the reactor wakes the receive thread when more comes), -1 on
+// the port is aborted; `sent` tells how far it got. With `generation`, only
+// on that connection (LinkDataGeneration): never on a later one.
+bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent,
+                       std::optional<std::uint64_t> generation = std::nullopt);
+// Counts the data connection's connects and disconnects.
+std::uint64_t LinkDataGeneration(const PortExtension& port);
+// Sends what the data connection takes now, without waiting; the count (0
+// also when another sender holds the connection).
+std::size_t LinkTrySendData(PortExtension& port, const std::uint8_t* bytes, std::size_t length);
+
+// The receive side of the data connection, held across a receive and the
+// storing of its bytes, so that two receivers never reorder the stream.
+std::unique_lock<std::mutex> LinkLockReceive(PortExtension& port);
+// With the receive side held: receives up to `length` bytes without
+// waiting: the count, 0 when the peer closed, kLinkNoData when nothing is
+// there now (the reactor wakes the receive thread when more comes), -1 on
 // failure.
 inline constexpr long kLinkNoData = -2;
 long LinkReadData(PortExtension& port, std::uint8_t* buffer, std::size_t length);
+// With the receive side held: the data connection's socket, -1 without one.
+int LinkDataSocket(PortExtension& port);
+// The pty bridge reads on demand (on) or the receive thread reads (off).
+void LinkSetOnDemandReads(PortExtension& port, bool on);
+// Tells a bridge that reads on demand to ask again.
+void LinkSignalAttention(PortExtension& port);
 
 // Event handlers, run on the reactor thread.
 void LinkCmdReceive(PortExtension& port, const std::uint8_t* bytes, std::size_t length);

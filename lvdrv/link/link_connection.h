@@ -29,10 +29,18 @@ struct LinkConnection {
   std::uint16_t remote_port = 0;
   std::atomic<DWORD> flags{0};
 
-  // Guards the socket's life; a sender holds it while it waits.
-  std::mutex io_mutex;
+  // The socket changes only with both locks held, so either one keeps it
+  // alive. Senders and receivers never wait for each other: a sender may
+  // wait for room under send_mutex, a receiver never waits.
+  std::mutex send_mutex;
+  std::mutex receive_mutex;
   int fd = -1;
-  // Signalled by a disconnect so that a waiting send gives the lock up.
+  // Counts connects and disconnects (changed with both locks held): a
+  // connect whose wait a disconnect overtook does not install its socket,
+  // and a chunk never goes on over a later connection.
+  std::atomic<std::uint64_t> generation{0};
+  // Signalled by a disconnect so that a waiting send or connect gives up;
+  // cleared by the next connect.
   int wake_fd = -1;
   std::atomic<std::uint64_t> reactor_id{0};
 

@@ -55,6 +55,16 @@ std::uint64_t Reactor::Add(int fd, std::uint32_t events, Handler handler) {
   return id;
 }
 
+bool Reactor::Modify(std::uint64_t id, std::uint32_t events) {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return false;
+  epoll_event event{};
+  event.events = events;
+  event.data.u64 = id;
+  return ::epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, it->second->fd, &event) == 0;
+}
+
 void Reactor::Remove(std::uint64_t id) {
   std::unique_lock lock(mutex_);
   auto it = entries_.find(id);

@@ -32,6 +32,8 @@ class Reactor {
 
   // Watches the socket for `events` (EPOLL* bits); the id names it for Remove.
   std::uint64_t Add(int fd, std::uint32_t events, Handler handler);
+  // Watches another set of events from now on; false when the id is gone.
+  bool Modify(std::uint64_t id, std::uint32_t events);
   void Remove(std::uint64_t id);
 
  private:

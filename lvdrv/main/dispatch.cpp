@@ -22,6 +22,8 @@ NTSTATUS MainOpen(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
   if (IsControl(device)) return Finish(irp, STATUS_SUCCESS);
   DriverGlobals& globals = Globals(device);
   auto* port = device.Extension<PortExtension>();
+  // After the system's shutdown notification no session starts.
+  if ((port->flags.load() & kPortShutDown) != 0) return Finish(irp, STATUS_INSUFFICIENT_RESOURCES);
   if (!AdmDevCanOpen(globals, port)) return Finish(irp, STATUS_INSUFFICIENT_RESOURCES);
   // A cancelled open (the caller went away) gives up its connects at once.
   // The routine may still run after the open has ended and the port has been
@@ -98,9 +100,14 @@ NTSTATUS MainSetInfo(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
   return Finish(irp, accepted ? STATUS_SUCCESS : STATUS_INVALID_PARAMETER);
 }
 
+// The system goes down: an open port disconnects both connections, for
+// good (no reconnect, no new open), so that the waits of its requests and
+// of its close on the device end at once.
 NTSTATUS MainShutdown(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
   if (!IsControl(device)) {
     auto* port = device.Extension<PortExtension>();
+    port->flags.fetch_or(kPortShutDown);
+    LinkInterrupt(*port);  // a connect under way gives up
     if ((port->flags.load() & kPortSessionOpen) != 0) LinkDisconnect(*port);
   }
   return Finish(irp, STATUS_SUCCESS);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lvdrv/kernel/device.h"
+#include "lvdrv/kernel/timer.h"
 #include "lvdrv/link/link_connection.h"
 #include "lvdrv/serial/serial_state.h"
 #include "lvdrv/thread/thread_block.h"
@@ -24,6 +25,9 @@ inline constexpr DWORD kConfigLinkCreated = 0x2;
 inline constexpr DWORD kPortClosing = 0x01000000;
 inline constexpr DWORD kPortReconnecting = 0x02000000;
 inline constexpr DWORD kPortSessionOpen = 0x10000000;
+// Set by the system's shutdown notification: the port's session is over
+// for good (no reconnect, no new open) and its waits on the device end.
+inline constexpr DWORD kPortShutDown = 0x00100000;
 
 // The names' buffers hold 80 bytes of wide characters, terminator included.
 inline constexpr std::size_t kNameBufferChars = 80 / 2 - 1;
@@ -50,6 +54,7 @@ inline DWORD ComNameNumber(DWORD com_number) { return com_number == 0 ? 256 : co
 inline constexpr int kCtrlOpen = 0;
 inline constexpr int kCtrlClose = 2;
 inline constexpr int kCtrlPurge = 3;
+inline constexpr int kCtrlDrainWait = 4;
 
 struct PortExtension {
   PortExtension();
@@ -65,6 +70,12 @@ struct PortExtension {
   int abort_fd = -1;
   // Set by every receive on either connection and every data send.
   std::atomic<bool> traffic{false};
+  // The pty bridge reads the data connection itself, on demand (a private
+  // request), instead of the receive thread. `bridge_attention` (an
+  // eventfd) tells it to ask again: the data connection came or went, or
+  // the receive thread stored bytes in the RX ring meanwhile.
+  std::atomic<bool> on_demand_reads{false};
+  int bridge_attention = -1;
   // Hooks of the command protocol and the keep-alive thread, installed when
   // they exist: bytes of the command connection, and a lost connection.
   // Guarded by hooks_mutex, since the reactor thread calls them.
@@ -73,13 +84,20 @@ struct PortExtension {
   std::function<void()> wake_keepalive;
 
   // The cancel lock: the serial state, the command slot and the session
-  // flags' changes; `changed` tells waiters that a reply, an answer or the
-  // rings moved.
+  // flags' changes; `changed` tells waiters that a reply or an answer came
+  // or the slot was freed.
   std::mutex cancel_lock;
   std::condition_variable changed;
+  // Tells the read-request thread that bytes came into the RX ring, its
+  // read was cancelled or the thread is to end (under the cancel lock).
+  std::condition_variable rx_changed;
   serial::SerialState serial;
   std::mutex timeouts_lock;
   serial::SerialTimeouts timeouts;
+  // The write total timeout of the current write (TeskWriteTimeout), run
+  // on the driver's timer thread, whatever the transmit thread does.
+  kernel::Timer write_timer;
+  kernel::Dpc write_timeout_dpc;
 
   // The five threads: open/close (also runs purges), receive, keep-alive
   // and reconnect, transmit, read requests.

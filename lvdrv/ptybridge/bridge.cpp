@@ -50,6 +50,7 @@ void Bridge::Stop() {
   stop_changed_.notify_all();
   if (rescan_thread_.joinable()) rescan_thread_.join();
   std::lock_guard lock(ports_mutex_);
+  for (auto& [com, port] : ports_) port->RequestStop();  // all at once, then each is waited for
   ports_.clear();
 }
 
@@ -63,11 +64,15 @@ void Bridge::Rescan() {
       std::string error;
       if (port->Start(error)) {
         ports_[com] = std::move(port);
-      } else {
+        failures_.erase(com);
+      } else if (failures_[com] != error) {
+        // Tried again every rescan; said once until the reason changes.
+        failures_[com] = error;
         std::fprintf(stderr, "lvdrvd: COM%d has no pty: %s\n", com, error.c_str());
       }
-    } else if (!mapped && it != ports_.end()) {
-      ports_.erase(it);
+    } else if (!mapped) {
+      if (it != ports_.end()) ports_.erase(it);
+      failures_.erase(com);
     }
   }
 }

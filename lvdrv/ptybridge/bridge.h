@@ -39,6 +39,7 @@ class Bridge {
   bool recovery_ = true;
   std::mutex ports_mutex_;
   std::map<int, std::unique_ptr<PtyPort>> ports_;
+  std::map<int, std::string> failures_;  // ports without a pty: why
   std::mutex stop_mutex_;
   std::condition_variable stop_changed_;
   bool stopping_ = false;

@@ -2,11 +2,17 @@
 // I/O manager's open (name lookup, exclusive check, the create request),
 // requests through the driver's dispatch routines, cleanup and close.
 //
-// The bridge knows the driver only through this handle.
+// The bridge knows the driver only through this handle. CancelAll, from
+// another thread, cancels every request in flight (the open included) and
+// refuses later ones but cleanup and close, so that a stop never waits on
+// a device.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +30,7 @@ struct Result {
 
 class PortHandle {
  public:
-  explicit PortHandle(kernel::DriverObject& driver) : driver_(driver) {}
+  explicit PortHandle(kernel::DriverObject& driver) : driver_(driver), live_(std::make_shared<Live>()) {}
   ~PortHandle() { Close(); }
   PortHandle(const PortHandle&) = delete;
   PortHandle& operator=(const PortHandle&) = delete;
@@ -40,13 +46,30 @@ class PortHandle {
   Result Ioctl(DWORD code, const Bytes& input = {}, DWORD output_length = 0) {
     return Call(kernel::IrpMajor::kDeviceControl, code, input, output_length);
   }
-  // Starts one request; `done` runs once, on the completing thread.
+  // Starts one request; `done` runs once, on the completing thread (on
+  // this one when the driver completes it at once).
   kernel::IrpPtr Start(kernel::IrpMajor major, DWORD code, Bytes input, DWORD output_length,
                        std::function<void(kernel::Irp&)> done);
 
+  // Any thread: cancels what is in flight and refuses what comes later,
+  // cleanup and close excepted.
+  void CancelAll();
+
  private:
+  // The requests in flight; shared with their completion routines.
+  struct Live {
+    std::mutex mutex;
+    std::set<kernel::IrpPtr> irps;
+    bool cancelling = false;
+  };
+  // Registers a request before it goes to the driver; false (and the
+  // request cancelled) once CancelAll came.
+  bool Enter(const kernel::IrpPtr& irp);
+  void Leave(const kernel::IrpPtr& irp);
+
   kernel::DriverObject& driver_;
   kernel::DevicePtr device_;
+  std::shared_ptr<Live> live_;
 };
 
 }  // namespace lvdrv::ptybridge

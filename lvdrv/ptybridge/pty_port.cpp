@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,12 +34,20 @@ bool PtyPort::Start(std::string& error) {
   return true;
 }
 
-void PtyPort::Stop() {
-  stop_.store(true);
+void PtyPort::RequestStop() {
+  {
+    std::lock_guard lock(active_mutex_);
+    stop_.store(true);
+    if (active_ != nullptr) active_->CancelAll();
+  }
   if (wake_fd_ >= 0) {
     std::uint64_t one = 1;
     [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
   }
+}
+
+void PtyPort::Stop() {
+  RequestStop();
   if (thread_.joinable()) thread_.join();
   ClosePty();
   for (int* fd : {&inotify_fd_, &wake_fd_}) {
@@ -76,8 +85,16 @@ bool PtyPort::MakePty(std::string& error) {
   std::string link = LinkPath();
   std::string temporary = link + ".new";
   ::unlink(temporary.c_str());
-  if (::symlink(name, temporary.c_str()) != 0 || ::rename(temporary.c_str(), link.c_str()) != 0) {
-    error = "cannot link " + link + ": " + std::strerror(errno);
+  bool linked = ::symlink(name, temporary.c_str()) == 0;
+  if (!linked || ::rename(temporary.c_str(), link.c_str()) != 0) {
+    int why = errno;
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      error = "cannot link " + link + ": a directory stands there";
+    } else {
+      error = "cannot link " + link + ": " + std::strerror(why);
+    }
+    if (linked) ::unlink(temporary.c_str());
     ::inotify_rm_watch(inotify_fd_, watch);
     ::close(master);
     return false;
@@ -139,23 +156,44 @@ void PtyPort::Run() {
 }
 
 void PtyPort::ServeOpenedSlave() {
+  // A program that opened the slave while the previous one's session was
+  // closing holds it now: the master shows no hang-up. Serve it too.
+  while (!stop_.load() && ServeOnce() == Served::kSlaveClosed && master_fd_ >= 0 && !MasterHungUp()) {
+  }
+}
+
+PtyPort::Served PtyPort::ServeOnce() {
   PortHandle port(driver_);
+  {
+    std::lock_guard lock(active_mutex_);
+    if (stop_.load()) return Served::kStopped;
+    active_ = &port;
+  }
   std::string name = "\\\\.\\COM" + std::to_string(com_);
   NTSTATUS status = port.Open(name);
+  PtySession::End end = PtySession::End::kPortLost;
+  if (NT_SUCCESS(status)) {
+    PtySession session(port, com_, master_fd_, wake_fd_, recovery_, stop_);
+    if (session.Begin()) end = session.Run();
+  }
+  port.Close();
+  {
+    std::lock_guard lock(active_mutex_);
+    active_ = nullptr;
+  }
+  TakeOpenEvents();  // opens so far belong to this session (or to the next, seen by the master)
+  if (stop_.load()) return Served::kStopped;
   if (!NT_SUCCESS(status)) {
     char why[96];
     std::snprintf(why, sizeof why, "the port did not open (status 0x%08X)", static_cast<unsigned>(status));
     HangUp(why);
-    return;
+    return Served::kHungUp;
   }
-  PtySession::End end = PtySession::End::kPortLost;
-  {
-    PtySession session(port, com_, master_fd_, wake_fd_, recovery_, stop_);
-    if (session.Begin()) end = session.Run();
-    port.Close();
+  if (end == PtySession::End::kPortLost) {
+    HangUp("the connection to the device is lost for good");
+    return Served::kHungUp;
   }
-  TakeOpenEvents();  // opens while the port was open belong to this session
-  if (end == PtySession::End::kPortLost) HangUp("the connection to the device is lost for good");
+  return Served::kSlaveClosed;
 }
 
 }  // namespace lvdrv::ptybridge

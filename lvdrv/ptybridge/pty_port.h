@@ -9,9 +9,10 @@
 // session dies for good, hangs up the slave instead: the master is closed
 // and a fresh pty takes over the link.
 //
-// While open, bytes go both ways through the port's read and write
-// requests; the slave's termios changes (reported through EXTPROC and
-// TIOCPKT) become serial I/O controls, and tcflush becomes a purge.
+// While open, bytes go both ways through the port's requests (reads on
+// demand and writes); the slave's termios changes (reported through
+// EXTPROC and TIOCPKT) become serial I/O controls, and tcflush becomes a
+// purge. A stop cancels whatever the session waits for.
 #pragma once
 
 #include <atomic>
@@ -35,6 +36,9 @@ class PtyPort {
   PtyPort& operator=(const PtyPort&) = delete;
 
   bool Start(std::string& error);
+  // Cancels what the port's thread waits for and tells it to end.
+  void RequestStop();
+  // RequestStop, then waits for the thread.
   void Stop();
   int Com() const { return com_; }
   std::string LinkPath() const;
@@ -50,7 +54,12 @@ class PtyPort {
   // inotify events; true when one is an open of the slave.
   bool TakeOpenEvents();
   bool MasterHungUp() const;
+  // Serves programs holding the slave until none does; also one that
+  // opened it while the previous one's close was still going on.
   void ServeOpenedSlave();
+  // One program's session; how it ended.
+  enum class Served { kSlaveClosed, kStopped, kHungUp };
+  Served ServeOnce();
 
   kernel::DriverObject& driver_;
   const int com_;
@@ -61,6 +70,10 @@ class PtyPort {
   int wake_fd_ = -1;  // eventfd: stop, and completions of the session's requests
   std::string slave_path_;
   std::atomic<bool> stop_{false};
+  // The handle of the session being served, so that a stop can cancel
+  // what it waits for.
+  std::mutex active_mutex_;
+  PortHandle* active_ = nullptr;
   std::thread thread_;
 };
 

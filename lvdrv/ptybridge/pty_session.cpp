@@ -2,13 +2,10 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "lvdrv/serial/serial_ioctl.h"
 #include "lvdrv/serial/serial_state.h"
@@ -20,7 +17,8 @@ namespace {
 using namespace lvdrv::serial;
 using kernel::IrpMajor;
 
-constexpr std::size_t kChunk = 4096;
+// Bytes moved per read of the master or of the data connection.
+constexpr std::size_t kChunk = 16 * 1024;
 // Packet-mode status bits of the master (TIOCPKT_*).
 constexpr std::uint8_t kPktFlushRead = 0x01;
 constexpr std::uint8_t kPktFlushWrite = 0x02;
@@ -30,38 +28,50 @@ void PutU32(Bytes& out, DWORD v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-}  // namespace
-
-PtySession::Completions::~Completions() {
-  if (wake_fd >= 0) ::close(wake_fd);
+DWORD GetU32(const Bytes& in, std::size_t at) {
+  DWORD v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(in[at + static_cast<std::size_t>(i)]) << (8 * i);
+  return v;
 }
 
-void PtySession::Completions::Wake() const {
-  std::uint64_t one = 1;
-  [[maybe_unused]] auto n = ::write(wake_fd, &one, sizeof one);
+void DrainEventFd(int fd) {
+  std::uint64_t count = 0;
+  while (::read(fd, &count, sizeof count) > 0) {
+  }
+}
+
+// Reads return what is there at once; writes have no time limit.
+Bytes Timeouts() {
+  Bytes out;
+  for (DWORD v : {MAXDWORD, DWORD{0}, DWORD{0}, DWORD{0}, DWORD{0}}) PutU32(out, v);
+  return out;
+}
+
+}  // namespace
+
+PtySession::WriteEnd::~WriteEnd() {
+  if (wake_fd >= 0) ::close(wake_fd);
 }
 
 PtySession::PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bool recovery,
                        const std::atomic<bool>& stop)
     : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), ini_(ReadIniLine(com)),
-      completions_(std::make_shared<Completions>()) {
-  completions_->wake_fd = ::dup(wake_fd);
+      write_end_(std::make_shared<WriteEnd>()) {
+  write_end_->wake_fd = ::dup(wake_fd);
 }
 
 PtySession::~PtySession() = default;
 
 bool PtySession::Begin() {
-  // Reads return what is there at once; the wait for EV_RXCHAR says when
-  // to read again. Writes have no time limit.
-  Bytes timeouts;
-  for (DWORD v : {MAXDWORD, DWORD{0}, DWORD{0}, DWORD{0}, DWORD{0}}) PutU32(timeouts, v);
-  if (!NT_SUCCESS(port_.Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, timeouts).status)) return false;
-  Bytes mask;
-  PutU32(mask, EV_RXCHAR);
-  if (!NT_SUCCESS(port_.Ioctl(IOCTL_SERIAL_SET_WAIT_MASK, mask).status)) return false;
+  if (!NT_SUCCESS(port_.Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, Timeouts()).status)) return false;
+  // From now on this thread reads the data connection itself.
+  auto attach = port_.Ioctl(IOCTL_LVDRV_BRIDGE_ATTACH, {}, 4);
+  if (!NT_SUCCESS(attach.status) || attach.output.size() < 4) return false;
+  attention_fd_ = static_cast<int>(GetU32(attach.output, 0));
   PtyModes wanted;
   if (!ReadPtyModes(master_fd_, wanted)) wanted.speed = ini_.baud;
   Apply(wanted, true);
+  read_wanted_ = true;  // bytes may have come before the attach
   return true;
 }
 
@@ -69,21 +79,35 @@ PtySession::End PtySession::Run() {
   for (;;) {
     if (stop_.load()) return End::kStopped;
     if (lost_) return End::kPortLost;
-    if (to_master_at_ == to_master_.size() && !wait_busy_) ReadFromPort();
-    if (!to_port_.empty() && !write_busy_ && !write_retry_) StartWrite();
-    pollfd fds[2] = {{master_fd_, 0, 0}, {completions_->wake_fd, POLLIN, 0}};
-    if (to_port_.empty()) fds[0].events |= POLLIN;
-    if (to_master_at_ < to_master_.size()) fds[0].events |= POLLOUT;
-    int limit = write_retry_ ? static_cast<int>(lv::timing::Scaled(lv::timing::kDrvReconnectPause).count()) : -1;
-    int ready = ::poll(fds, 2, limit);
-    if (ready < 0 && errno != EINTR) return End::kStopped;
-    if (ready == 0) write_retry_ = false;
-    if (fds[1].revents & POLLIN) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] auto n = ::read(completions_->wake_fd, &count, sizeof count);
-    }
+    if (to_master_at_ == to_master_.size() && read_wanted_) ReadFromPort();
+    if (to_master_at_ < to_master_.size()) WriteMaster();
+    if (!to_port_.empty() && !write_busy_ && WriteMayStart()) StartWrite();
     if (!TakeWriteResult()) return End::kPortLost;
-    if (fds[0].revents & POLLOUT) WriteMaster();
+
+    const bool master_full = to_master_at_ < to_master_.size();
+    const bool port_busy = write_busy_ || !to_port_.empty();
+    pollfd fds[4] = {{master_fd_, 0, 0},
+                     {write_end_->wake_fd, POLLIN, 0},
+                     {attention_fd_, POLLIN, 0},
+                     {master_full ? -1 : data_fd_, POLLIN, 0}};
+    if (!port_busy) fds[0].events |= POLLIN;
+    if (master_full) fds[0].events |= POLLOUT;
+    int limit = -1;
+    if (retry_at_) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*retry_at_ - Clock::now()).count();
+      limit = static_cast<int>(std::max<long long>(left, 0));
+    }
+    if (to_master_at_ == to_master_.size() && read_wanted_) limit = 0;
+    int ready = ::poll(fds, 4, limit);
+    if (ready < 0 && errno != EINTR) return End::kStopped;
+    if (ready < 0) continue;
+    if (fds[1].revents & POLLIN) DrainEventFd(write_end_->wake_fd);
+    if (fds[2].revents & POLLIN) {
+      DrainEventFd(attention_fd_);
+      read_wanted_ = true;
+    }
+    if (fds[3].revents != 0) read_wanted_ = true;
+    if (retry_at_ && Clock::now() >= *retry_at_) retry_at_.reset();
     if (fds[0].revents & POLLIN) {
       if (!ReadMaster()) {
         DrainMaster();
@@ -97,59 +121,60 @@ PtySession::End PtySession::Run() {
 }
 
 void PtySession::ReadFromPort() {
-  auto r = port_.Call(IrpMajor::kRead, 0, {}, kChunk);
-  if (NT_SUCCESS(r.status) && r.information > 0) {
-    to_master_ = std::move(r.output);
-    to_master_at_ = 0;
+  read_wanted_ = false;
+  auto r = port_.Ioctl(IOCTL_LVDRV_BRIDGE_READ, {}, static_cast<DWORD>(kBridgeReadHeader + kChunk));
+  if (!NT_SUCCESS(r.status) || r.output.size() < kBridgeReadHeader) {
+    data_fd_ = -1;
     return;
   }
-  StartWait();
+  data_fd_ = static_cast<int>(GetU32(r.output, 0));
+  data_connected_ = (GetU32(r.output, 4) & kBridgeDataConnected) != 0;
+  if (data_connected_ && retry_at_) retry_at_.reset();  // the connection is back: the write goes again
+  if (r.output.size() > kBridgeReadHeader) {
+    to_master_ = std::move(r.output);
+    to_master_at_ = kBridgeReadHeader;
+  }
 }
 
-void PtySession::StartWait() {
-  wait_busy_ = true;
-  std::weak_ptr<Completions> weak = completions_;
-  port_.Start(IrpMajor::kDeviceControl, IOCTL_SERIAL_WAIT_ON_MASK, {}, 4, [weak](kernel::Irp&) {
-    auto c = weak.lock();
-    if (!c) return;
-    std::lock_guard lock(c->mutex);
-    c->wait_done = true;
-    c->Wake();
-  });
-}
+bool PtySession::WriteMayStart() const { return !retry_at_; }
 
 void PtySession::StartWrite() {
   write_busy_ = true;
-  std::shared_ptr<Completions> c = completions_;
-  port_.Start(IrpMajor::kWrite, 0, to_port_, 0, [c](kernel::Irp& irp) {
-    std::lock_guard lock(c->mutex);
-    c->write_done = true;
-    c->write_status = irp.status();
-    c->write_information = irp.information();
-    c->Wake();
+  std::shared_ptr<WriteEnd> end = write_end_;
+  {
+    std::lock_guard lock(end->mutex);
+    end->starting = true;
+  }
+  write_irp_ = port_.Start(IrpMajor::kWrite, 0, std::move(to_port_), 0, [end](kernel::Irp& irp) {
+    std::lock_guard lock(end->mutex);
+    end->done = true;
+    end->status = irp.status();
+    end->information = irp.information();
+    // Completed while the bridge still starts it: it looks by itself.
+    if (!end->starting) {
+      std::uint64_t one = 1;
+      [[maybe_unused]] auto n = ::write(end->wake_fd, &one, sizeof one);
+    }
   });
+  to_port_.clear();
+  std::lock_guard lock(end->mutex);
+  end->starting = false;
 }
 
 bool PtySession::TakeWriteResult() {
   NTSTATUS status = STATUS_SUCCESS;
   std::size_t written = 0;
   {
-    std::lock_guard lock(completions_->mutex);
-    if (completions_->wait_done) {
-      completions_->wait_done = false;
-      wait_busy_ = false;
-    }
-    if (!completions_->write_done) return true;
-    completions_->write_done = false;
-    status = completions_->write_status;
-    written = completions_->write_information;
+    std::lock_guard lock(write_end_->mutex);
+    if (!write_end_->done) return true;
+    write_end_->done = false;
+    status = write_end_->status;
+    written = write_end_->information;
   }
   write_busy_ = false;
-  if (written >= to_port_.size()) {
-    to_port_.clear();
-    return true;
-  }
-  to_port_.erase(to_port_.begin(), to_port_.begin() + static_cast<std::ptrdiff_t>(written));
+  kernel::IrpPtr irp = std::move(write_irp_);
+  if (!irp || written >= irp->input.size()) return true;
+  to_port_.assign(irp->input.begin() + static_cast<std::ptrdiff_t>(written), irp->input.end());
   if (status == STATUS_TIMEOUT) {
     // The connection is down: the driver reconnects, or never will.
     if (!recovery_) {
@@ -157,7 +182,8 @@ bool PtySession::TakeWriteResult() {
       lost_ = true;
       return false;
     }
-    write_retry_ = true;
+    data_connected_ = false;
+    retry_at_ = Clock::now() + lv::timing::Scaled(lv::timing::kDrvReconnectPause);
     return true;
   }
   std::fprintf(stderr, "lvdrvd: COM%d: a write ended with status 0x%08X; %zu bytes dropped\n", com_,
@@ -182,6 +208,10 @@ bool PtySession::ReadMaster() {
 void PtySession::WriteMaster() {
   ssize_t n = ::write(master_fd_, to_master_.data() + to_master_at_, to_master_.size() - to_master_at_);
   if (n > 0) to_master_at_ += static_cast<std::size_t>(n);
+  if (to_master_at_ == to_master_.size()) {
+    to_master_.clear();
+    to_master_at_ = 0;
+  }
 }
 
 void PtySession::OnStatus(std::uint8_t status) {
@@ -257,24 +287,82 @@ void PtySession::Purge(DWORD mask) {
   Set(IOCTL_SERIAL_PURGE, input, "a purge");
 }
 
-void PtySession::DrainMaster() {
-  for (int round = 0; round < 1024 && !stop_.load(); ++round) {
-    while (write_busy_) {
-      pollfd wake{completions_->wake_fd, POLLIN, 0};
-      ::poll(&wake, 1, 100);
-      std::uint64_t count = 0;
-      if (wake.revents & POLLIN) [[maybe_unused]] auto n = ::read(completions_->wake_fd, &count, sizeof count);
-      if (!TakeWriteResult() || stop_.load()) return;
+bool PtySession::AwaitWrite(Clock::duration limit) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    {
+      std::lock_guard lock(write_end_->mutex);
+      if (write_end_->done) return true;
     }
-    if (write_retry_) return;  // the device is away; what is left is lost with the program gone
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || stop_.load()) return false;
+    pollfd wake{write_end_->wake_fd, POLLIN, 0};
+    if (::poll(&wake, 1, static_cast<int>(left)) > 0) DrainEventFd(write_end_->wake_fd);
+  }
+}
+
+// Waits for the write in flight while the device keeps taking its bytes;
+// false (the write cancelled and its end taken) once the device took
+// nothing for the stall time. The count it dropped is added to `dropped`.
+bool PtySession::FinishWriteInFlight(Clock::duration stall, std::size_t& dropped) {
+  auto pending = [this] {
+    auto r = port_.Ioctl(IOCTL_LVDRV_OUT_QUEUE, {}, 4);
+    return r.output.size() == 4 ? GetU32(r.output, 0) : DWORD{0};
+  };
+  DWORD before = pending();
+  while (!AwaitWrite(stall)) {
+    DWORD now = pending();
+    if (now < before && !stop_.load()) {
+      before = now;
+      continue;
+    }
+    if (write_irp_) write_irp_->Cancel();
+    AwaitWrite(stall);
+    std::size_t written = 0;
+    {
+      std::lock_guard lock(write_end_->mutex);
+      written = write_end_->information;
+      write_end_->done = false;
+    }
+    write_busy_ = false;
+    kernel::IrpPtr irp = std::move(write_irp_);
+    if (irp && written < irp->input.size()) dropped += irp->input.size() - written;
+    return false;
+  }
+  return true;
+}
+
+void PtySession::DrainMaster() {
+  const auto stall = lv::timing::Scaled(lv::timing::kDrvPtyDrainStall);
+  std::size_t dropped = 0;
+  bool gave_up = false;
+  for (int round = 0; round < 4096 && !stop_.load(); ++round) {
+    if (write_busy_) {
+      if (!FinishWriteInFlight(stall, dropped)) {
+        gave_up = true;
+        break;
+      }
+      if (!TakeWriteResult() || retry_at_) break;  // the device is away: what is left is lost
+      continue;
+    }
     if (!to_port_.empty()) {
       StartWrite();
       continue;
     }
     std::uint8_t buffer[kChunk + 1];
     ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
-    if (n <= 0) return;
+    if (n <= 0) break;
     if (buffer[0] == 0) to_port_.assign(buffer + 1, buffer + n);
+  }
+  dropped += to_port_.size();
+  if (gave_up) {
+    std::fprintf(stderr,
+                 "lvdrvd: COM%d: the device took nothing for %lld ms; %zu bytes the program wrote before its close, "
+                 "and any it still had queued, are dropped\n",
+                 com_, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()),
+                 dropped);
+  } else if (dropped > 0) {
+    std::fprintf(stderr, "lvdrvd: COM%d: %zu bytes the program wrote before its close are dropped\n", com_, dropped);
   }
 }
 

@@ -1,11 +1,19 @@
 // The open side of a pty port: one program holds the slave and the port
 // is open. Runs on the port's thread until the slave's last close, a stop,
 // or the loss of the port's connection for good.
+//
+// One poll set drives it: the pty master, the port's data connection
+// (read on demand when the master can take more), the driver's attention
+// eventfd (the connection came or went) and the completions of writes
+// that did not end at once. Writes usually end at once: the driver sends
+// them on this thread when its transmit side is idle.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "lvdrv/ptybridge/port_handle.h"
@@ -24,27 +32,30 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   // Sets the port up from the slave's modes and the win.ini line; false
-  // when the port does not take its timeouts (it is gone).
+  // when the port does not take them (it is gone).
   bool Begin();
   End Run();
 
  private:
-  // What the driver's threads report; shared so that a late completion
-  // finds it alive.
-  struct Completions {
+  using Clock = std::chrono::steady_clock;
+
+  // The end of a write the driver did not complete at once; shared, so
+  // that a late completion finds it alive.
+  struct WriteEnd {
     std::mutex mutex;
-    bool write_done = false;
-    NTSTATUS write_status = STATUS_SUCCESS;
-    std::size_t write_information = 0;
-    bool wait_done = false;
-    int wake_fd = -1;  // our own duplicate
-    ~Completions();
-    void Wake() const;
+    bool done = false;
+    bool starting = false;  // the bridge's thread is still in Start
+    NTSTATUS status = STATUS_SUCCESS;
+    std::size_t information = 0;
+    int wake_fd = -1;  // our own duplicate of the port thread's eventfd (also stop)
+    ~WriteEnd();
   };
 
+  // One read on demand: the bytes for the master and the socket to watch.
   void ReadFromPort();
-  void StartWait();
   void StartWrite();
+  // A write that may start now: none waits for the connection to come back.
+  bool WriteMayStart() const;
   // False when the write shows the session lost for good.
   bool TakeWriteResult();
   // Reads one packet from the master; false when the slave is gone.
@@ -57,8 +68,11 @@ class PtySession {
   void Apply(const PtyModes& wanted, bool force);
   bool Set(DWORD code, const Bytes& input, const char* what);
   void Purge(DWORD mask);
-  // After the slave's last close: every byte the program wrote goes out.
+  // After the slave's last close: what the program wrote goes out, unless
+  // the device takes nothing for a while.
   void DrainMaster();
+  bool AwaitWrite(Clock::duration limit);
+  bool FinishWriteInFlight(Clock::duration stall, std::size_t& dropped);
 
   PortHandle& port_;
   const int com_;
@@ -66,14 +80,22 @@ class PtySession {
   const bool recovery_;
   const std::atomic<bool>& stop_;
   const IniLine ini_;
-  std::shared_ptr<Completions> completions_;
+  std::shared_ptr<WriteEnd> write_end_;
   PtyModes applied_;
+  // Port -> master.
+  int attention_fd_ = -1;  // the driver's; not ours
+  int data_fd_ = -1;       // the data connection's socket, -1: none to watch
+  bool data_connected_ = false;
+  bool read_wanted_ = true;
   Bytes to_master_;
   std::size_t to_master_at_ = 0;
-  Bytes to_port_;  // the write in flight, or waiting for a reconnect
+  // Master -> port.
+  Bytes to_port_;  // read from the master, not yet written
+  kernel::IrpPtr write_irp_;
   bool write_busy_ = false;
-  bool write_retry_ = false;
-  bool wait_busy_ = false;
+  // A write ended for want of a connection: it goes again as soon as the
+  // connection is back, or at the latest at this time.
+  std::optional<Clock::time_point> retry_at_;
   bool lost_ = false;
 };
 

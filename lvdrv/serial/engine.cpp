@@ -1,5 +1,8 @@
 // What the engine's parts share: completions, events, the receive store,
 // session reset, cleanup and the abort-on-error rule.
+#include <algorithm>
+#include <cstring>
+
 #include "lvdrv/main/driver.h"
 #include "lvdrv/serial/serial.h"
 #include "lvdrv/serial/serial_ioctl.h"
@@ -8,8 +11,10 @@
 namespace lvdrv::serial {
 
 void RunCompletions(Completions& completions) {
-  for (auto& c : completions) c.irp->Complete(c.status, c.information);
-  completions.clear();
+  for (kernel::Semaphore* semaphore : completions.wakes_) semaphore->Release();
+  for (auto& c : completions.list_) c.irp->Complete(c.status, c.information);
+  completions.wakes_.clear();
+  completions.list_.clear();
 }
 
 bool Finish(Completions& done, const kernel::IrpPtr& irp, NTSTATUS status, std::size_t information) {
@@ -39,16 +44,21 @@ void SerialSessionReset(PortExtension& port) {
   state.rx.Allocate();
   state.tx.Allocate();
   state.tx_busy = false;
+  state.tx_put = state.tx_taken = 0;
+  state.rx_starved = false;
   state.errors = 0;
   state.hold_reasons = 0;
   state.modem_status = 0;
-  state.write_left = state.write_moved = state.write_dropped = 0;
+  state.write_left = state.write_moved = state.write_sent = 0;
+  state.write_lost = false;
+  state.write_ring_start = state.write_ring_count = 0;
   state.wait_mask = 0;
   state.pending_events = 0;
   state.command.poll_byte = -1;
   state.command.slot = 0;
   state.command.reply_length = 0;
   state.command.answer47 = state.command.answer53 = false;
+  state.command.late47 = 0;
   state.command.reassembler.Reset();
 }
 
@@ -66,6 +76,7 @@ std::uint32_t LibRxBufferFreeSpace(PortExtension& port) {
 void LibTxBufferFlush(PortExtension& port) {
   std::lock_guard lock(port.cancel_lock);
   port.serial.tx.Flush();
+  port.serial.tx_taken = port.serial.tx_put;
 }
 
 bool SerialTransmitIdle(PortExtension& port) {
@@ -73,26 +84,32 @@ bool SerialTransmitIdle(PortExtension& port) {
   return port.serial.tx.Queued() == 0 && !port.serial.tx_busy;
 }
 
-void LibRxBufferSaveData(PortExtension& port, const std::uint8_t* bytes, std::size_t length) {
+std::size_t LibRxStoreLocked(PortExtension& port, std::uint8_t* bytes, std::size_t length, bool into_ring,
+                             Completions& done) {
+  SerialState& state = port.serial;
+  const bool strip_nulls = (state.handflow.flow_replace & SERIAL_NULL_STRIPPING) != 0;
+  DWORD events = 0;
+  std::size_t kept = length;
+  if (strip_nulls) {
+    kept = static_cast<std::size_t>(std::remove(bytes, bytes + length, std::uint8_t{0}) - bytes);
+  }
+  if (std::memchr(bytes, state.chars.event, kept) != nullptr) events |= EV_RXFLAG;
+  std::size_t stored = into_ring ? state.rx.Put(bytes, kept) : kept;
+  state.stats[0] += static_cast<DWORD>(stored);
+  events |= EV_RXCHAR;
+  if (state.rx.Queued() > kRx80Full) events |= EV_RX80FULL;
+  RaiseEventsLocked(port, events, done);
+  return stored;
+}
+
+void LibRxBufferSaveData(PortExtension& port, std::uint8_t* bytes, std::size_t length) {
   Completions done;
   {
     std::lock_guard lock(port.cancel_lock);
-    SerialState& state = port.serial;
-    const bool strip_nulls = (state.handflow.flow_replace & SERIAL_NULL_STRIPPING) != 0;
-    DWORD events = 0;
-    std::size_t stored = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-      if (strip_nulls && bytes[i] == 0) continue;
-      if (bytes[i] == state.chars.event) events |= EV_RXFLAG;
-      stored += state.rx.Put(bytes + i, 1);
-    }
-    state.stats[0] += static_cast<DWORD>(stored);
-    events |= EV_RXCHAR;
-    if (state.rx.Queued() > kRx80Full) events |= EV_RX80FULL;
-    RaiseEventsLocked(port, events, done);
+    LibRxStoreLocked(port, bytes, length, true, done);
   }
-  port.changed.notify_all();
-  port.read_thread.wake.Release();
+  // A read waiting for bytes looks at the ring again.
+  port.rx_changed.notify_all();
   RunCompletions(done);
 }
 
@@ -126,7 +143,7 @@ NTSTATUS SerialCleanup(PortExtension& port, const kernel::IrpPtr& irp) {
   {
     std::lock_guard lock(port.cancel_lock);
     SerialState& state = port.serial;
-    for (auto* queue : {&state.write_queue, &state.read_queue, &state.purge_queue}) {
+    for (auto* queue : {&state.write_queue, &state.read_queue, &state.purge_queue, &state.drain_queue}) {
       parked.insert(parked.end(), queue->begin(), queue->end());
     }
     for (const auto& current : {state.current_write, state.current_read, state.pending_wait}) {

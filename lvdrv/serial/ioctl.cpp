@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
 #include "lvdrv/serial/serial.h"
 #include "lvdrv/serial/serial_ioctl.h"
@@ -214,33 +215,50 @@ NTSTATUS LsrmstInsert(PortExtension& port, const kernel::IrpPtr& irp) {
 
 // 0x1B2078: waits until everything written has left the server, or the
 // time limit passed; 1 when drained. With our side empty the server is
-// asked and its answer awaited.
-NTSTATUS WaitDrained(PortExtension& port, const kernel::IrpPtr& irp) {
+// asked and its answer awaited. Runs on the open/close thread, so that
+// the caller's cancel and close are not held up; a cancel ends it.
+NTSTATUS QueueWaitDrained(PortExtension& port, const kernel::IrpPtr& irp) {
   if (!HasInput(irp, 4) || irp->output_length < 4) return Done(irp, STATUS_BUFFER_TOO_SMALL);
+  {
+    std::lock_guard lock(port.cancel_lock);
+    if (!irp->SetCancelRoutine([&port](const kernel::IrpPtr& cancelled) {
+          {
+            std::lock_guard inner(port.cancel_lock);
+            std::erase(port.serial.drain_queue, cancelled);
+          }
+          cancelled->Complete(STATUS_CANCELLED);
+          port.changed.notify_all();  // a running wait gives up
+        })) {
+      return Done(irp, STATUS_CANCELLED);
+    }
+    port.serial.drain_queue.push_back(irp);
+  }
+  if (!port.ctrl_thread.Queue({kCtrlDrainWait, nullptr})) irp->Cancel();
+  return STATUS_PENDING;
+}
+
+DWORD WaitDrained(PortExtension& port, const kernel::IrpPtr& irp) {
   const DWORD limit = U32(irp->input);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
-  DWORD drained = 0;
+  // Asked under the cancel lock.
+  auto gone = [&port, &irp] { return irp->IsComplete() || port.ctrl_thread.exit.load(); };
   for (;;) {
     std::size_t ours = 0;
     {
       std::lock_guard lock(port.cancel_lock);
+      if (gone()) return 0;
       ours = port.serial.tx.Queued() + PendingWriteBytesLocked(port) + (port.serial.tx_busy ? 1 : 0);
     }
     if (ours == 0) {
       // The server is asked for the time still left of the limit.
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      auto count = sio::SioWaitOQueue(port, left.count() > 0 ? static_cast<DWORD>(left.count()) : 0);
-      if (count && *count == 0) {
-        drained = 1;
-        break;
-      }
+      auto count = sio::SioWaitOQueue(port, left.count() > 0 ? static_cast<DWORD>(left.count()) : 0, gone);
+      if (count && *count == 0) return 1;
     }
-    if (limit == 0 || std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (limit == 0 || std::chrono::steady_clock::now() >= deadline) return 0;
+    std::unique_lock lock(port.cancel_lock);
+    port.changed.wait_for(lock, std::chrono::milliseconds(10), gone);
   }
-  Bytes out;
-  Put32(out, drained);
-  return Done(irp, STATUS_SUCCESS, out);
 }
 
 NTSTATUS GetStats(PortExtension& port, const kernel::IrpPtr& irp) {
@@ -261,6 +279,28 @@ NTSTATUS ReplyLocked(PortExtension& port, const kernel::IrpPtr& irp, Read read) 
 }
 
 }  // namespace
+
+void IoctlRunDrainWaits(PortExtension& port) {
+  for (;;) {
+    kernel::IrpPtr irp;
+    {
+      std::lock_guard lock(port.cancel_lock);
+      // The running wait stays in the queue, where cleanup finds it.
+      if (port.serial.drain_queue.empty()) return;
+      irp = port.serial.drain_queue.front();
+    }
+    DWORD drained = WaitDrained(port, irp);
+    {
+      std::lock_guard lock(port.cancel_lock);
+      std::erase(port.serial.drain_queue, irp);
+    }
+    // Once its cancel routine is taken back no cancel touches it.
+    if (!irp->ClearCancelRoutine()) continue;
+    Bytes out;
+    Put32(out, drained);
+    Done(irp, STATUS_SUCCESS, out);
+  }
+}
 
 NTSTATUS SerialIoctl(PortExtension& port, const kernel::IrpPtr& irp) {
   if (LibSerialCompleteIfError(port, irp)) return STATUS_CANCELLED;
@@ -333,7 +373,15 @@ NTSTATUS SerialIoctl(PortExtension& port, const kernel::IrpPtr& irp) {
       });
     case IOCTL_LVDRV_IN_QUEUE:
       return ReplyLocked(port, irp, [](SerialState& s, Bytes& out) { Put32(out, s.rx.Queued()); });
-    case IOCTL_LVDRV_WAIT_DRAINED: return WaitDrained(port, irp);
+    case IOCTL_LVDRV_WAIT_DRAINED: return QueueWaitDrained(port, irp);
+    case IOCTL_LVDRV_BRIDGE_ATTACH:
+      LinkSetOnDemandReads(port, true);
+      return Reply(irp, [&port] {
+        Bytes out;
+        Put32(out, static_cast<DWORD>(port.bridge_attention));
+        return out;
+      }());
+    case IOCTL_LVDRV_BRIDGE_READ: return SerialReadNow(port, irp);
     default:
       // Also XOFF_COUNTER, GET/SET_COMMCONFIG, GET/SET_MODEM_CONTROL and
       // SET_FIFO_CONTROL, which a port does not serve.

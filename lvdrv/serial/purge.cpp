@@ -61,7 +61,7 @@ void SettleReceive(PortExtension& port) {
       empty_checks = port.serial.rx.Queued() == 0 ? empty_checks + 1 : 0;
       port.serial.rx.Flush();
     }
-    ThreadWakeupReadPoll(port);
+    ThreadForceReadPoll(port);
     std::this_thread::sleep_for(step);
   }
 }
@@ -86,7 +86,7 @@ void IoctlStartPurge(PortExtension& port, DWORD mask) {
     if (!cleaned) sio::SioFlush(port, sio::kFlushReceive);
     SettleReceive(port);
     if (supported) sio::VosiFuncCleanBufferStop(port);
-    ThreadWakeupReadPoll(port);
+    ThreadForceReadPoll(port);
   }
 }
 

@@ -1,9 +1,12 @@
 // The read path: the fast path, the read queue and the read-request
 // thread with the interval and total timeouts. Line input and peek
 // requests queue behind the reads.
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <optional>
 
+#include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
 #include "lvdrv/serial/serial.h"
 #include "lvdrv/serial/serial_ioctl.h"
@@ -14,7 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-constexpr milliseconds kReadPoll{10};
 
 SerialTimeouts Timeouts(PortExtension& port) {
   std::lock_guard lock(port.timeouts_lock);
@@ -30,7 +32,8 @@ struct ReadPlan {
   bool immediate = false;
   bool return_on_data = false;
   std::optional<Clock::time_point> total_deadline;
-  std::optional<int> interval_polls;  // limit, counted from the first byte
+  // Silence after a byte that ends the read, measured in time.
+  std::optional<milliseconds> interval;
 };
 
 std::optional<Clock::time_point> TotalDeadline(std::uint64_t length, DWORD multiplier, DWORD constant) {
@@ -40,7 +43,7 @@ std::optional<Clock::time_point> TotalDeadline(std::uint64_t length, DWORD multi
 
 ReadPlan PlanRead(const SerialTimeouts& t, std::size_t length) {
   ReadPlan plan;
-  if (t.read_interval != 0 && t.read_interval != MAXDWORD) plan.interval_polls = static_cast<int>(t.read_interval / 10 + 1);
+  if (t.read_interval != 0 && t.read_interval != MAXDWORD) plan.interval = milliseconds(t.read_interval);
   if (t.read_interval == MAXDWORD) {
     if (t.read_multiplier == 0 && t.read_constant == 0) {
       plan.immediate = true;
@@ -87,25 +90,26 @@ void ReadCancel(PortExtension& port, const kernel::IrpPtr& irp) {
       std::erase(s.read_queue, irp);
     }
   }
-  port.read_thread.wake.Release();
+  port.rx_changed.notify_all();  // the read thread lets go of it
   irp->Complete(STATUS_CANCELLED, held);
 }
 
-// Serves the current read until it completes or is cancelled.
+// Serves the current read until it completes or is cancelled. Between
+// looks at the RX ring the thread sleeps until bytes arrive (the receive
+// side notifies), the request is cancelled, or a timeout falls due.
 void RunRead(PortExtension& port, const kernel::IrpPtr& irp) {
   const SerialTimeouts t = Timeouts(port);
   const std::size_t length = irp->output_length;
   const ReadPlan plan = PlanRead(t, length);
-  int quiet_polls = 0;
-  bool any = false;
+  std::optional<Clock::time_point> last_byte;
   for (;;) {
-    if (port.read_thread.exit.load()) return;  // cleanup cancels it
     Completions done;
     bool finished = false;
     {
       std::unique_lock lock(port.cancel_lock);
       SerialState& s = port.serial;
-      if (s.current_read != irp) return;  // cancelled
+      if (port.read_thread.exit.load()) return;  // cleanup cancels it
+      if (s.current_read != irp) return;         // cancelled
       std::size_t got = 0;
       if (IsPrivate(irp, IOCTL_LVDRV_LINE_INPUT)) {
         ServeLineInputLocked(s, irp);
@@ -118,18 +122,30 @@ void RunRead(PortExtension& port, const kernel::IrpPtr& irp) {
         got = Append(s, irp, length - irp->output.size());
       }
       NTSTATUS status = STATUS_SUCCESS;
+      std::optional<Clock::time_point> wake_at;
       if (!finished) {
-        any = any || got > 0;
-        quiet_polls = got > 0 ? 0 : quiet_polls + 1;
-        bool full = irp->output.size() == length;
-        bool interval_out = plan.interval_polls && any && quiet_polls >= *plan.interval_polls;
-        bool total_out = plan.total_deadline && Clock::now() >= *plan.total_deadline;
+        const auto now = Clock::now();
+        if (got > 0) last_byte = now;
+        const bool any = last_byte.has_value();
+        const bool full = irp->output.size() == length;
+        const bool interval_out = plan.interval && any && now - *last_byte >= *plan.interval;
+        const bool total_out = plan.total_deadline && now >= *plan.total_deadline;
         finished = full || plan.immediate || (plan.return_on_data && any) || interval_out || total_out;
         if (!full && !plan.immediate && !(plan.return_on_data && any)) status = STATUS_TIMEOUT;
+        if (plan.total_deadline) wake_at = plan.total_deadline;
+        if (plan.interval && any && (!wake_at || *last_byte + *plan.interval < *wake_at)) {
+          wake_at = *last_byte + *plan.interval;
+        }
       }
       if (finished && Finish(done, irp, status, irp->output.size())) s.current_read.reset();
       if (finished && s.current_read == irp) finished = false;  // the cancel routine has it
-      if (!finished) port.changed.wait_for(lock, kReadPoll);
+      if (!finished) {
+        if (wake_at) {
+          port.rx_changed.wait_until(lock, *wake_at);
+        } else {
+          port.rx_changed.wait(lock);
+        }
+      }
     }
     ThreadWakeupReadPoll(port);
     RunCompletions(done);
@@ -150,6 +166,7 @@ NTSTATUS SerialRead(PortExtension& port, const kernel::IrpPtr& irp) {
     return STATUS_CANCELLED;
   }
   const SerialTimeouts t = Timeouts(port);
+  bool queued = false;
   {
     std::lock_guard lock(port.cancel_lock);
     SerialState& s = port.serial;
@@ -165,11 +182,62 @@ NTSTATUS SerialRead(PortExtension& port, const kernel::IrpPtr& irp) {
         return STATUS_CANCELLED;
       }
       s.read_queue.push_back(irp);
-      port.read_thread.wake.Release();
-      return STATUS_PENDING;
+      queued = true;
     }
   }
+  if (queued) {
+    port.read_thread.wake.Release();
+    return STATUS_PENDING;
+  }
   ThreadWakeupReadPoll(port);
+  irp->Complete(STATUS_SUCCESS, irp->output.size());
+  return STATUS_SUCCESS;
+}
+
+// 0x1B2F04, the pty bridge's read on demand: what the RX ring holds, then
+// what the data connection has now, straight into the request under the
+// receive side's rules; never waits. The output starts with the data
+// connection's socket (-1 when there is none to watch) and its state.
+NTSTATUS SerialReadNow(PortExtension& port, const kernel::IrpPtr& irp) {
+  if (!port.on_demand_reads.load() || irp->output_length < kBridgeReadHeader) {
+    irp->Complete(STATUS_INVALID_DEVICE_REQUEST);
+    return STATUS_INVALID_DEVICE_REQUEST;
+  }
+  // The bytes land on the stack first and only what came is copied into
+  // the request: a read of one byte costs no 16 KiB buffer to clear.
+  constexpr std::size_t kMostAtOnce = 64 * 1024;
+  std::uint8_t stage[kMostAtOnce];
+  const std::size_t length = std::min(irp->output_length - kBridgeReadHeader, kMostAtOnce);
+  std::uint8_t* out = stage;
+  Completions done;
+  std::size_t got = 0;
+  std::size_t from_ring = 0;
+  int fd = -1;
+  {
+    auto receive = LinkLockReceive(port);
+    {
+      std::lock_guard lock(port.cancel_lock);
+      from_ring = got = port.serial.rx.Take(out, length);
+    }
+    long n = kLinkNoData;
+    if (got < length) n = LinkReadData(port, out + got, length - got);
+    if (n > 0) {
+      std::lock_guard lock(port.cancel_lock);
+      got += LibRxStoreLocked(port, out + got, static_cast<std::size_t>(n), false, done);
+    }
+    // At the end of the stream (or without a socket) there is nothing to
+    // watch until the connection comes back.
+    if (n != 0 && n != -1) fd = LinkDataSocket(port);
+  }
+  if (from_ring > 0) ThreadWakeupReadPoll(port);
+  const DWORD state = port.data.Connected() ? kBridgeDataConnected : 0;
+  irp->output.resize(kBridgeReadHeader + got);
+  for (int i = 0; i < 4; ++i) {
+    irp->output[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<DWORD>(fd) >> (8 * i));
+    irp->output[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(state >> (8 * i));
+  }
+  std::memcpy(irp->output.data() + kBridgeReadHeader, stage, got);
+  RunCompletions(done);
   irp->Complete(STATUS_SUCCESS, irp->output.size());
   return STATUS_SUCCESS;
 }

@@ -28,6 +28,8 @@ class LibRingBuffer {
   // Copies out at most `length` queued bytes; Take removes them.
   std::size_t View(std::uint8_t* out, std::size_t length) const;
   std::size_t Take(std::uint8_t* out, std::size_t length);
+  // Takes back the last `count` bytes stored (at most all queued).
+  void Unput(std::size_t count);
   // The position of `byte` among the queued bytes, or -1.
   long Find(std::uint8_t byte) const;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lvdrv/kernel/irp.h"
+#include "lvdrv/kernel/sync.h"
 
 namespace lvdrv {
 struct PortExtension;
@@ -15,13 +16,24 @@ struct PortExtension;
 namespace lvdrv::serial {
 
 // Requests taken out of the queues under the cancel lock and completed
-// after it is let go, so that no completion runs under the lock.
+// after it is let go, so that no completion runs under the lock; threads
+// to wake are woken then too, before the completions.
 struct Completion {
   kernel::IrpPtr irp;
   NTSTATUS status;
   std::size_t information;
 };
-using Completions = std::vector<Completion>;
+class Completions {
+ public:
+  void push_back(Completion completion) { list_.push_back(std::move(completion)); }
+  void Wake(kernel::Semaphore& semaphore) { wakes_.push_back(&semaphore); }
+  bool empty() const { return list_.empty() && wakes_.empty(); }
+
+ private:
+  friend void RunCompletions(Completions& completions);
+  std::vector<Completion> list_;
+  std::vector<kernel::Semaphore*> wakes_;
+};
 void RunCompletions(Completions& completions);
 
 // Takes a parked request back and queues its completion; false when a
@@ -50,13 +62,27 @@ void TeskKillAllReadsOrWrites(PortExtension& port);
 void SerialSessionReset(PortExtension& port);
 void SerialSessionFree(PortExtension& port);
 
-// The receive side: stores bytes of the data connection in the RX ring.
-void LibRxBufferSaveData(PortExtension& port, const std::uint8_t* bytes, std::size_t length);
+// The receive side: stores bytes of the data connection in the RX ring
+// (null stripping may change them in place).
+void LibRxBufferSaveData(PortExtension& port, std::uint8_t* bytes, std::size_t length);
+// Under the cancel lock: the receive side's rules for bytes of the data
+// connection (null stripping in place, the event character, the counters
+// and the events), then into the RX ring or, reading on demand, straight
+// into a request; the count kept.
+std::size_t LibRxStoreLocked(PortExtension& port, std::uint8_t* bytes, std::size_t length, bool into_ring,
+                             Completions& done);
 std::uint32_t LibRxBufferFreeSpace(PortExtension& port);
 // Empties the TX ring (close, purge).
 void LibTxBufferFlush(PortExtension& port);
 // True when the TX ring is empty and the transmit thread holds no chunk.
 bool SerialTransmitIdle(PortExtension& port);
+// A reconnect: the TX ring's bytes belong to the lost connection and are
+// dropped; a current write that had bytes there ends with a time-out.
+void SerialDropTransmit(PortExtension& port);
+// The write total timeout of the current write expired (timer DPC).
+void TeskWriteTimeout(PortExtension& port);
+// Stops the write timer and waits for a timeout routine still running.
+void SerialStopWriteTimer(PortExtension& port);
 
 // Under the cancel lock: bytes of write requests not yet in the TX ring.
 std::size_t PendingWriteBytesLocked(PortExtension& port);
@@ -66,5 +92,9 @@ void ThreadWrite(PortExtension& port);
 void ThreadRead(PortExtension& port);
 // Runs the port's queued purges; called on the open/close thread.
 void IoctlRunPurges(PortExtension& port);
+// Runs the port's queued drain waits (0x1B2078); on the open/close thread.
+void IoctlRunDrainWaits(PortExtension& port);
+// The pty bridge's read on demand (0x1B2F04).
+NTSTATUS SerialReadNow(PortExtension& port, const kernel::IrpPtr& irp);
 
 }  // namespace lvdrv::serial

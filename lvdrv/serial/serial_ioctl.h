@@ -1,6 +1,8 @@
 // The serial I/O-control codes a port serves (device type 0x1B, buffered).
 #pragma once
 
+#include <cstddef>
+
 #include "platform/win32/types.h"
 
 namespace lvdrv::serial {
@@ -56,6 +58,19 @@ inline constexpr DWORD IOCTL_LVDRV_PEEK = 0x1B2038;
 inline constexpr DWORD IOCTL_LVDRV_NOP = 0x1B203C;
 inline constexpr DWORD IOCTL_LVDRV_WAIT_DRAINED = 0x1B2078;
 inline constexpr DWORD kLvdrvVersion = 0x405;
+
+// Private codes of the in-process pty bridge, refused to programs on the
+// daemon's socket (the numbers they carry are descriptors of lvdrvd).
+// Attach: from now on the bridge reads the data connection on demand; the
+// output is the eventfd that tells it to ask again (4 bytes).
+inline constexpr DWORD IOCTL_LVDRV_BRIDGE_ATTACH = 0x1B2F00;
+// Read now: [socket, int32][state, kBridge* bits][the bytes].
+inline constexpr DWORD IOCTL_LVDRV_BRIDGE_READ = 0x1B2F04;
+inline constexpr std::size_t kBridgeReadHeader = 8;
+inline constexpr DWORD kBridgeDataConnected = 0x1;
+constexpr bool IsBridgeOnlyCode(DWORD code) {
+  return code == IOCTL_LVDRV_BRIDGE_ATTACH || code == IOCTL_LVDRV_BRIDGE_READ;
+}
 
 // Purge mask bits.
 inline constexpr DWORD SERIAL_PURGE_TXABORT = 0x01;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "lvdrv/kernel/irp.h"
 #include "lvdrv/serial/ring_buffer.h"
@@ -98,6 +100,11 @@ struct CommandState {
   std::uint32_t reply_length = 0;
   bool answer47 = false;
   std::uint16_t count47 = 0;
+  // One exchange of command 47 at a time: the classical drain, the close
+  // and the drain-wait request each wait for their own answer. Answers
+  // still owed to exchanges that gave up are not taken for a later one.
+  bool exchange47 = false;
+  int late47 = 0;
   bool answer53 = false;
   std::uint16_t first53 = 0, second53 = 0;
   int poll_byte = -1;  // of the last message 39, until answered
@@ -124,15 +131,28 @@ struct SerialState {
   kernel::IrpPtr pending_wait;
   // Rings.
   LibRingBuffer rx, tx;
-  bool tx_busy = false;  // the transmit thread holds a chunk out of the ring
+  bool tx_busy = false;  // a chunk is out of the TX ring on its way to the link
+  // Bytes ever put into the TX ring and ever taken out of it: positions in
+  // the stream that tell whose bytes a dropped chunk held.
+  std::uint64_t tx_put = 0;
+  std::uint64_t tx_taken = 0;
+  // The transmit thread waits for work; whoever gives it some wakes it.
+  bool tx_thread_idle = false;
+  // The receive thread stopped for want of room in the RX ring; whoever
+  // makes room wakes it.
+  bool rx_starved = false;
   // Write side: the queue (writes, flushes, immediate characters) and the
   // current request.
   std::deque<kernel::IrpPtr> write_queue;
   kernel::IrpPtr current_write;
-  std::size_t write_moved = 0;     // bytes of the current write in the TX ring
-  std::size_t write_left = 0;      // bytes of the current write still to move
-  std::size_t write_dropped = 0;   // bytes of it lost with a dead connection
-  std::uint64_t write_deadline_ms = 0;  // 0: no total timeout
+  std::size_t write_moved = 0;   // bytes of the current write taken: sent at once or put in the TX ring
+  std::size_t write_left = 0;    // bytes of the current write still to take
+  std::size_t write_sent = 0;    // bytes of it the data connection took
+  bool write_lost = false;       // bytes of it were dropped with a dead connection
+  std::uint64_t write_ring_start = 0;  // the TX stream position of its first byte in the ring
+  std::uint64_t write_ring_count = 0;  // bytes of it put into the ring
+  // When the current write's total timeout falls due; none without one.
+  std::optional<std::chrono::steady_clock::time_point> write_deadline;
   bool immediate_pending = false;
   // Read side.
   std::deque<kernel::IrpPtr> read_queue;
@@ -142,6 +162,8 @@ struct SerialState {
   // Purges waiting for the open/close thread, and the one it runs.
   std::deque<kernel::IrpPtr> purge_queue;
   kernel::IrpPtr current_purge;
+  // Drain waits (0x1B2078) waiting for the open/close thread.
+  std::deque<kernel::IrpPtr> drain_queue;
   // Statistics: received, transmitted, frame, serial overrun, buffer
   // overrun and parity error counts.
   std::array<DWORD, 6> stats{};

@@ -1,5 +1,12 @@
 // The write path: the write queue (writes, flushes, immediate characters),
-// the TX ring and the transmit thread.
+// the TX ring, the transmit thread and the write total timeout.
+//
+// A write that finds the transmit side idle (the ring empty, no chunk on
+// its way) is sent at once from its own buffer, on the caller's thread and
+// without waiting; only what the connection does not take now goes
+// through the ring. Bytes keep their order: nothing is sent at once while
+// the ring holds bytes. Classical mode always goes through the ring.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -15,46 +22,83 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::uint64_t NowMs() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
-}
-
 bool IsImmediate(const kernel::IrpPtr& irp) {
   return irp->major() == kernel::IrpMajor::kDeviceControl && irp->code() == IOCTL_SERIAL_IMMEDIATE_CHAR;
 }
 
 bool Classical(const PortExtension& port) { return (port.config.transmission_mode & 1) != 0; }
 
-// Moves what fits of the current write into the TX ring.
-void MoveLocked(PortExtension& port) {
-  SerialState& s = port.serial;
-  if (!s.current_write || s.write_left == 0) return;
-  const auto& data = s.current_write->input;
-  std::size_t stored = s.tx.Put(data.data() + s.write_moved, s.write_left);
-  s.write_moved += stored;
-  s.write_left -= stored;
-  if (stored > 0) port.write_thread.wake.Release();
+// The length of [a0, a1) within [b0, b1).
+std::uint64_t Overlap(std::uint64_t a0, std::uint64_t a1, std::uint64_t b0, std::uint64_t b1) {
+  std::uint64_t from = std::max(a0, b0), to = std::min(a1, b1);
+  return to > from ? to - from : 0;
 }
 
-// Completes the current write with the bytes moved (0 for an immediate
-// character) less those lost with a dead connection.
+// Wakes the transmit thread (once the lock is let go) when it waits for work.
+void WakeTransmitLocked(PortExtension& port, Completions& done) {
+  if (!port.serial.tx_thread_idle) return;
+  port.serial.tx_thread_idle = false;
+  done.Wake(port.write_thread.wake);
+}
+
+// Moves what fits of the current write into the TX ring.
+void MoveLocked(PortExtension& port, Completions& done) {
+  SerialState& s = port.serial;
+  if (!s.current_write || s.write_left == 0 || s.write_lost) return;
+  const auto& data = s.current_write->input;
+  std::size_t stored = s.tx.Put(data.data() + s.write_moved, s.write_left);
+  s.tx_put += stored;
+  s.write_ring_count += stored;
+  s.write_moved += stored;
+  s.write_left -= stored;
+  if (stored > 0) WakeTransmitLocked(port, done);
+}
+
+// Sends what the connection takes now of a write that found the transmit
+// side idle.
+void SendInlineLocked(PortExtension& port) {
+  SerialState& s = port.serial;
+  if (Classical(port) || s.write_left == 0 || s.tx.Queued() != 0 || s.tx_busy) return;
+  const auto& data = s.current_write->input;
+  std::size_t sent = LinkTrySendData(port, data.data() + s.write_moved, s.write_left);
+  s.write_moved += sent;
+  s.write_left -= sent;
+  s.write_sent += sent;
+  s.stats[1] += static_cast<DWORD>(sent);
+}
+
+// Completes the current write: with the bytes it moved, or, when some of
+// them were dropped with a dead connection, with those the connection
+// took. An immediate character reports 0.
 void CompleteCurrentLocked(PortExtension& port, NTSTATUS status, Completions& done) {
   SerialState& s = port.serial;
   kernel::IrpPtr irp = s.current_write;
-  std::size_t moved = s.write_moved - (s.write_dropped < s.write_moved ? s.write_dropped : s.write_moved);
+  std::size_t count = s.write_lost ? s.write_sent : s.write_moved;
   if (IsImmediate(irp)) {
-    moved = 0;
+    count = 0;
     s.immediate_pending = false;
   }
   // When a cancel has it, the cancel routine completes it and goes on.
-  if (Finish(done, irp, status, moved)) s.current_write.reset();
+  if (Finish(done, irp, status, count)) {
+    s.current_write.reset();
+    port.globals->timers.CancelTimer(port.write_timer);
+  }
 }
 
-std::uint64_t WriteDeadline(PortExtension& port, std::size_t length) {
+std::optional<Clock::time_point> WriteDeadline(PortExtension& port, std::size_t length) {
   std::lock_guard lock(port.timeouts_lock);
   std::uint64_t total = TotalTimeoutMs(length, port.timeouts.write_multiplier, port.timeouts.write_constant);
-  return total == 0 ? 0 : NowMs() + total;
+  if (total == 0) return std::nullopt;
+  return Clock::now() + std::chrono::milliseconds(total);
+}
+
+void ArmWriteTimerLocked(PortExtension& port) {
+  const auto& deadline = port.serial.write_deadline;
+  if (!deadline) return;
+  // The timer counts whole milliseconds: rounded up, it never fires early.
+  auto delay = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+  if (delay.count() < 0) delay = std::chrono::milliseconds(0);
+  port.globals->timers.SetTimer(port.write_timer, delay, port.write_timeout_dpc);
 }
 
 // Starts queued requests until one stays current (TeskGetNextWrite).
@@ -72,13 +116,29 @@ void StartNextWriteLocked(PortExtension& port, Completions& done) {
       continue;
     }
     s.current_write = irp;
-    s.write_moved = s.write_dropped = 0;
+    s.write_moved = s.write_sent = 0;
+    s.write_lost = false;
+    s.write_ring_start = s.tx_put;
+    s.write_ring_count = 0;
     s.write_left = irp->input.size();
-    s.write_deadline_ms = WriteDeadline(port, s.write_left);
-    MoveLocked(port);
-    if (s.write_left == 0 && !Classical(port)) CompleteCurrentLocked(port, STATUS_SUCCESS, done);
+    s.write_deadline = WriteDeadline(port, s.write_left);
+    SendInlineLocked(port);
+    MoveLocked(port, done);
+    if (s.write_left == 0 && !Classical(port)) {
+      CompleteCurrentLocked(port, STATUS_SUCCESS, done);
+    } else {
+      ArmWriteTimerLocked(port);
+    }
   }
   if (!s.current_write && s.write_queue.empty()) RaiseEventsLocked(port, EV_TXEMPTY, done);
+}
+
+// A high-performance write is done once all of it is taken.
+void CompleteIfTakenLocked(PortExtension& port, Completions& done) {
+  SerialState& s = port.serial;
+  if (!s.current_write || s.write_left != 0 || s.write_lost || Classical(port)) return;
+  CompleteCurrentLocked(port, STATUS_SUCCESS, done);
+  if (!s.current_write) StartNextWriteLocked(port, done);
 }
 
 // The cancel routine of a queued or current write.
@@ -89,10 +149,11 @@ void WriteCancel(PortExtension& port, const kernel::IrpPtr& irp) {
     std::lock_guard lock(port.cancel_lock);
     SerialState& s = port.serial;
     if (s.current_write == irp) {
-      moved = IsImmediate(irp) ? 0 : s.write_moved;
+      moved = IsImmediate(irp) ? 0 : (s.write_lost ? s.write_sent : s.write_moved);
       if (IsImmediate(irp)) s.immediate_pending = false;
       s.current_write.reset();
       s.write_left = 0;
+      port.globals->timers.CancelTimer(port.write_timer);
       StartNextWriteLocked(port, done);
     } else {
       std::erase(s.write_queue, irp);
@@ -103,49 +164,97 @@ void WriteCancel(PortExtension& port, const kernel::IrpPtr& irp) {
 }
 
 // Sends one chunk; a failed send is retried every 20 ms while the command
-// connection is up; the bytes finally not sent.
-std::size_t SendChunk(PortExtension& port, const std::uint8_t* bytes, std::size_t length) {
+// connection is up; the count sent. A chunk belongs to the connection it
+// was taken for: after a reconnect what is left of it is dropped, not sent
+// into the new session.
+std::size_t SendChunk(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::uint64_t connection) {
   std::size_t done = 0;
   for (;;) {
     std::size_t sent = 0;
-    LinkWriteDataTcp1(port, bytes + done, length - done, sent);
+    LinkWriteDataTcp1(port, bytes + done, length - done, sent, connection);
     done += sent;
     if (done == length) break;
-    if (port.write_thread.exit.load() || !port.command.Connected() ||
-        (port.flags.load() & kPortSessionOpen) == 0) {
+    DWORD flags = port.flags.load();
+    if (port.write_thread.exit.load() || !port.command.Connected() || (flags & kPortSessionOpen) == 0 ||
+        (flags & kPortShutDown) != 0 || LinkDataGeneration(port) != connection) {
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  std::lock_guard lock(port.cancel_lock);
-  port.serial.stats[1] += static_cast<DWORD>(done);
-  return length - done;
+  return done;
+}
+
+// After a chunk [start, start + length) of the TX stream, taken for the
+// data connection `connection`, went out as far as `sent`: the current
+// write's share of it. When the rest was dropped with a dead connection,
+// the bytes the ring holds for that connection go too (after a reconnect
+// they are gone already, and what the ring holds is for the new one); a
+// current write that lost bytes ends with a time-out and the count of its
+// bytes the connection took.
+void AccountChunkLocked(PortExtension& port, std::uint64_t start, std::size_t length, std::size_t sent,
+                        std::uint64_t connection, Completions& done) {
+  SerialState& s = port.serial;
+  const std::uint64_t own_start = s.write_ring_start, own_end = s.write_ring_start + s.write_ring_count;
+  if (s.current_write) s.write_sent += Overlap(start, start + sent, own_start, own_end);
+  if (sent == length) return;
+  std::uint64_t dropped_end = start + length;
+  if (LinkDataGeneration(port) == connection) {
+    dropped_end = s.tx_put;
+    s.tx.Flush();
+    s.tx_taken = s.tx_put;
+  }
+  if (!s.current_write || Overlap(start + sent, dropped_end, own_start, own_end) == 0) return;
+  s.write_lost = true;
+  CompleteCurrentLocked(port, STATUS_TIMEOUT, done);
+  if (!s.current_write) StartNextWriteLocked(port, done);
+}
+
+// The data connection is down: a current write with bytes still to take
+// cannot go on and ends with a time-out; bytes of it still waiting in the
+// ring go with the connection, so it then reports those that were sent.
+void EndWriteOnDeadLinkLocked(PortExtension& port, Completions& done) {
+  SerialState& s = port.serial;
+  if (port.data.Connected() || !s.current_write || s.write_left == 0 || s.write_lost) return;
+  const std::uint64_t own_start = s.write_ring_start, own_end = s.write_ring_start + s.write_ring_count;
+  s.write_lost = Overlap(s.tx_taken, s.tx_put, own_start, own_end) > 0;
+  CompleteCurrentLocked(port, STATUS_TIMEOUT, done);
+  if (!s.current_write) StartNextWriteLocked(port, done);
 }
 
 // Sends the TX ring out, refilling it from the current write.
 void PumpTransmit(PortExtension& port, std::uint8_t* chunk) {
   for (;;) {
     std::size_t length = 0;
+    std::uint64_t start = 0;
+    std::uint64_t connection = 0;
     Completions done;
     {
       std::lock_guard lock(port.cancel_lock);
       SerialState& s = port.serial;
-      if (s.tx.Allocated()) length = s.tx.Take(chunk, kSendChunk);
+      // Read before the bytes are taken: a reconnect empties the ring after
+      // it counted the connection, so these bytes belong to this one.
+      connection = LinkDataGeneration(port);
+      EndWriteOnDeadLinkLocked(port, done);  // before a chunk is out: all not sent counts
+      if (s.tx.Allocated()) {
+        start = s.tx_taken;
+        length = s.tx.Take(chunk, kSendChunk);
+        s.tx_taken += length;
+      }
+      // Set before the next write may start: it must not be sent at once
+      // ahead of this chunk.
       s.tx_busy = length > 0;
+      MoveLocked(port, done);
+      CompleteIfTakenLocked(port, done);
     }
+    RunCompletions(done);
     if (length == 0) return;
-    std::size_t lost = SendChunk(port, chunk, length);
+    std::size_t sent = SendChunk(port, chunk, length, connection);
     {
       std::lock_guard lock(port.cancel_lock);
       SerialState& s = port.serial;
       s.tx_busy = false;
-      if (s.current_write) s.write_dropped += lost;
-      bool had_left = s.write_left > 0;
-      MoveLocked(port);
-      if (s.current_write && had_left && s.write_left == 0 && !Classical(port)) {
-        CompleteCurrentLocked(port, STATUS_SUCCESS, done);
-        StartNextWriteLocked(port, done);
-      }
+      s.stats[1] += static_cast<DWORD>(sent);
+      AccountChunkLocked(port, start, length, sent, connection, done);
     }
     RunCompletions(done);
   }
@@ -154,46 +263,45 @@ void PumpTransmit(PortExtension& port, std::uint8_t* chunk) {
 // Classical mode: waits until the server's output queue is empty, the
 // write is gone, or its total timeout passed.
 void AwaitServerDrained(PortExtension& port, const kernel::IrpPtr& irp) {
+  auto gone = [&port, &irp] { return port.serial.current_write != irp; };  // under the cancel lock
   while (port.command.Connected() && !port.write_thread.exit.load()) {
     {
       std::lock_guard lock(port.cancel_lock);
-      if (port.serial.current_write != irp) return;
-      if (port.serial.write_deadline_ms != 0 && NowMs() >= port.serial.write_deadline_ms) return;
+      if (gone()) return;
     }
-    auto count = sio::SioWaitOQueue(port, static_cast<DWORD>(lv::timing::kDrvClassicalDrainWait.real.count()));
+    auto count = sio::SioWaitOQueue(port, static_cast<DWORD>(lv::timing::kDrvClassicalDrainWait.real.count()), gone);
     if (count && *count == 0) return;
   }
 }
 
-// Ends the current write once all of it is sent, or when it timed out.
-void FinishCurrentWrite(PortExtension& port) {
+// Classical mode: ends the current write once all of it is sent and the
+// server's output queue is empty (or the command connection went down).
+void FinishClassicalWrite(PortExtension& port) {
+  if (!Classical(port)) return;
   kernel::IrpPtr irp;
-  bool all_moved = false;
   {
     std::lock_guard lock(port.cancel_lock);
     SerialState& s = port.serial;
     irp = s.current_write;
-    if (!irp) return;
-    all_moved = s.write_left == 0 && s.tx.Queued() == 0 && !s.tx_busy;
+    if (!irp || s.write_left != 0 || s.tx.Queued() != 0 || s.tx_busy) return;
   }
-  if (all_moved && Classical(port)) AwaitServerDrained(port, irp);
+  AwaitServerDrained(port, irp);
   Completions done;
   {
     std::lock_guard lock(port.cancel_lock);
     SerialState& s = port.serial;
-    if (s.current_write != irp) return;
-    bool expired = s.write_deadline_ms != 0 && NowMs() >= s.write_deadline_ms;
-    if (all_moved && !expired) {
-      // Classical: the answer came, or the command connection went down;
-      // either way nothing is left, so only bytes dropped on the way make
-      // it a time-out.
-      CompleteCurrentLocked(port, s.write_dropped == 0 ? STATUS_SUCCESS : STATUS_TIMEOUT, done);
-    } else if (expired || (s.write_left > 0 && !port.data.Connected())) {
-      CompleteCurrentLocked(port, STATUS_TIMEOUT, done);
-    }
+    if (s.current_write != irp || port.write_thread.exit.load()) return;
+    CompleteCurrentLocked(port, s.write_lost ? STATUS_TIMEOUT : STATUS_SUCCESS, done);
     if (!s.current_write) StartNextWriteLocked(port, done);
   }
   RunCompletions(done);
+}
+
+// Under the cancel lock: the transmit thread has something to do.
+bool TransmitWorkLocked(const PortExtension& port) {
+  const SerialState& s = port.serial;
+  if (!s.tx.Allocated()) return false;
+  return s.tx.Queued() != 0 || (s.current_write && s.write_left != 0 && !s.write_lost);
 }
 
 }  // namespace
@@ -226,23 +334,59 @@ std::size_t PendingWriteBytesLocked(PortExtension& port) {
   return total;
 }
 
+void TeskWriteTimeout(PortExtension& port) {
+  Completions done;
+  {
+    std::lock_guard lock(port.cancel_lock);
+    SerialState& s = port.serial;
+    if (!s.current_write || !s.write_deadline) return;
+    if (Clock::now() < *s.write_deadline) {
+      ArmWriteTimerLocked(port);
+      return;
+    }
+    CompleteCurrentLocked(port, STATUS_TIMEOUT, done);
+    if (!s.current_write) StartNextWriteLocked(port, done);
+  }
+  RunCompletions(done);
+}
+
+void SerialDropTransmit(PortExtension& port) {
+  Completions done;
+  {
+    std::lock_guard lock(port.cancel_lock);
+    SerialState& s = port.serial;
+    const std::uint64_t from = s.tx_taken, to = s.tx_put;
+    s.tx.Flush();
+    s.tx_taken = s.tx_put;
+    const std::uint64_t own_start = s.write_ring_start, own_end = s.write_ring_start + s.write_ring_count;
+    if (s.current_write && Overlap(from, to, own_start, own_end) > 0) {
+      s.write_lost = true;
+      CompleteCurrentLocked(port, STATUS_TIMEOUT, done);
+      if (!s.current_write) StartNextWriteLocked(port, done);
+    }
+  }
+  RunCompletions(done);
+}
+
+void SerialStopWriteTimer(PortExtension& port) {
+  port.globals->timers.CancelTimer(port.write_timer);
+  port.globals->timers.Flush();
+}
+
 void ThreadWrite(PortExtension& port) {
   ThreadBlock& block = port.write_thread;
   std::vector<std::uint8_t> chunk(kSendChunk);
   for (;;) {
-    bool current = false;
+    bool idle = false;
     {
       std::lock_guard lock(port.cancel_lock);
-      current = port.serial.current_write != nullptr;
+      idle = !TransmitWorkLocked(port);
+      port.serial.tx_thread_idle = idle;
     }
-    if (current) {
-      block.wake.Wait(std::chrono::milliseconds(10));
-    } else {
-      block.wake.Wait();
-    }
+    if (idle) block.wake.Wait();
     if (block.exit.load()) break;
     PumpTransmit(port, chunk.data());
-    FinishCurrentWrite(port);
+    FinishClassicalWrite(port);
   }
 }
 

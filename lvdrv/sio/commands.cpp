@@ -2,6 +2,7 @@
 #include "lvdrv/sio/commands.h"
 
 #include <chrono>
+#include <functional>
 
 #include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
@@ -235,14 +236,33 @@ Clock::time_point AnswerDeadline(DWORD ms, int extra_polls) {
 
 }  // namespace
 
-std::optional<std::uint16_t> SioWaitOQueue(PortExtension& port, DWORD ms) {
+std::optional<std::uint16_t> SioWaitOQueue(PortExtension& port, DWORD ms, const std::function<bool()>& give_up) {
+  CommandState& state = port.serial.command;
+  auto gave_up = [&] { return give_up && give_up(); };
+  const auto deadline = AnswerDeadline(ms, 2);
+  {
+    // One exchange at a time, so that each caller waits for its own answer.
+    std::unique_lock lock(port.cancel_lock);
+    if (!WaitWhileUp(port, lock, deadline, [&] { return !state.exchange47 || gave_up(); }) || gave_up()) {
+      return std::nullopt;
+    }
+    state.exchange47 = true;
+  }
   std::vector<std::uint8_t> payload;
   PutU32(payload, ms);
-  if (!SendAsync(port, kCmdWaitOutQueue, payload)) return std::nullopt;
-  std::unique_lock lock(port.cancel_lock);
-  CommandState& state = port.serial.command;
-  if (!WaitWhileUp(port, lock, AnswerDeadline(ms, 2), [&] { return state.answer47; })) return std::nullopt;
-  return state.count47;
+  bool sent = SendAsync(port, kCmdWaitOutQueue, payload);
+  std::optional<std::uint16_t> count;
+  {
+    std::unique_lock lock(port.cancel_lock);
+    if (sent && WaitWhileUp(port, lock, deadline, [&] { return state.answer47 || gave_up(); }) && state.answer47) {
+      count = state.count47;
+    } else if (sent) {
+      ++state.late47;  // its answer, should it still come, is not for the next exchange
+    }
+    state.exchange47 = false;
+  }
+  port.changed.notify_all();
+  return count;
 }
 
 std::optional<std::pair<std::uint16_t, std::uint16_t>> VosiFuncCleanBufferStart(PortExtension& port,

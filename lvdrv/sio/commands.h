@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -43,8 +44,9 @@ bool SioPretendXoff(PortExtension& port);    // 52
 bool VosiFuncCleanBufferStop(PortExtension& port);  // 54
 
 // 47: the bytes still in the server's output queue, waiting up to `ms`
-// (as the server is asked) for the answer.
-std::optional<std::uint16_t> SioWaitOQueue(PortExtension& port, DWORD ms);
+// (as the server is asked) for the answer. One exchange runs at a time;
+// `give_up` (asked under the cancel lock) ends the wait early.
+std::optional<std::uint16_t> SioWaitOQueue(PortExtension& port, DWORD ms, const std::function<bool()>& give_up = {});
 // 53: the two counts of the answer (direction 1 transmit, 0 receive).
 std::optional<std::pair<std::uint16_t, std::uint16_t>> VosiFuncCleanBufferStart(PortExtension& port,
                                                                                  std::uint8_t direction, DWORD ms);

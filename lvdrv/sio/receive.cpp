@@ -65,6 +65,10 @@ void SioHandleFrame(PortExtension& port, const std::vector<std::uint8_t>& frame)
         wake_poll = true;
         break;
       case kCmdWaitOutQueue:
+        if (command.late47 > 0) {
+          --command.late47;  // owed to an exchange that gave up waiting
+          break;
+        }
         command.count47 = U16(frame, 2);
         command.answer47 = true;
         break;

@@ -16,11 +16,15 @@ bool BothUp(const PortExtension& port) { return port.command.Connected() && port
 
 // After a reconnect: the settings again, in the order the server expects.
 void ResendSettings(PortExtension& port) {
-  if ((port.config.transmission_mode & 1) != 0) {
-    // A classical write waiting for the old session's answer goes on.
+  {
+    // Answers owed by the old session never come.
     std::lock_guard lock(port.cancel_lock);
-    port.serial.command.count47 = 0;
-    port.serial.command.answer47 = true;
+    port.serial.command.late47 = 0;
+    if ((port.config.transmission_mode & 1) != 0) {
+      // A classical write waiting for the old session's answer goes on.
+      port.serial.command.count47 = 0;
+      port.serial.command.answer47 = true;
+    }
   }
   port.changed.notify_all();
   if (auto status = sio::SioPortInit(port)) {
@@ -31,14 +35,15 @@ void ResendSettings(PortExtension& port) {
   sio::SioXonXoff(port);
   sio::SioTxFifo(port);
   sio::SioFlush(port, sio::kFlushBoth);
-  port.read_poll_thread.wake.Release();
-  port.write_thread.wake.Release();
+  ThreadForceReadPoll(port);
 }
 
 // One reconnect attempt; true when both connections are up again.
 bool Reconnect(PortExtension& port) {
   port.flags.fetch_or(kPortReconnecting);
   LinkDisconnect(port);
+  // What the TX ring holds was for the lost connection.
+  serial::SerialDropTransmit(port);
   {
     std::lock_guard lock(port.cancel_lock);
     port.serial.command.reassembler.Reset();
@@ -57,7 +62,8 @@ void ThreadPoll(PortExtension& port) {
     if ((port.flags.load() & kPortReconnecting) == 0) block.wake.Wait(lv::timing::Scaled(lv::timing::kDrvKeepAliveSilence));
     if (block.exit.load()) break;
     const DWORD flags = port.flags.load();
-    const bool closing = (flags & kPortClosing) != 0;
+    // After the system's shutdown notification a port never reconnects.
+    const bool closing = (flags & (kPortClosing | kPortShutDown)) != 0;
     if ((flags & kPortSessionOpen) == 0 || closing) {
       // A close ends a reconnect: nothing else would clear the flag.
       port.flags.fetch_and(~kPortReconnecting);
@@ -98,6 +104,13 @@ bool TeskStartThreads(PortExtension& port) {
 }
 
 void TeskStopThreads(PortExtension& port) {
+  {
+    // The read thread may sleep on `rx_changed` for a read: it sees the exit
+    // flag under the lock, so the notify below cannot come too early.
+    std::lock_guard lock(port.cancel_lock);
+    port.read_thread.exit.store(true);
+  }
+  port.rx_changed.notify_all();
   for (ThreadBlock* block :
        {&port.ctrl_thread, &port.read_poll_thread, &port.poll_thread, &port.write_thread, &port.read_thread}) {
     ThreadClose(*block);

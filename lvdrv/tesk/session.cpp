@@ -47,7 +47,6 @@ int DrainServerOutput(PortExtension& port) {
   int previous = -1;
   int repeats = 0;
   while (port.command.Connected()) {
-    port.write_thread.wake.Release();
     auto count = sio::SioWaitOQueue(port, static_cast<DWORD>(lv::timing::kDrvCloseQueueWait.real.count()));
     if (!count) break;
     last = *count;
@@ -67,7 +66,11 @@ bool TeskOpen(PortExtension& port) {
   serial::SerialSessionReset(port);
   InstallHooks(port);
   port.traffic.store(false);
+  LinkSetOnDemandReads(port, false);
   if (!LinkOpen(port) || !LinkSetEvent(port) || !LinkConnect(port)) return false;
+  // The connect is traffic: a keep-alive tick now would find the session
+  // silent before its first command had a reply.
+  port.traffic.store(true);
   port.flags.fetch_or(kPortSessionOpen);
   if (auto status = sio::SioPortInit(port)) {
     std::lock_guard lock(port.cancel_lock);
@@ -76,13 +79,15 @@ bool TeskOpen(PortExtension& port) {
   if (port.globals->resent_timeout != 0) sio::SioResentTimeOut(port);
   sio::SioTxFifo(port);
   sio::SioXonXoff(port);
-  port.read_poll_thread.wake.Release();
+  ThreadForceReadPoll(port);
   return true;
 }
 
 void TeskClose(PortExtension& port) {
   EndReconnect(port);
-  if (port.command.Connected()) {
+  // After the system's shutdown notification the connections are gone:
+  // nothing is left to drain.
+  if (port.command.Connected() && (port.flags.load() & kPortShutDown) == 0) {
     sio::SioFlush(port, sio::kFlushReceive);
     for (int i = 0; i < 10 && BothUp(port) && serial::LibRxBufferFreeSpace(port) < serial::LibRingBuffer::kSize - 1;
          ++i) {
@@ -91,10 +96,10 @@ void TeskClose(PortExtension& port) {
         std::lock_guard lock(port.cancel_lock);
         port.serial.rx.Flush();
       }
-      ThreadWakeupReadPoll(port);
+      ThreadForceReadPoll(port);
     }
   }
-  int last = DrainServerOutput(port);
+  int last = (port.flags.load() & kPortShutDown) == 0 ? DrainServerOutput(port) : -1;
   serial::LibTxBufferFlush(port);
   if (last > 0) {
     sio::SioFlush(port, sio::kFlushBoth);
@@ -106,7 +111,9 @@ void TeskClose(PortExtension& port) {
   }
   LinkDisconnect(port);
   LinkClose(port);
+  LinkSetOnDemandReads(port, false);
   port.flags.fetch_and(~(kPortSessionOpen | kPortReconnecting));
+  serial::SerialStopWriteTimer(port);
   serial::SerialSessionFree(port);
 }
 
@@ -123,12 +130,16 @@ void ThreadCtrl(PortExtension& port) {
         LinkClearInterrupt(port);
         // Checked after the clear: a cancel or unload from now on leaves
         // the abort signalled, one from before is seen here.
-        bool refused = block.exit.load() || (request->irp && request->irp->IsCancelled());
+        bool refused = block.exit.load() || (request->irp && request->irp->IsCancelled()) ||
+                       (port.flags.load() & kPortShutDown) != 0;
         if (refused || !TeskOpen(port)) TeskClose(port);
       } else if (request->code == kCtrlClose) {
         TeskClose(port);
       } else if (request->code == kCtrlPurge) {
         serial::IoctlRunPurges(port);
+        continue;
+      } else if (request->code == kCtrlDrainWait) {
+        serial::IoctlRunDrainWaits(port);
         continue;
       } else {
         continue;
@@ -143,24 +154,43 @@ void ThreadCtrl(PortExtension& port) {
 }
 
 void ThreadWakeupReadPoll(PortExtension& port) {
-  if (serial::LibRxBufferFreeSpace(port) >= serial::kReceiveChunk) port.read_poll_thread.wake.Release();
+  bool wake = false;
+  {
+    std::lock_guard lock(port.cancel_lock);
+    serial::SerialState& s = port.serial;
+    wake = s.rx_starved && s.rx.FreeSpace() >= serial::kReceiveChunk;
+    if (wake) s.rx_starved = false;
+  }
+  if (wake) port.read_poll_thread.wake.Release();
 }
 
+void ThreadForceReadPoll(PortExtension& port) { port.read_poll_thread.wake.Release(); }
+
 // Reads while the ring has room for a whole receive and data is there;
-// the reactor wakes the thread when more arrives, reads when room frees.
+// the reactor wakes the thread when more arrives, a reader that makes room
+// when the ring was too full. Each receive and its store happen with the
+// receive side held, so that a bridge reading on demand sees the stream
+// in order.
 void ThreadReadPoll(PortExtension& port) {
   ThreadBlock& block = port.read_poll_thread;
   std::uint8_t buffer[serial::kReceiveChunk];
   for (;;) {
     block.wake.Wait();
     if (block.exit.load()) break;
+    bool stored = false;
     while ((port.flags.load() & kPortSessionOpen) != 0) {
-      std::uint32_t room = serial::LibRxBufferFreeSpace(port);
-      if (room < serial::kReceiveChunk) break;
+      auto receive = LinkLockReceive(port);
+      {
+        std::lock_guard lock(port.cancel_lock);
+        port.serial.rx_starved = port.serial.rx.FreeSpace() < serial::kReceiveChunk;
+        if (port.serial.rx_starved) break;
+      }
       long got = LinkReadData(port, buffer, serial::kReceiveChunk);
       if (got <= 0) break;
       serial::LibRxBufferSaveData(port, buffer, static_cast<std::size_t>(got));
+      stored = true;
     }
+    if (stored) LinkSignalAttention(port);
   }
 }
 

@@ -17,8 +17,12 @@ void TeskClose(PortExtension& port);
 void ThreadCtrl(PortExtension& port);
 // The receive thread: moves data of the data connection into the RX ring.
 void ThreadReadPoll(PortExtension& port);
-// Wakes the receive thread when the RX ring has room for a whole receive.
+// Wakes the receive thread when it stopped for want of room and the RX
+// ring now has room for a whole receive.
 void ThreadWakeupReadPoll(PortExtension& port);
+// Wakes the receive thread to read what the data connection holds (open,
+// reconnect, purge and close).
+void ThreadForceReadPoll(PortExtension& port);
 // The keep-alive and reconnect thread.
 void ThreadPoll(PortExtension& port);
 // SessionRecovery is on.

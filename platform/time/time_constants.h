@@ -70,6 +70,9 @@ inline constexpr TimeConstant kDrvPurgeCleanWait{"lvdrv purge clean wait", Ms(10
 inline constexpr TimeConstant kDrvPurgeSettle{"lvdrv purge settle", Ms(100)};
 // How often the pty bridge looks for ports added or removed at run time.
 inline constexpr TimeConstant kDrvPtyRescan{"lvdrv pty bridge rescan", Ms(1000)};
+// After a program's last close, the bridge gives up sending what it wrote
+// when the device takes nothing for this long.
+inline constexpr TimeConstant kDrvPtyDrainStall{"lvdrv pty drain stall", Ms(5000)};
 
 // --- devsim ------------------------------------------------------------------
 

@@ -115,6 +115,25 @@ TEST(TimerQueueTest, ARemovedDpcDoesNotRun) {
   EXPECT_FALSE(ran.load());
 }
 
+// The timer thread sleeps until the earliest timer is due; that timer
+// may be cancelled (its entry freed) meanwhile, and a later one still runs.
+TEST(TimerQueueTest, ATimerCancelledWhileTheThreadWaitsForItNeverRuns) {
+  TimerQueue queue;
+  std::atomic<int> ran{0};
+  Dpc cancelled([&] { ran.fetch_add(100); }), later([&] { ran.fetch_add(1); });
+  Timer t_cancelled, t_later;
+  queue.SetTimer(t_cancelled, milliseconds(40), cancelled);
+  queue.SetTimer(t_later, milliseconds(80), later);
+  std::this_thread::sleep_for(milliseconds(10));  // the thread waits for the first
+  EXPECT_TRUE(queue.CancelTimer(t_cancelled));
+  auto start = std::chrono::steady_clock::now();
+  while (ran.load() == 0 && std::chrono::steady_clock::now() - start < milliseconds(2000)) {
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  queue.Flush();
+  EXPECT_EQ(1, ran.load());
+}
+
 TEST(ErrorLogTest, WritesCodeAndInsertionToFileAndMemory) {
   ErrorLog log(ErrorLog::DefaultPath());
   ASSERT_TRUE(lv::os::EnsurePrivateDir(lv::os::RunDir()));

@@ -12,6 +12,7 @@
 #include "tests/lvdrv/driver_fixture.h"
 #include "tests/lvdrv/port_io.h"
 #include "tests/lvdrv/scripted_device.h"
+#include "tests/lvdrv/scripted_port_fixture.h"
 #include "tests/lvdrv/serial_bytes.h"
 
 namespace lvdrvtest {
@@ -76,60 +77,6 @@ TEST(ProtocolEncodingTest, BaudIndexAndLineByte) {
 }
 
 // ---- a port on a scripted device -------------------------------------------
-
-class PortSessionTest : public DriverFixture {
- protected:
-  void TearDown() override {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    if (device_) device_->Stop();
-    DriverFixture::TearDown();
-    if (device_) device_.reset();
-    server_.reset();
-  }
-
-  // Starts the device at 127.s.30.n and opens its port 1 as COM7.
-  // `stall_data`: the device never reads the data connection.
-  bool OpenPort(int n, BYTE mode = 0, DWORD recovery = 1, DWORD resent = 0, bool stall_data = false) {
-    server_ = std::make_unique<ChannelServer>(devsim::channels::ChannelOptions{Loopback(30, n), false, {}, stall_data});
-    std::string error;
-    if (!StartChannels(*server_, error)) {
-      skipped_ = error;
-      return false;
-    }
-    device_ = std::make_unique<ScriptedDevice>(*server_, 1);
-    device_->Start();
-    WriteParameters(0, 0, recovery, 0);
-    WriteDword(ParametersKey(), "ResentTimeOut", resent);
-    StartDriver();
-    if (AddPort(Loopback(30, n), 1, 7, mode) != STATUS_SUCCESS) return false;
-    NTSTATUS status = STATUS_SUCCESS;
-    handle_ = lv::devio::RawOpen("\\\\.\\COM7", status);
-    return handle_ != INVALID_HANDLE_VALUE;
-  }
-
-  lv::devio::RawResult Ioctl(DWORD code, const Bytes& in = {}, DWORD out = 0) {
-    return lv::devio::RawIoctl(handle_, code, in, out);
-  }
-
-  // Frames of the device log starting at `from`.
-  std::vector<Bytes> CommandsFrom(std::size_t from) {
-    auto all = device_->Commands();
-    return std::vector<Bytes>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
-  }
-
-  bool SendCommand(const Bytes& bytes) { return server_->Send(device_->CommandPort(), bytes); }
-  bool SendData(const Bytes& bytes) { return server_->Send(device_->DataPort(), bytes); }
-
-  lvdrv::kernel::DeviceObject& Device() { return *Port(7)->config.device; }
-
-  std::unique_ptr<ChannelServer> server_;
-  std::unique_ptr<ScriptedDevice> device_;
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-  std::string skipped_;
-};
-
-#define OPEN_PORT(...) LVDRV_OPENED_OR_SKIP(OpenPort(__VA_ARGS__), skipped_)
 
 TEST_F(PortSessionTest, TheFirstOpenSendsTheSettingsWithTheHostName) {
   OPEN_PORT(1);

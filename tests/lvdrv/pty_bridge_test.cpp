@@ -19,7 +19,7 @@
 #include "lvdrv/ptybridge/pty_modes.h"
 #include "platform/profile/profile.h"
 #include "tests/lvdrv/driver_fixture.h"
-#include "tests/lvdrv/python_serial.h"
+#include "tests/lvdrv/pty_bridge_fixture.h"
 
 namespace lvdrvtest {
 namespace {
@@ -87,51 +87,6 @@ TEST(PtySettingsTest, HandflowFollowsCrtsctsIxonAndIxoff) {
 }
 
 // ---- the bridge on a modelled port --------------------------------------------
-
-class PtyBridgeTest : public DriverFixture {
- protected:
-  void TearDown() override {
-    if (bridge_) bridge_->Stop();
-    bridge_.reset();
-    DriverFixture::TearDown();
-    server_.reset();
-  }
-
-  // A modelled loopback port at 127.s.40.n as COM9 (or, unreachable, a
-  // port nobody listens on) and the bridge; false when the device server
-  // cannot listen (ports below 1024 need root).
-  bool Start(int n, bool reachable = true, DWORD recovery = 1) {
-    if (reachable) {
-      devsim::channels::SerialOptions serial;
-      serial.paced = false;
-      server_ = std::make_unique<ChannelServer>(
-          devsim::channels::ChannelOptions{Loopback(40, n), false, {}, false, serial});
-      if (!StartChannels(*server_, skipped_)) return false;
-    }
-    WriteParameters(0, 0, recovery, 1);
-    StartDriver();
-    EXPECT_EQ(STATUS_SUCCESS, AddPort(Loopback(40, n), 1, 9));
-    bridge_ = std::make_unique<lvdrv::ptybridge::Bridge>(*driver_);
-    std::string error;
-    EXPECT_TRUE(bridge_->Start(error)) << error;
-    return true;
-  }
-
-  std::string Link() const { return lvdrv::ptybridge::Bridge::LinkFolder() + "/COM9"; }
-
-  bool WaitForRecord(const std::function<bool(const CommandRecord&)>& match) {
-    return server_->Serial(1)->WaitForRecord(match, milliseconds(10000));
-  }
-
-  std::unique_ptr<ChannelServer> server_;
-  std::unique_ptr<lvdrv::ptybridge::Bridge> bridge_;
-  std::string skipped_;
-};
-
-#define START_BRIDGE(...)                                               \
-  do {                                                                  \
-    if (!Start(__VA_ARGS__)) GTEST_SKIP() << "devsim: " << skipped_;    \
-  } while (0)
 
 TEST_F(PtyBridgeTest, EachMappedPortIsLinkedAsAPtyAndFollowsRemoval) {
   START_BRIDGE(1);

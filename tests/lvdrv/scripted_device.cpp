@@ -1,5 +1,7 @@
 #include "tests/lvdrv/scripted_device.h"
 
+#include <algorithm>
+
 namespace lvdrvtest {
 
 using devsim::channels::ChannelEvent;
@@ -15,7 +17,14 @@ void ScriptedDevice::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::vector<std::uint8_t> ScriptedDevice::Answer(const std::vector<std::uint8_t>& frame) const {
+void ScriptedDevice::ScriptAnswers47(std::chrono::milliseconds delay, std::vector<std::uint16_t> counts) {
+  std::lock_guard lock(script_mutex_);
+  delay47_ = delay;
+  counts47_ = std::move(counts);
+  answered47_ = 0;
+}
+
+std::vector<std::uint8_t> ScriptedDevice::Answer(const std::vector<std::uint8_t>& frame) {
   const std::uint8_t cmd = frame[0];
   switch (cmd) {
     case 19:
@@ -23,8 +32,17 @@ std::vector<std::uint8_t> ScriptedDevice::Answer(const std::vector<std::uint8_t>
       return {cmd, 3, 1, 1, 0};
     case 40:
       return {};
-    case 47:
-      return {47, 2, static_cast<std::uint8_t>(out_queue.load()), static_cast<std::uint8_t>(out_queue.load() >> 8)};
+    case 47: {
+      std::uint16_t count = out_queue.load();
+      std::lock_guard lock(script_mutex_);
+      if (!counts47_.empty()) {
+        count = counts47_[std::min(answered47_++, counts47_.size() - 1)];
+        due_.push_back({std::chrono::steady_clock::now() + delay47_,
+                        {47, 2, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)}});
+        return {};
+      }
+      return {47, 2, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)};
+    }
     case 53:
       return {53, 4, 0, 0, 0, 0};
     default:
@@ -36,6 +54,14 @@ void ScriptedDevice::Run() {
   std::size_t seen = 0;
   while (!stop_) {
     server_.WaitFor([](const ChannelEvent&) { return false; }, std::chrono::milliseconds(2));
+    for (auto it = due_.begin(); it != due_.end();) {
+      if (it->at > std::chrono::steady_clock::now()) {
+        ++it;
+        continue;
+      }
+      server_.Send(CommandPort(), it->bytes);
+      it = due_.erase(it);
+    }
     auto events = server_.Events();
     for (; seen < events.size(); ++seen) {
       const ChannelEvent& event = events[seen];

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -34,6 +35,10 @@ class ScriptedDevice {
   // The count the answer to 47 reports.
   std::atomic<std::uint16_t> out_queue{0};
 
+  // Answers to 47 go out `delay` after the command and report these counts
+  // in turn (the last one repeats); without a script: `out_queue`, at once.
+  void ScriptAnswers47(std::chrono::milliseconds delay, std::vector<std::uint16_t> counts);
+
   // The command frames received so far, in order.
   std::vector<std::vector<std::uint8_t>> Commands() const;
   // Waits until `count` frames of command `cmd` came; false after `limit`.
@@ -41,10 +46,20 @@ class ScriptedDevice {
 
  private:
   void Run();
-  std::vector<std::uint8_t> Answer(const std::vector<std::uint8_t>& frame) const;
+  std::vector<std::uint8_t> Answer(const std::vector<std::uint8_t>& frame);
+
+  struct Due {
+    std::chrono::steady_clock::time_point at;
+    std::vector<std::uint8_t> bytes;
+  };
 
   devsim::channels::ChannelServer& server_;
   int port_;
+  mutable std::mutex script_mutex_;
+  std::chrono::milliseconds delay47_{0};
+  std::vector<std::uint16_t> counts47_;
+  std::size_t answered47_ = 0;
+  std::vector<Due> due_;  // the Run thread's own
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };

@@ -1,0 +1,70 @@
+// The pty bridge in the test process on a modelled device server's port,
+// mapped as COM9 and linked as $LV_RUNDIR/dev/COM9.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "devsim/channels/channel_server.h"
+#include "lvdrv/ptybridge/bridge.h"
+#include "tests/lvdrv/driver_fixture.h"
+#include "tests/lvdrv/python_serial.h"
+
+namespace lvdrvtest {
+
+class PtyBridgeTest : public DriverFixture {
+ protected:
+  void TearDown() override {
+    if (bridge_) bridge_->Stop();
+    bridge_.reset();
+    DriverFixture::TearDown();
+    server_.reset();
+  }
+
+  // A modelled loopback port at 127.s.40.n as COM9 (or, unreachable, a
+  // port nobody listens on) and the bridge; false when the device server
+  // cannot listen (ports below 1024 need root).
+  // `serial`: the modelled port (default: a loopback without line pacing).
+  bool Start(int n, bool reachable = true, DWORD recovery = 1,
+             std::optional<devsim::channels::SerialOptions> serial = {}) {
+    if (reachable) {
+      if (!serial) {
+        serial.emplace();
+        serial->paced = false;
+      }
+      server_ = std::make_unique<devsim::channels::ChannelServer>(
+          devsim::channels::ChannelOptions{Loopback(40, n), false, {}, false, *serial});
+      if (!StartChannels(*server_, skipped_)) return false;
+    }
+    WriteParameters(0, 0, recovery, 1);
+    StartDriver();
+    EXPECT_EQ(STATUS_SUCCESS, AddPort(Loopback(40, n), 1, 9));
+    bridge_ = std::make_unique<lvdrv::ptybridge::Bridge>(*driver_);
+    std::string error;
+    EXPECT_TRUE(bridge_->Start(error)) << error;
+    return true;
+  }
+
+  std::string Link() const { return lvdrv::ptybridge::Bridge::LinkFolder() + "/COM9"; }
+
+  bool WaitForRecord(const std::function<bool(const devsim::channels::CommandRecord&)>& match) {
+    return server_->Serial(1)->WaitForRecord(match, std::chrono::milliseconds(10000));
+  }
+
+  std::unique_ptr<devsim::channels::ChannelServer> server_;
+  std::unique_ptr<lvdrv::ptybridge::Bridge> bridge_;
+  std::string skipped_;
+};
+
+#define START_BRIDGE(...)                                               \
+  do {                                                                  \
+    if (!Start(__VA_ARGS__)) GTEST_SKIP() << "devsim: " << skipped_;    \
+  } while (0)
+
+}  // namespace lvdrvtest
