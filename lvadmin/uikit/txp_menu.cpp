@@ -165,72 +165,37 @@ void TXPMenu::SetFont(const QFont& font) {
   if (IsLive(form_)) RedrawMenuBar(form_, true);
 }
 
-void TXPMenu::SetColor(XPColor c) {
-  colors_in_.color = c;
+template <typename T>
+void TXPMenu::SetColorSetting(T XPColorSettings::*setting, T value, bool redraw_menu_bar) {
+  colors_in_.*setting = value;
   SetGlobalColor();
-}
-void TXPMenu::SetIconBackColor(XPColor c) {
-  colors_in_.icon_back_color = c;
-  SetGlobalColor();
-}
-void TXPMenu::SetMenuBarColor(XPColor c) {
-  colors_in_.menu_bar_color = c;
-  SetGlobalColor();
-  if (IsLive(form_)) RedrawMenuBar(form_, false);
-}
-void TXPMenu::SetSelectColor(XPColor c) {
-  colors_in_.select_color = c;
-  SetGlobalColor();
-}
-void TXPMenu::SetSelectBorderColor(XPColor c) {
-  colors_in_.select_border_color = c;
-  SetGlobalColor();
-}
-void TXPMenu::SetSelectFontColor(XPColor c) {
-  colors_in_.select_font_color = c;
-  SetGlobalColor();
-}
-void TXPMenu::SetDisabledColor(XPColor c) {
-  colors_in_.disabled_color = c;
-  SetGlobalColor();
-}
-void TXPMenu::SetSeparatorColor(XPColor c) {
-  colors_in_.separator_color = c;
-  SetGlobalColor();
-}
-void TXPMenu::SetCheckedColor(XPColor c) {
-  colors_in_.checked_color = c;
-  SetGlobalColor();
-}
-void TXPMenu::SetFontColor(XPColor c) {
-  colors_in_.font_color = c;
-  SetGlobalColor();
-}
-void TXPMenu::SetUseSystemColors(bool on) {
-  colors_in_.use_system_colors = on;
-  SetGlobalColor();
-  if (IsLive(form_)) RedrawMenuBar(form_, false);
-}
-void TXPMenu::SetUseDimColor(bool on) {
-  colors_in_.use_dim_color = on;
-  SetGlobalColor();
+  if (redraw_menu_bar && IsLive(form_)) RedrawMenuBar(form_, false);
 }
 
-void TXPMenu::SetXPContainers(XPContainers set) {
-  if (set == containers_) return;
+void TXPMenu::SetColor(XPColor c) { SetColorSetting(&XPColorSettings::color, c); }
+void TXPMenu::SetIconBackColor(XPColor c) { SetColorSetting(&XPColorSettings::icon_back_color, c); }
+void TXPMenu::SetMenuBarColor(XPColor c) { SetColorSetting(&XPColorSettings::menu_bar_color, c, true); }
+void TXPMenu::SetSelectColor(XPColor c) { SetColorSetting(&XPColorSettings::select_color, c); }
+void TXPMenu::SetSelectBorderColor(XPColor c) { SetColorSetting(&XPColorSettings::select_border_color, c); }
+void TXPMenu::SetSelectFontColor(XPColor c) { SetColorSetting(&XPColorSettings::select_font_color, c); }
+void TXPMenu::SetDisabledColor(XPColor c) { SetColorSetting(&XPColorSettings::disabled_color, c); }
+void TXPMenu::SetSeparatorColor(XPColor c) { SetColorSetting(&XPColorSettings::separator_color, c); }
+void TXPMenu::SetCheckedColor(XPColor c) { SetColorSetting(&XPColorSettings::checked_color, c); }
+void TXPMenu::SetFontColor(XPColor c) { SetColorSetting(&XPColorSettings::font_color, c); }
+void TXPMenu::SetUseSystemColors(bool on) { SetColorSetting(&XPColorSettings::use_system_colors, on, true); }
+void TXPMenu::SetUseDimColor(bool on) { SetColorSetting(&XPColorSettings::use_dim_color, on); }
+
+template <typename Set>
+void TXPMenu::SetStyledSet(Set& current, Set set) {
+  if (set == current) return;
   const bool restyle = active_ && IsLive(form_);
   if (restyle) InitItems(form_, false, true);
-  containers_ = set;
+  current = set;
   if (restyle) InitItems(form_, true, true);
 }
 
-void TXPMenu::SetXPControls(XPControls set) {
-  if (set == controls_) return;
-  const bool restyle = active_ && IsLive(form_);
-  if (restyle) InitItems(form_, false, true);
-  controls_ = set;
-  if (restyle) InitItems(form_, true, true);
-}
+void TXPMenu::SetXPContainers(XPContainers set) { SetStyledSet(containers_, set); }
+void TXPMenu::SetXPControls(XPControls set) { SetStyledSet(controls_, set); }
 
 void TXPMenu::SetDisableSubclassing(bool on) {
   if (on == disable_subclassing_) return;

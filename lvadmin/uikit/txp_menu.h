@@ -136,6 +136,14 @@ class TXPMenu : public QObject {
 
   void Loaded();
   void SetGlobalColor();
+  // A colour setting, the working colours worked out again (and the menu
+  // bar redrawn).
+  template <typename T>
+  void SetColorSetting(T XPColorSettings::*setting, T value, bool redraw_menu_bar = false);
+  // The containers or controls styled: the form unstyled and styled again
+  // with the new set while the look is active.
+  template <typename Set>
+  void SetStyledSet(Set& current, Set set);
   void QueueForm(QWidget* form);
   void StyleQueuedForms();
   void WalkOwned(QObject* owner, bool enable, bool update);

@@ -311,7 +311,7 @@ TEST_F(ComMappingTest, ApplyStoresTellsTheDriverAndSays110) {
 
 TEST_F(ComMappingTest, NoToTheQuestionAppliesNothing) {
   Start(1, kOnePort);
-  boxes_.yes = false;
+  boxes_.agree = false;
   EXPECT_EQ(View().Apply().status, ComApplyStatus::kCancelled);
   EXPECT_FALSE(StoredServers().has_value());
   EXPECT_TRUE(driver_.sent.empty());
@@ -437,10 +437,10 @@ TEST_F(ComMappingTest, RestoreDiscardsTheEditsOnYesOnly) {
   ASSERT_EQ(Apply().status, ComApplyStatus::kApplied);
   AddServer(0x0A000009, kOnePort);
   com_.Numbers().MarkAssigned(99);  // an assignment no port holds
-  boxes_.yes = false;
+  boxes_.agree = false;
   EXPECT_FALSE(View().Restore());
   EXPECT_EQ(View().Rows().size(), 2u);
-  boxes_.yes = true;
+  boxes_.agree = true;
   boxes_.shown.clear();
   EXPECT_TRUE(View().Restore());
   EXPECT_EQ(boxes_.shown.front().text, Text(102));

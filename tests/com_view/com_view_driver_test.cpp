@@ -8,12 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <chrono>
-#include <cstdio>
-#include <functional>
 #include <thread>
 
 #include "devsim/channels/channel_server.h"
@@ -22,16 +18,14 @@
 #include "lvadmin/commap/store_nt.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/core/texts/string_table.h"
-#include "lvadmin/ui/app/job_system.h"
-#include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/com_port_form.h"
-#include "lvadmin/ui/forms/main_form.h"
 #include "lvdrv/main/event_codes.h"
 #include "lvdrv/ptybridge/bridge.h"
 #include "platform/profile/profile.h"
 #include "tests/com_view/com_view_fakes.h"
+#include "tests/com_view/com_view_window.h"
 #include "tests/lvdrv/driver_fixture.h"
-#include "tests/ui/qt_app_fixture.h"
+#include "tests/lvdrv/python_serial.h"
 
 namespace lv::ui {
 namespace {
@@ -39,23 +33,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using devsim::channels::ChannelServer;
 using devsim::channels::CommandRecord;
+using lvdrvtest::HavePyserial;
+using lvdrvtest::RunPython;
 using std::chrono::milliseconds;
 
 std::string Text(int number) { return std::string(core::BuiltinText(number)); }
-
-template <typename Form>
-void WhenModal(std::function<void(Form&)> act) {
-  auto* timer = new QTimer(QCoreApplication::instance());  // freed with the application at the latest
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
-    if (form == nullptr) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*form);
-  });
-  timer->start();
-}
 
 std::string DottedAddress(DWORD address) {
   return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
@@ -77,26 +59,6 @@ bool WaitForLink(const std::string& path, bool present, milliseconds limit) {
   return true;
 }
 
-// Runs a Python program with the system's interpreter; its output.
-std::string RunPython(const std::string& program, int& exit_code) {
-  const std::string path = ::testing::TempDir() + "/com_view_" + std::to_string(::getpid()) + ".py";
-  FILE* file = std::fopen(path.c_str(), "w");
-  std::fputs(program.c_str(), file);
-  std::fclose(file);
-  FILE* pipe = ::popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
-  std::string out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  exit_code = ::pclose(pipe);
-  std::remove(path.c_str());
-  return out;
-}
-
-bool HavePyserial() {
-  return ::access("/usr/bin/python3", X_OK) == 0 &&
-         std::system("/usr/bin/python3 -c 'import serial' >/dev/null 2>&1") == 0;
-}
-
 std::optional<DWORD> StoredServers() {
   commap::RegHandle parameters = commap::RegHandle::Open(HKEY_LOCAL_MACHINE, commap::kNtParametersKey);
   if (!parameters) return std::nullopt;
@@ -109,23 +71,10 @@ std::string PortsLine(int com) {
   return buffer;
 }
 
-class ComViewDriverTest : public lvdrvtest::DriverFixture {
+class ComViewDriverTest : public test::ComViewWindowFixture<lvdrvtest::DriverFixture> {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "lv_com_view_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
-
   void TearDown() override {
-    if (form_ && form_->isVisible()) form_->close();
-    form_.reset();
+    CloseWindow();
     if (bridge_) bridge_->Stop();
     bridge_.reset();
     DriverFixture::TearDown();
@@ -146,15 +95,10 @@ class ComViewDriverTest : public lvdrvtest::DriverFixture {
     bridge_ = std::make_unique<lvdrv::ptybridge::Bridge>(*driver_);
     std::string error;
     EXPECT_TRUE(bridge_->Start(error)) << error;
-    form_ = std::make_unique<MainForm>(core_, boxes_, urls_, help_, mon_box_, about_box_);
-    form_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    form_->FindAction("m_func_com")->trigger();
+    ShowComView();
     return true;
   }
 
-  void Trigger(const char* name) { form_->FindAction(name)->trigger(); }
-  QTreeWidget* ComView() { return form_->findChild<QTreeWidget*>("m_com_view"); }
   void SelectOnlyRow(int index) {
     ComView()->clearSelection();
     ComView()->topLevelItem(index)->setSelected(true);
@@ -163,40 +107,24 @@ class ComViewDriverTest : public lvdrvtest::DriverFixture {
   // Add in the dialog's manual mode (the first model: one port), then
   // Apply with Yes: 110.
   void AddAndApply() {
-    const std::string ip = DottedAddress(address_);
-    WhenModal<AddDevicesForm>([ip](AddDevicesForm& dialog) {
-      dialog.m_input->setChecked(true);
-      dialog.m_ip->setText(QString::fromStdString(ip));
-      dialog.m_model->setCurrentIndex(0);
-      dialog.m_ok->click();
-    });
-    Trigger("m_com_add");
+    AddByAddress(DottedAddress(address_));
     ASSERT_EQ(ComView()->topLevelItemCount(), 1);
     EXPECT_EQ(ComView()->topLevelItem(0)->text(4), "COM1");
     ApplyYes();
   }
   void ApplyYes() {
-    boxes_.shown.clear();
+    boxes.shown.clear();
     Trigger("m_com_apply");
-    ASSERT_GE(boxes_.shown.size(), 2u);
-    EXPECT_EQ(boxes_.shown.front().text, Text(101));
-    EXPECT_EQ(boxes_.Last(), Text(110));
+    ASSERT_GE(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown.front().text, Text(101));
+    EXPECT_EQ(boxes.Last(), Text(110));
   }
   std::string Link() const { return lvdrv::ptybridge::Bridge::LinkFolder() + "/COM1"; }
 
-  static inline QApplication* app_ = nullptr;
   DWORD address_ = 0;
   std::unique_ptr<ChannelServer> server_;
   std::unique_ptr<lvdrv::ptybridge::Bridge> bridge_;
   std::string skipped_;
-  ProgramCore core_{StartSwitches{}, MakeCoreJobSystem()};
-  test::ScriptedBoxes boxes_;
-  test::NoUrls urls_;
-  NoHelpSystem help_;
-  test::FakeSound sound_;
-  MonBox mon_box_{core_.Settings(), sound_};
-  AboutBox about_box_;
-  std::unique_ptr<MainForm> form_;
 };
 
 #define START_OR_SKIP(n)                                                                              \
@@ -219,15 +147,7 @@ TEST_F(ComViewDriverTest, ApplyGivesAPortPyserialTalksThrough) {
   EXPECT_TRUE(WaitForLink(Link(), true, milliseconds(1000))) << Link();
 
   int code = 0;
-  const std::string out = RunPython(
-      "import serial\n"
-      "port = serial.Serial('" + Link() + "', 9600, timeout=10)\n"
-      "data = bytes(range(256))\n"
-      "port.write(data)\n"
-      "back = port.read(len(data))\n"
-      "print('echoed' if back == data else 'got %d bytes' % len(back))\n"
-      "port.close()\n",
-      code);
+  const std::string out = RunPython(lvdrvtest::EchoProgram(Link(), 9600), code);
   EXPECT_EQ(0, code) << out;
   EXPECT_EQ("echoed\n", out);
   // The message log has the added port.
@@ -242,7 +162,7 @@ TEST_F(ComViewDriverTest, A19200SevenEvenSettingReachesTheDeviceAtTheNextOpen) {
   START_OR_SKIP(2);
   AddAndApply();
   SelectOnlyRow(0);
-  WhenModal<ComPortForm>([](ComPortForm& dialog) {
+  test::WhenModal<ComPortForm>([](ComPortForm& dialog) {
     dialog.m_baud_box->setCurrentText("19200");
     dialog.m_databits_box->setCurrentText("7");
     dialog.m_parity_box->setCurrentText("Even");

@@ -1,8 +1,8 @@
-// Scripted surroundings of the COM Mapping view's presenter: message boxes,
-// the Add Device Servers dialog, the COM port dialog and the file dialog.
+// Scripted surroundings of the COM Mapping view's presenter: the Add Device
+// Servers dialog, the COM port dialog and the file dialog (message boxes:
+// tests/ui/fake_services.h).
 #pragma once
 
-#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,31 +10,9 @@
 
 #include "lvadmin/commap/mapping_lists.h"
 #include "lvadmin/ui/presenters/com_mapping.h"
+#include "tests/ui/fake_services.h"
 
 namespace lv::ui::test {
-
-// Records every box; questions are answered Yes (or No with yes = false).
-class ScriptedBoxes : public MessageBoxes {
- public:
-  struct Shown {
-    BoxKind kind;
-    std::string text;
-  };
-  BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons buttons) override {
-    shown.push_back({kind, text});
-    if (buttons == BoxButtons::kOk) return BoxAnswer::kOk;
-    return yes ? BoxAnswer::kYes : BoxAnswer::kNo;
-  }
-  bool Said(const std::string& text) const {
-    return std::any_of(shown.begin(), shown.end(), [&](const Shown& s) { return s.text == text; });
-  }
-  bool SaidStart(const std::string& start) const {
-    return std::any_of(shown.begin(), shown.end(), [&](const Shown& s) { return s.text.rfind(start, 0) == 0; });
-  }
-  std::string Last() const { return shown.empty() ? std::string() : shown.back().text; }
-  bool yes = true;
-  std::vector<Shown> shown;
-};
 
 // OK adds the queued devices to the working mapping as the dialog's COM
 // mapping mode does; with nothing queued the user cancels.

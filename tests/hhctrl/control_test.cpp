@@ -14,23 +14,13 @@
 #include <cstdlib>
 
 #include "hhctrl/html_help_api.h"
+#include "tests/support/qt_app.h"
 
 namespace hhctrl {
 namespace {
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public lvtest::WithQtApp<> {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "lv_hhctrl_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
-  }
   void SetUp() override {
     library_ = dlopen(LV_HHCTRL_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library_, nullptr) << dlerror();
@@ -53,7 +43,6 @@ class ControlTest : public ::testing::Test {
     return count;
   }
 
-  static inline QApplication* app_ = nullptr;
   void* library_ = nullptr;
   HtmlHelpAProc help_a_ = nullptr;
   HtmlHelpWProc help_w_ = nullptr;

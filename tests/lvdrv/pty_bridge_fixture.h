@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +14,7 @@
 #include "devsim/channels/channel_server.h"
 #include "lvdrv/ptybridge/bridge.h"
 #include "tests/lvdrv/driver_fixture.h"
+#include "tests/lvdrv/python_serial.h"
 
 namespace lvdrvtest {
 
@@ -56,25 +55,6 @@ class PtyBridgeTest : public DriverFixture {
 
   bool WaitForRecord(const std::function<bool(const devsim::channels::CommandRecord&)>& match) {
     return server_->Serial(1)->WaitForRecord(match, std::chrono::milliseconds(10000));
-  }
-
-  // Runs a Python program with the system's interpreter; its output.
-  static std::string RunPython(const std::string& program, int& exit_code) {
-    std::string path = ::testing::TempDir() + "/pty_bridge_" + std::to_string(::getpid()) + ".py";
-    FILE* file = std::fopen(path.c_str(), "w");
-    std::fputs(program.c_str(), file);
-    std::fclose(file);
-    FILE* pipe = ::popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    exit_code = ::pclose(pipe);
-    return out;
-  }
-
-  static bool HavePyserial() {
-    return ::access("/usr/bin/python3", X_OK) == 0 &&
-           std::system("/usr/bin/python3 -c 'import serial' >/dev/null 2>&1") == 0;
   }
 
   std::unique_ptr<devsim::channels::ChannelServer> server_;

@@ -103,15 +103,7 @@ TEST_F(PtyBridgeTest, PyserialSets57600AndExchangesData) {
   if (!HavePyserial()) GTEST_SKIP() << "python3-serial (pyserial) is not installed for /usr/bin/python3";
   START_BRIDGE(2);
   int code = 0;
-  std::string out = RunPython(
-      "import serial, sys\n"
-      "port = serial.Serial('" + Link() + "', 57600, timeout=10)\n"
-      "data = bytes(range(256)) * 16\n"
-      "port.write(data)\n"
-      "back = port.read(len(data))\n"
-      "print('echoed' if back == data else 'got %d bytes' % len(back))\n"
-      "port.close()\n",
-      code);
+  std::string out = RunPython(EchoProgram(Link(), 57600, 16), code);
   EXPECT_EQ(0, code) << out;
   EXPECT_EQ("echoed\n", out);
   EXPECT_TRUE(WaitForRecord([](const CommandRecord& r) { return r.after.baud_rate == 57600; }));

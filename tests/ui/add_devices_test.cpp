@@ -8,34 +8,20 @@
 
 #include <string>
 
-#include "lvadmin/commap/core_model_lookup.h"
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/presenters/add_devices.h"
 #include "lvadmin/ui/presenters/add_targets.h"
 #include "tests/commap/commap_env.h"
-#include "tests/core/recording_jobs.h"
 #include "tests/support/temp_store.h"
+#include "tests/ui/device_lists.h"
 #include "tests/ui/fake_add_devices.h"
+#include "tests/ui/fake_services.h"
 #include "tests/ui/test_devices.h"
 
 namespace lv::ui {
 namespace {
 
 using test::Device;
-
-struct Box {
-  BoxKind kind;
-  std::string text;
-};
-
-class RecordingBoxes : public MessageBoxes {
- public:
-  BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons) override {
-    shown.push_back({kind, text});
-    return BoxAnswer::kOk;
-  }
-  std::vector<Box> shown;
-};
 
 std::string Err(int number) { return core::ProcessTexts().GetErrorMessageText(number); }
 
@@ -45,17 +31,15 @@ _DS_INFO NoMac(const char* ip) {
   return info;
 }
 
-class AddDevicesTest : public ::testing::Test {
+class AddDevicesTest : public ::testing::Test, public test::DeviceLists {
  public:
   core::DevicePos Known(const char* ip, std::uint8_t mac) { return list.FindOrAddDevice(Device(ip, mac)).pos; }
 
   // A dialog of the mode over the fixture's lists, shown.
   AddDevicesLogic& Open(AddDevicesMode mode, MonitorKind kind = MonitorKind::kServerMonitor) {
-    target = MakeAddTarget(mode, kind, list, com);
-    logic = std::make_unique<AddDevicesLogic>(
-        mode, kind, AddDevicesServices{list.Records(), *target, core::ProcessTexts(), boxes, memory, [this] {
-                                         ++rescans;
-                                       }});
+    dialog.reset();
+    dialog = std::make_unique<AddDevicesToLists>(mode, kind, list, com, boxes, memory, [this] { ++rescans; });
+    logic = &dialog->Logic();
     logic->Show();
     return *logic;
   }
@@ -70,14 +54,10 @@ class AddDevicesTest : public ::testing::Test {
   }
 
   lvtest::ScopedStore store;
-  core::RecordingJobs sink;
-  core::TDsList list{&sink};
-  commap::CoreModelLookup models;
-  commap::ComMappingLists com{models};
-  RecordingBoxes boxes;
+  test::ScriptedBoxes boxes;
   AddDevicesMemory memory;
-  std::unique_ptr<AddTarget> target;
-  std::unique_ptr<AddDevicesLogic> logic;
+  std::unique_ptr<AddDevicesToLists> dialog;
+  AddDevicesLogic* logic = nullptr;
   int rescans = 0;
 };
 

@@ -4,28 +4,23 @@
 // sessions. Devices 0 and 5 are of one model.
 #include <arpa/inet.h>
 
-#include <QApplication>
 #include <QTest>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <thread>
 
-#include "devsim/engine.h"
-#include "devsim/session/session_server.h"
-#include "devsim/start_when_free.h"
 #include "lvadmin/core/jobs/op_codes.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/ui/forms/assign_ip_form.h"
 #include "lvadmin/ui/forms/cfg_form.h"
 #include "lvadmin/ui/forms/file_select_form.h"
-#include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/forms/status_form.h"
 #include "platform/time/time_constants.h"
-#include "tests/ui/cfg_test_support.h"
-#include "tests/ui/qt_app_fixture.h"
+#include "tests/ui/devsim_window_fixture.h"
 #include "tests/ui/when_modal.h"
 
 namespace lv::ui {
@@ -36,12 +31,6 @@ using namespace std::chrono_literals;
 constexpr int kDevices = 6;
 constexpr int kFirst = 0;
 constexpr int kSameModel = 5;
-
-class AnswerChooser : public FileChooser {
- public:
-  std::optional<std::string> Choose(const FileChoice&) override { return answer; }
-  std::optional<std::string> answer;
-};
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -82,29 +71,17 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-class CfgActionsDevsimTest : public test::QtAppTest {
+class CfgActionsDevsimTest : public test::DevsimWindowTest {
  protected:
   void SetUp() override {
-    devsim::EngineConfig config;
-    config.addresses = devsim::AddressSeries(inet_addr("127.0.1.1"), kDevices);
-    ASSERT_EQ(devsim::StartWhenPortFree(engine_, [&] { return std::make_unique<devsim::Engine>(config); }), "");
-    devsim::session::SessionOptions options;
-    for (int i = 0; i < kDevices; ++i) options.devices.push_back(i);
-    ASSERT_EQ(devsim::StartWhenPortFree(
-                  sessions_, [&] { return std::make_unique<devsim::session::SessionServer>(*engine_, options); }),
-              "");
-    form_ = std::make_unique<MainForm>(core_, boxes_, urls_, help_, mon_box_, about_box_);
+    ASSERT_NO_FATAL_FAILURE(StartDevices(kDevices));
+    std::vector<int> all(kDevices);
+    std::iota(all.begin(), all.end(), 0);
+    ASSERT_NO_FATAL_FAILURE(StartSessions(all));
+    ShowWindow();
     form_->SetFileChooser(chooser_);
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     Search();
     ASSERT_EQ(form_->DeviceView()->topLevelItemCount(), kDevices);
-  }
-  void TearDown() override {
-    if (form_) form_->close();
-    form_.reset();
-    if (sessions_) sessions_->Stop();
-    if (engine_) engine_->Stop();
   }
 
   void Search() {
@@ -128,7 +105,8 @@ class CfgActionsDevsimTest : public test::QtAppTest {
     for (int d : devices) addresses.push_back(AddressOf(d));
     Select(addresses);
   }
-  void Trigger(const char* action) {
+  // The command's action, which must be enabled, then the log's drain.
+  void Command(const char* action) {
     QAction* a = form_->FindAction(action);
     ASSERT_TRUE(a->isEnabled()) << action;
     a->trigger();
@@ -147,7 +125,7 @@ class CfgActionsDevsimTest : public test::QtAppTest {
   std::vector<std::string> LogTexts() {
     form_->MessageTimerTick();
     std::vector<std::string> texts;
-    for (const core::LogRow& row : core_.Messages().Rows()) texts.push_back(row.text);
+    for (const core::LogRow& row : core.Messages().Rows()) texts.push_back(row.text);
     return texts;
   }
   int CountLog(const std::string& prefix) {
@@ -157,17 +135,7 @@ class CfgActionsDevsimTest : public test::QtAppTest {
   }
   std::string Temp(const std::string& name) { return ::testing::TempDir() + "/cfg_actions_" + name; }
 
-  std::unique_ptr<devsim::Engine> engine_;
-  std::unique_ptr<devsim::session::SessionServer> sessions_;
-  ProgramCore core_{StartSwitches{}, MakeCoreJobSystem()};
-  test::ScriptedBoxes boxes_;  // answers Yes (to 112)
-  test::NoUrls urls_;
-  NoHelpSystem help_;
-  test::FakeSound sound_;
-  MonBox mon_box_{core_.Settings(), sound_};
-  AboutBox about_box_;
-  AnswerChooser chooser_;
-  std::unique_ptr<MainForm> form_;
+  test::ScriptedChooser chooser_;
 };
 
 TEST_F(CfgActionsDevsimTest, ConfigureTwoDevicesWritesTheNewNameToBoth) {
@@ -177,8 +145,8 @@ TEST_F(CfgActionsDevsimTest, ConfigureTwoDevicesWritesTheNewNameToBoth) {
     f.m_svr_name->setText("bench-7");
     f.m_okbtn->click();
   });
-  Trigger("m_cfg_action");
-  EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{
+  Command("m_cfg_action");
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{
                                 "You selected more than one Lorvane, configuration will be applied to all selected "
                                 "LV. Continue?",
                                 "Configuration is applied ok."}));
@@ -189,7 +157,7 @@ TEST_F(CfgActionsDevsimTest, ConfigureTwoDevicesWritesTheNewNameToBoth) {
 
   // A second Configure, after the restart, reads and shows the new name.
   WaitForRestart();
-  boxes_.shown.clear();
+  boxes.shown.clear();
   SelectDevices({kSameModel});
   QString shown;
   test::WhenModal<CfgForm>([&](CfgForm& f) {
@@ -199,7 +167,7 @@ TEST_F(CfgActionsDevsimTest, ConfigureTwoDevicesWritesTheNewNameToBoth) {
   uikit::TkTListView* view = form_->DeviceView();
   emit view->itemDoubleClicked(view->selectedItems().front(), 0);  // a double click on the row
   EXPECT_EQ(shown, "bench-7");
-  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(CfgActionsDevsimTest, ExportThenImportWithTheAddressUntickedCopiesTheSettings) {
@@ -222,12 +190,12 @@ TEST_F(CfgActionsDevsimTest, ExportThenImportWithTheAddressUntickedCopiesTheSett
   std::remove((exported + ".txt").c_str());
   SelectDevices({kFirst});
   ChooseNext(exported);
-  Trigger("m_export_action");
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Export Configuration OK."});
+  Command("m_export_action");
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Export Configuration OK."});
   const std::string file0 = ReadFile(exported + ".txt");
   ASSERT_NE(file0.find("Server Name=source-unit\r\n"), std::string::npos);
 
-  boxes_.shown.clear();
+  boxes.shown.clear();
   SelectDevices({kSameModel});
   bool ip_ticked = false;
   test::WhenModal<CfgForm>([&](CfgForm& f) {
@@ -236,20 +204,20 @@ TEST_F(CfgActionsDevsimTest, ExportThenImportWithTheAddressUntickedCopiesTheSett
     f.m_okbtn->click();
   });
   ChooseNext(exported + ".txt");
-  Trigger("m_import_action");
+  Command("m_import_action");
   EXPECT_TRUE(ip_ticked);
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Import Configuration OK."});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Import Configuration OK."});
   EXPECT_EQ(engine_->AddressOf(kSameModel), inet_addr("127.0.1.6"));
   EXPECT_EQ(engine_->Settings(kSameModel).interfaces[0].ip, inet_addr("127.0.1.6"));
   WaitForRestart();
 
-  boxes_.shown.clear();
+  boxes.shown.clear();
   const std::string exported5 = Temp("device5");
   std::remove((exported5 + ".txt").c_str());
   SelectDevices({kSameModel});
   ChooseNext(exported5);
-  Trigger("m_export_action");
-  ASSERT_EQ(boxes_.Texts(), std::vector<std::string>{"Export Configuration OK."});
+  Command("m_export_action");
+  ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Export Configuration OK."});
   // Line by line the same, apart from the identity and the address.
   std::istringstream a(file0), b(ReadFile(exported5 + ".txt"));
   std::string line_a, line_b;
@@ -267,13 +235,13 @@ TEST_F(CfgActionsDevsimTest, ExportThenImportWithTheAddressUntickedCopiesTheSett
   EXPECT_GT(compared, 60);
 
   // A file that cannot be written: the error names it, and no 106.
-  boxes_.shown.clear();
+  boxes.shown.clear();
   ChooseNext(Temp("missing-folder/device"));
-  Trigger("m_export_action");
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].kind, BoxKind::kError);
-  EXPECT_NE(boxes_.shown[0].text.find(Temp("missing-folder/device.txt")), std::string::npos);
-  EXPECT_EQ(boxes_.shown[0].text.find("Export Configuration OK."), std::string::npos);
+  Command("m_export_action");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, BoxKind::kError);
+  EXPECT_NE(boxes.shown[0].text.find(Temp("missing-folder/device.txt")), std::string::npos);
+  EXPECT_EQ(boxes.shown[0].text.find("Export Configuration OK."), std::string::npos);
 }
 
 class CfgUpgradeDevsimTest : public CfgActionsDevsimTest {
@@ -301,7 +269,7 @@ class CfgUpgradeDevsimTest : public CfgActionsDevsimTest {
       });
       timer->start(10);
     });
-    Trigger("m_upgrade_action");
+    Command("m_upgrade_action");
   }
   static bool Finished(StatusForm& status) { return status.CancelButton()->text() == "&Close"; }
   std::vector<std::string> Statuses(const StatusForm& status) const {
@@ -341,7 +309,7 @@ TEST_F(CfgUpgradeDevsimTest, AValidImageReachesBothDevicesWithProgressAndOk) {
   }
   EXPECT_EQ(CountLog("Firmware Updated:"), 2);
   EXPECT_EQ(CountLog("Process Fail:"), 0);
-  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(CfgUpgradeDevsimTest, ADamagedImageShowsItsFailureAndIsLoggedAsFailed) {
@@ -375,7 +343,7 @@ TEST_F(CfgUpgradeDevsimTest, CancelWhileTheImageIsWrittenEndsBothUpgrades) {
   EXPECT_EQ(CountLog("Firmware Updated:"), 0);
   // Both workers are free again at once, not after the upgrade timeout.
   for (core::DevicePos pos : positions) {
-    const core::JobPtr job = core_.Jobs().EnqueueJob(pos, core::op::kGetKernelInfo, 0, 0, false, std::nullopt);
+    const core::JobPtr job = core.Jobs().EnqueueJob(pos, core::op::kGetKernelInfo, 0, 0, false, std::nullopt);
     ASSERT_NE(job, nullptr);
     EXPECT_TRUE(test::WaitUntil([&] { return job->Done(); }, 10s)) << pos;
     EXPECT_EQ(job->Result(), 1) << pos;
@@ -391,18 +359,18 @@ TEST_F(CfgActionsDevsimTest, AssignIpMovesBothDevicesAndASearchFindsThemThere) {
     f.m_assign_go->click();
     f.m_okbtn->click();
   });
-  Trigger("m_assignip_action");
-  EXPECT_TRUE(boxes_.shown.empty()) << boxes_.Texts().front();
+  Command("m_assignip_action");
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().front();
   EXPECT_EQ(CountLog("IP Changed:"), 2);
   EXPECT_EQ(engine_->AddressOf(kFirst), inet_addr("127.0.2.200"));
   EXPECT_EQ(engine_->AddressOf(kSameModel), inet_addr("127.0.2.201"));
-  EXPECT_EQ(core_.List().Records().InfoAt(positions[0]).reach_ip, inet_addr("127.0.2.200"));
-  EXPECT_EQ(core_.List().Records().InfoAt(positions[1]).reach_ip, inet_addr("127.0.2.201"));
+  EXPECT_EQ(core.List().Records().InfoAt(positions[0]).reach_ip, inet_addr("127.0.2.200"));
+  EXPECT_EQ(core.List().Records().InfoAt(positions[1]).reach_ip, inet_addr("127.0.2.201"));
   WaitForRestart();
 
   // They answer at their new addresses.
   for (core::DevicePos pos : positions) {
-    const core::JobPtr job = core_.Jobs().EnqueueJob(pos, core::op::kGetName, 0, 0, false, std::nullopt);
+    const core::JobPtr job = core.Jobs().EnqueueJob(pos, core::op::kGetName, 0, 0, false, std::nullopt);
     ASSERT_TRUE(test::WaitUntil([&] { return job->Done(); }, 10s));
     EXPECT_EQ(job->Result(), 1);
     job->Release();

@@ -6,22 +6,15 @@
 
 #include "lvadmin/ui/forms/assign_ip_form.h"
 #include "lvadmin/ui/forms/file_select_form.h"
-#include "lvadmin/ui/forms/main_form.h"
-#include "tests/ui/cfg_test_support.h"
-#include "tests/ui/qt_app_fixture.h"
+#include "tests/core/recording_jobs.h"
+#include "tests/ui/main_window_fixture.h"
 
 namespace lv::ui {
 namespace {
 
-class AnswerChooser : public FileChooser {
- public:
-  std::optional<std::string> Choose(const FileChoice&) override { return answer; }
-  std::optional<std::string> answer;
-};
-
 class FileSelectFormTest : public test::QtAppTest {
  protected:
-  AnswerChooser chooser;
+  test::ScriptedChooser chooser;
   test::ScriptedBoxes boxes;
 };
 
@@ -63,12 +56,7 @@ TEST_F(FileSelectFormTest, CancelAndEscapeGiveTwo) {
 class AssignIpFormTest : public test::QtAppTest {
  protected:
   AssignIpForm& Form(int devices) {
-    std::vector<core::DevicePos> positions;
-    for (int i = 0; i < devices; ++i) {
-      const std::string ip = "10.0.0." + std::to_string(i + 1);
-      positions.push_back(list.Records().FindOrAddDevice(test::Device(ip.c_str(), static_cast<std::uint8_t>(i + 1))).pos);
-    }
-    grid.SetDevices(list.Records(), positions);
+    grid.SetDevices(list.Records(), test::KnownDevices(list.Records(), devices));
     form = std::make_unique<AssignIpForm>(grid);
     form->show();
     return *form;
@@ -128,36 +116,15 @@ TEST_F(AssignIpFormTest, DuplicateRowsAreRefusedWith220) {
 
 // --- the main window ---------------------------------------------------------
 
-class NoJobs : public JobSystem, public core::DeviceJobSink {
- public:
-  core::JobPtr EnqueueJob(core::DevicePos, std::uint32_t, std::int32_t, std::int32_t, bool,
-                          std::optional<std::string>) override {
-    return nullptr;
-  }
-  void CancelDeviceJobs(core::DevicePos) override {}
-  core::DeviceJobSink& Sink() override { return *this; }
-  void Bind(core::RecordStore&, const core::DeviceSettings&) override {}
-  void SetDebug(bool) override {}
-  std::size_t ShutdownWorkers() override { return 0; }
-  std::unique_ptr<core::RecordWorker> CreateWorker(core::DevicePos) override { return nullptr; }
-  void QueueReleased(core::DevicePos, std::uint32_t, std::int32_t) override {}
-};
-
 class CfgActionsMainFormTest : public test::QtAppTest {};
 
 TEST_F(CfgActionsMainFormTest, CommandsAndTheirTwinsAreEnabledWhileARowIsSelected) {
-  ProgramCore core{StartSwitches{}, std::make_unique<NoJobs>()};
-  test::RecordingBoxes boxes;
-  test::NoUrls urls;
-  NoHelpSystem help;
-  test::FakeSound sound;
-  MonBox mon_box{core.Settings(), sound};
-  AboutBox about_box;
-  MainForm form(core, boxes, urls, help, mon_box, about_box);
-  form.show();
-  const _DS_INFO info = test::Device("10.0.0.1", 1);
-  core.List().AddFoundDevices(core.List().CurrentSearchToken(), &info, 1);
-  core.List().MergeFoundDevices(false);
+  test::MainWindowParts window(std::make_unique<test::ScriptedJobs>());
+  ProgramCore& core = window.core;
+  test::JobsOf(core).refuse = true;  // no job reaches a device
+  std::unique_ptr<MainForm> shown = window.ShowMainForm();
+  MainForm& form = *shown;
+  test::AddManagedDevice(core.List(), "10.0.0.1", 1);
   form.RefreshDeviceView();
   const std::pair<const char*, const char*> pairs[] = {{"m_cfg_action", "cfg_action"},
                                                        {"m_export_action", "cfg_export"},

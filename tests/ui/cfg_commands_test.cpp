@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,11 +46,6 @@ class TranslatedTexts {
   std::unique_ptr<core::MessageTexts> texts_;
 };
 
-class NoUrls : public UrlOpener {
- public:
-  bool Open(const std::string&) override { return true; }
-};
-
 // What the configuration dialog was given when it opened.
 struct DialogSeen {
   core::DevicePos device_index;
@@ -62,7 +56,7 @@ struct DialogSeen {
   std::string server_name;
 };
 
-class CfgCommandsTest : public ::testing::Test, public CommandDialogs, public DeviceViewHost {
+class CfgCommandsTest : public ::testing::Test, public test::RunningJobWindows, public DeviceViewHost {
  protected:
   void SetUp() override {
     jobs.finish_with = 1;
@@ -80,24 +74,7 @@ class CfgCommandsTest : public ::testing::Test, public CommandDialogs, public De
   core::DeviceSettings& Own(core::DevicePos pos) { return list.Records().At(pos)->settings; }
   void Lock(core::DevicePos pos) { Own(pos).kernel_info[12] = 1; }
 
-  // CommandDialogs
-  void RunSearch(std::uint32_t) override {}
-  int RunJobList(JobListRunner& runner) override {
-    ++job_windows;
-    if (!window_results.empty()) {
-      const int result = window_results.front();
-      window_results.pop_front();
-      if (result == kResultCancelled) return result;
-    }
-    runner.Start();
-    for (int i = 0; i < 100; ++i) {
-      if (auto end = runner.Tick()) return *end;
-    }
-    return kResultCancelled;
-  }
-  std::optional<std::string> AskIpAddress() override { return std::nullopt; }
-  std::optional<std::string> AskPassword() override { return std::nullopt; }
-  void ShowLocate(core::DevicePos) override {}
+  // CommandDialogs: job-list windows run to their end (RunningJobWindows).
   int RunCfgDialog(CfgDialog& dialog) override {
     seen.push_back({dialog.DeviceIndex(), dialog.SelectedCount(), dialog.Mode(), dialog.ModifyBoxEnabled(kTagIp),
                     dialog.ChangedTags(), dialog.Show().server_name});
@@ -127,13 +104,6 @@ class CfgCommandsTest : public ::testing::Test, public CommandDialogs, public De
     dialog.SetModify(kTagName, true);
     return dialog.Ok(fields).accepted ? 1 : 2;
   }
-  std::vector<std::uint32_t> CodesOf(core::DevicePos pos) const {
-    std::vector<std::uint32_t> codes;
-    for (const auto& job : jobs.jobs) {
-      if (job->pos == pos) codes.push_back(job->code);
-    }
-    return codes;
-  }
   static bool Has(const std::vector<std::uint32_t>& codes, std::uint32_t code) {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
   }
@@ -151,18 +121,16 @@ class CfgCommandsTest : public ::testing::Test, public CommandDialogs, public De
   test::FakeJobs jobs;
   core::TDsMessage log{translated.Texts()};
   test::ScriptedBoxes boxes;
-  NoUrls urls;
+  test::RecordingUrls urls;
   DeviceCommands commands{CommandServices{list, jobs, translated.Texts(), log, *this, boxes, urls, *this}};
 
   std::vector<core::DevicePos> selected;
-  std::deque<int> window_results;  // forced job-list window results (3: cancelled before it runs)
   std::function<int(CfgDialog&)> cfg_action;
   std::optional<std::string> file_answer;
   std::optional<std::vector<std::string>> address_answer;
   std::vector<DialogSeen> seen;
   std::vector<std::uint8_t> file_kinds;
   std::vector<core::DevicePos> asked_addresses_for;
-  int job_windows = 0;
   int status_windows = 0;
   int refreshes = 0;
   std::size_t logged_before_close = 0;
@@ -228,9 +196,9 @@ TEST_F(CfgCommandsTest, ConfigureTwoModelsEditsTheFirstAndWritesBothAgainstTheir
   EXPECT_EQ(seen[0].server_name, "first");
   EXPECT_FALSE(seen[0].ip_box_enabled);
   EXPECT_STREQ(list.WorkRecord().server_name, "renamed");
-  EXPECT_TRUE(Has(CodesOf(first), op::kSetName));
-  EXPECT_FALSE(Has(CodesOf(second), op::kSetName));
-  EXPECT_TRUE(Has(CodesOf(second), op::kSaveAndRestart));
+  EXPECT_TRUE(Has(jobs.Codes(first), op::kSetName));
+  EXPECT_FALSE(Has(jobs.Codes(second), op::kSetName));
+  EXPECT_TRUE(Has(jobs.Codes(second), op::kSaveAndRestart));
   // 112 asked for the two devices, then the built-in 116.
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"T112", "Configuration is applied ok."}));
   EXPECT_EQ(refreshes, 1);
@@ -241,7 +209,7 @@ TEST_F(CfgCommandsTest, ConfigureTwoModelsEditsTheFirstAndWritesBothAgainstTheir
 
 TEST_F(CfgCommandsTest, ConfigureCancelledWhileReadingShows225AndOpensNoDialog) {
   selected = {AddDevice()};
-  window_results = {kResultCancelled};
+  cancelled_windows = {true};
   cfg_action = [](CfgDialog&) -> int {
     ADD_FAILURE() << "no dialog after a cancelled read";
     return 2;
@@ -263,7 +231,7 @@ TEST_F(CfgCommandsTest, ConfigureResultsOfReadAndWrite) {
   jobs.results.clear();
   boxes.shown.clear();
   commands.Configure();  // the dialog cancelled: nothing is written
-  EXPECT_FALSE(Has(CodesOf(pos), op::kSaveAndRestart));
+  EXPECT_FALSE(Has(jobs.Codes(pos), op::kSaveAndRestart));
   EXPECT_TRUE(boxes.shown.empty());
 
   cfg_action = [](CfgDialog& d) { return RenameAndOk(d, "x"); };
@@ -272,7 +240,7 @@ TEST_F(CfgCommandsTest, ConfigureResultsOfReadAndWrite) {
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"T227"});
   jobs.results.clear();
   boxes.shown.clear();
-  window_results = {kResultSucceeded, kResultCancelled};  // Cancel during the writes
+  cancelled_windows = {false, true};  // Cancel during the writes
   commands.Configure();
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"T225"});
 }
@@ -287,7 +255,7 @@ TEST_F(CfgCommandsTest, ExportReadsTheMailAccountWritesTheFileAndSays106) {
   std::filesystem::remove(*file_answer);
   commands.ExportConfiguration();
   EXPECT_EQ(file_kinds, std::vector<std::uint8_t>{kFileConfig | kFileSave});
-  const std::vector<std::uint32_t> codes = CodesOf(pos);
+  const std::vector<std::uint32_t> codes = jobs.Codes(pos);
   ASSERT_GE(codes.size(), 4u);
   EXPECT_EQ(codes.front(), op::kGetKernelInfo);
   EXPECT_EQ(std::vector<std::uint32_t>(codes.end() - 3, codes.end()),
@@ -317,7 +285,7 @@ TEST_F(CfgCommandsTest, ExportReadFailureAndCancel) {
   commands.ExportConfiguration();
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"T224"});
   boxes.shown.clear();
-  window_results = {kResultCancelled};
+  cancelled_windows = {true};
   commands.ExportConfiguration();
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"T225"});
   file_answer.reset();
@@ -368,8 +336,8 @@ TEST_F(CfgImportTest, EachDeviceIsWrittenAgainstItsOwnRecord) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].mode, 2);
   EXPECT_EQ(seen[0].tags, std::vector<int>{kTagName});
-  EXPECT_TRUE(Has(CodesOf(a), op::kSetName));   // differs on a: written
-  EXPECT_FALSE(Has(CodesOf(b), op::kSetName));  // equal on b
+  EXPECT_TRUE(Has(jobs.Codes(a), op::kSetName));   // differs on a: written
+  EXPECT_FALSE(Has(jobs.Codes(b), op::kSetName));  // equal on b
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Import Configuration OK."}));
   EXPECT_EQ(refreshes, 1);
 }
@@ -386,8 +354,8 @@ TEST_F(CfgImportTest, WithSeveralDevicesTheFilesAddressIsLeftOutAndTheLogSaysSo)
   EXPECT_EQ(seen[0].selected_count, 2);
   EXPECT_FALSE(seen[0].ip_box_enabled);
   EXPECT_EQ(seen[0].tags, std::vector<int>{kTagName});
-  EXPECT_FALSE(Has(CodesOf(a), op::kSetIp));
-  EXPECT_FALSE(Has(CodesOf(b), op::kSetIp));
+  EXPECT_FALSE(Has(jobs.Codes(a), op::kSetIp));
+  EXPECT_FALSE(Has(jobs.Codes(b), op::kSetIp));
   const std::vector<std::string> entries = LogTexts();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries[0], "IP Address of the Cfg file not imported (one address for several Lorvanes), Lorvane(s): 2");
@@ -400,7 +368,7 @@ TEST_F(CfgImportTest, WithSeveralDevicesTheFilesAddressIsLeftOutAndTheLogSaysSo)
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_TRUE(seen[0].ip_box_enabled);
   EXPECT_EQ(seen[0].tags, (std::vector<int>{kTagName, kTagIp}));
-  EXPECT_TRUE(Has(CodesOf(a), op::kSetIp));
+  EXPECT_TRUE(Has(jobs.Codes(a), op::kSetIp));
   EXPECT_EQ(LogTexts().size(), entries.size() + 1);  // 1006 only
 }
 
@@ -408,7 +376,7 @@ TEST_F(CfgImportTest, ReadCancelAndWriteResults) {
   const core::DevicePos pos = AddDevice();
   selected = {pos};
   file_answer = CfgFile("results.cfg", "[Basic Settings]\r\nServer Name=r\r\n\r\n");
-  window_results = {kResultCancelled};
+  cancelled_windows = {true};
   commands.ImportConfiguration();
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"T225"});
   EXPECT_TRUE(file_kinds.empty());
@@ -419,7 +387,7 @@ TEST_F(CfgImportTest, ReadCancelAndWriteResults) {
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Set Configuration Fail."});
   boxes.shown.clear();
   jobs.results.clear();
-  window_results = {kResultSucceeded, kResultCancelled};
+  cancelled_windows = {false, true};
   commands.ImportConfiguration();
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Process Abort."});
 }
@@ -439,7 +407,7 @@ TEST_F(CfgCommandsTest, EachUpgradeQueuesLoginFileSystemItsOperationAndLogout) {
     commands.Upgrade(kind);
     EXPECT_EQ(file_kinds, std::vector<std::uint8_t>{kFileFirmware});
     for (core::DevicePos pos : selected) {
-      EXPECT_EQ(CodesOf(pos), (std::vector<std::uint32_t>{op::kLogin, op::kGetFsInfo, code, op::kLogout})) << code;
+      EXPECT_EQ(jobs.Codes(pos), (std::vector<std::uint32_t>{op::kLogin, op::kGetFsInfo, code, op::kLogout})) << code;
     }
     EXPECT_EQ(jobs.jobs[2]->text, std::optional<std::string>("/firmware/image.bin"));
   }
@@ -503,8 +471,8 @@ TEST_F(CfgCommandsTest, AssignIpGivesTheKthDeviceTheKthRowsAddress) {
     EXPECT_TRUE(found) << address;
   }
   // b keeps its address: no address write, but still the restart.
-  EXPECT_FALSE(Has(CodesOf(b), op::kSetIp));
-  EXPECT_TRUE(Has(CodesOf(b), op::kSaveAndRestart));
+  EXPECT_FALSE(Has(jobs.Codes(b), op::kSetIp));
+  EXPECT_TRUE(Has(jobs.Codes(b), op::kSaveAndRestart));
   EXPECT_EQ(LogTexts().size(), 3u);  // 1008 for each
   EXPECT_EQ(refreshes, 1);
   EXPECT_TRUE(boxes.shown.empty());
@@ -520,7 +488,7 @@ TEST_F(CfgCommandsTest, AssignIpResults) {
   commands.AssignIp();
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Set Configuration Fail."});
   boxes.shown.clear();
-  window_results = {kResultCancelled};
+  cancelled_windows = {true};
   commands.AssignIp();
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Process Abort."});
   EXPECT_EQ(refreshes, 0);

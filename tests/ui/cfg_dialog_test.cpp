@@ -239,14 +239,14 @@ TEST_F(CfgDialogTest, PasswordsThenSeveralDevicesThenTheAddress) {
   EXPECT_EQ(ok.page, kPagePassword);
   f.confirm_password = "a";
   boxes.shown.clear();
-  boxes.answer = BoxAnswer::kNo;
+  boxes.agree = false;
   ok = d.Ok(f);
   EXPECT_FALSE(ok.accepted);
   EXPECT_EQ(ok.page, -1);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, BoxKind::kWarning);
   EXPECT_EQ(boxes.shown[0].text, core::ProcessTexts().GetMiscMessageText(112));
-  boxes.answer = BoxAnswer::kYes;
+  boxes.agree = true;
   boxes.shown.clear();
   ok = d.Ok(f);
   EXPECT_EQ(boxes.Texts().back(), "Invalid IP Address.");
@@ -567,7 +567,7 @@ TEST_F(CfgDialogTest, SetupFetchesTheAccountOnce) {
   std::strcpy(Device0().mail_password, "pw");
   CfgDialog d = Make();
   EXPECT_TRUE(d.PrepareMailAccount());
-  EXPECT_EQ(JobCodes(), (std::vector<std::uint32_t>{core::op::kLogin, core::op::kGetMailAccount, core::op::kLogout}));
+  EXPECT_EQ(jobs.Codes(), (std::vector<std::uint32_t>{core::op::kLogin, core::op::kGetMailAccount, core::op::kLogout}));
   EXPECT_TRUE(d.MailAccountRead());
   EXPECT_STREQ(d.Record().mail_user, "mailer");
   EXPECT_STREQ(d.Record().mail_password, "pw");

@@ -1,6 +1,6 @@
 // What the configuration dialog's tests share: a synthetic four-port
-// device record (every real model has one port), scripted boxes and job
-// windows, and the dialog's services over a device list with one device.
+// device record (every real model has one port), and the dialog's services
+// over a device list with one device, scripted boxes and job windows.
 #pragma once
 
 #include <arpa/inet.h>
@@ -18,6 +18,8 @@
 #include "lvadmin/ui/presenters/cfg_record_fields.h"
 #include "tests/core/recording_jobs.h"
 #include "tests/ui/fake_jobs.h"
+#include "tests/ui/fake_services.h"
+#include "tests/ui/job_windows.h"
 #include "tests/ui/test_devices.h"
 
 namespace lv::ui::test {
@@ -75,63 +77,25 @@ inline core::DeviceSettings FourPortRecord() {
   return s;
 }
 
-struct ShownBox {
-  BoxKind kind;
-  std::string text;
-};
-
-class ScriptedBoxes : public MessageBoxes {
- public:
-  BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons) override {
-    shown.push_back({kind, text});
-    return answer;
-  }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> out;
-    for (const ShownBox& b : shown) out.push_back(b.text);
-    return out;
-  }
-  BoxAnswer answer = BoxAnswer::kYes;
-  std::vector<ShownBox> shown;
-};
-
 // A device list with one device (position 0) and job windows that run to
 // their end through scripted jobs.
-class CfgServicesFixture : public IdleCommandDialogs {
+class CfgServicesFixture : public RunningJobWindows {
  public:
   CfgServicesFixture() {
     list.Records().FindOrAddDevice(Device("192.168.1.10", 7));
     jobs.finish_with = 1;
   }
-  void RunSearch(std::uint32_t) override {}
-  int RunJobList(JobListRunner& runner) override {
-    ++job_windows;
-    runner.Start();
-    for (int i = 0; i < 100; ++i) {
-      if (auto end = runner.Tick()) return *end;
-    }
-    return kResultCancelled;
-  }
-  std::optional<std::string> AskIpAddress() override { return std::nullopt; }
-  std::optional<std::string> AskPassword() override { return std::nullopt; }
-  void ShowLocate(core::DevicePos) override {}
 
   // The device's own record, as the workers fill it.
   core::DeviceSettings& Device0() { return list.Records().At(0)->settings; }
   CfgServices Services() {
     return {core::ProcessTexts(), boxes, jobs, *this, list.Records(), [this](int n, core::DevicePos) { failures.push_back(n); }};
   }
-  std::vector<std::uint32_t> JobCodes() const {
-    std::vector<std::uint32_t> codes;
-    for (const auto& job : jobs.jobs) codes.push_back(job->code);
-    return codes;
-  }
 
   core::RecordingJobs sink;
   core::TDsList list{&sink};
   FakeJobs jobs;
   ScriptedBoxes boxes;
-  int job_windows = 0;
   std::vector<int> failures;
 };
 

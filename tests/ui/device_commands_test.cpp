@@ -4,79 +4,17 @@
 
 #include <cstring>
 
-#include "lvadmin/ui/presenters/device_commands.h"
-#include "tests/core/recording_jobs.h"
-#include "tests/ui/test_devices.h"
-#include "tests/ui/fake_jobs.h"
+#include "tests/ui/device_commands_fixture.h"
 
 namespace lv::ui {
 namespace {
 
 using test::Device;
 
-struct Box {
-  BoxKind kind;
-  std::string text;
-};
-
-class RecordingBoxes : public MessageBoxes {
- public:
-  BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons) override {
-    shown.push_back({kind, text});
-    return BoxAnswer::kOk;
-  }
-  std::vector<Box> shown;
-};
-
-class RecordingUrls : public UrlOpener {
- public:
-  bool Open(const std::string& url) override {
-    opened.push_back(url);
-    return true;
-  }
-  std::vector<std::string> opened;
-};
-
-class DeviceCommandsTest : public ::testing::Test, public IdleCommandDialogs, public DeviceViewHost {
+// Job windows run to their end with every job finished at once.
+class DeviceCommandsTest : public test::DeviceCommandsFixture {
  protected:
-  // CommandDialogs: the search "finds" the scripted devices; job windows run
-  // to their end.
-  void RunSearch(std::uint32_t target) override {
-    searched.push_back(target);
-    list.ClearFoundList();
-    for (const _DS_INFO& info : to_find) list.AddFoundDevices(list.CurrentSearchToken(), &info, 1);
-  }
-  int RunJobList(JobListRunner& runner) override {
-    ++job_windows;
-    runner.Start();
-    for (int i = 0; i < 100; ++i) {
-      if (auto end = runner.Tick()) return *end;
-    }
-    return kResultCancelled;
-  }
-  std::optional<std::string> AskIpAddress() override { return ip_answer; }
-  std::optional<std::string> AskPassword() override { return password_answer; }
-  void ShowLocate(core::DevicePos pos) override { located.push_back(pos); }
-  // DeviceViewHost
-  std::vector<core::DevicePos> SelectedDevices() const override { return selected; }
-  void RefreshDeviceView() override { ++refreshes; }
-
   void SetUp() override { jobs.finish_with = 1; }
-
-  core::RecordingJobs sink;
-  core::TDsList list{&sink};
-  test::FakeJobs jobs;
-  core::TDsMessage log{core::ProcessTexts()};
-  RecordingBoxes boxes;
-  RecordingUrls urls;
-  DeviceCommands commands{CommandServices{list, jobs, core::ProcessTexts(), log, *this, boxes, urls, *this}};
-
-  std::vector<_DS_INFO> to_find;
-  std::vector<std::uint32_t> searched;
-  std::optional<std::string> ip_answer, password_answer;
-  std::vector<core::DevicePos> selected, located;
-  int job_windows = 0;
-  int refreshes = 0;
 };
 
 TEST_F(DeviceCommandsTest, BroadcastSearchReadsKernelInfoMergesLogsAndWarnsOnceForDuplicates) {

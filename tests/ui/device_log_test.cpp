@@ -4,12 +4,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include "lvadmin/commap/core_model_lookup.h"
 #include "lvadmin/core/jobs/op_codes.h"
 #include "lvadmin/ui/presenters/device_log.h"
-#include "tests/core/recording_jobs.h"
+#include "tests/ui/device_lists.h"
 #include "tests/ui/fake_add_devices.h"
 #include "tests/ui/fake_jobs.h"
+#include "tests/ui/fake_services.h"
+#include "tests/ui/job_windows.h"
 #include "tests/ui/test_devices.h"
 
 namespace lv::ui {
@@ -86,60 +87,21 @@ TEST(DeviceLogRows, CompareByNumberThenByText) {
   EXPECT_EQ(CompareDeviceLogRows(a, b, 4), 0);
 }
 
-class DeviceLogCommandsTest : public ::testing::Test, public IdleCommandDialogs {
+class DeviceLogCommandsTest : public ::testing::Test, public test::RunningJobWindows, public test::DeviceLists {
  protected:
   void SetUp() override { jobs.finish_with = 1; }
-  // CommandDialogs: the job window runs to its end, or is cancelled.
-  void RunSearch(std::uint32_t) override {}
-  int RunJobList(JobListRunner& runner) override {
-    ++job_windows;
-    if (cancel_jobs) return kResultCancelled;
-    runner.Start();
-    for (int i = 0; i < 100; ++i) {
-      if (auto end = runner.Tick()) return *end;
-    }
-    return kResultCancelled;
-  }
-  std::optional<std::string> AskIpAddress() override { return std::nullopt; }
-  std::optional<std::string> AskPassword() override { return std::nullopt; }
-  void ShowLocate(core::DevicePos) override {}
 
-  std::vector<std::uint32_t> Codes() const {
-    std::vector<std::uint32_t> codes;
-    for (const auto& job : jobs.jobs) codes.push_back(job->code);
-    return codes;
-  }
   void ChooseLogDevice() {
     pos = list.FindOrAddDevice(test::Device("127.0.1.1", 1)).pos;
     list.SetLogDevice(list.Records().InfoAt(pos));
     jobs.jobs.clear();
   }
 
-  struct Box {
-    BoxKind kind;
-    std::string text;
-  };
-  class Boxes : public MessageBoxes {
-   public:
-    BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons) override {
-      shown.push_back({kind, text});
-      return answer;
-    }
-    BoxAnswer answer = BoxAnswer::kOk;
-    std::vector<Box> shown;
-  };
-
-  core::RecordingJobs sink;
-  core::TDsList list{&sink};
-  commap::CoreModelLookup models;
-  commap::ComMappingLists com{models};
   test::FakeJobs jobs;
   core::TDsMessage log{core::ProcessTexts()};
-  Boxes boxes;
+  test::ScriptedBoxes boxes;
   test::FakeAddDevices add;
   int fills = 0;
-  int job_windows = 0;
-  bool cancel_jobs = false;
   core::DevicePos pos = -1;
   DeviceLogCommands commands{DeviceLogServices{list, jobs, core::ProcessTexts(), log, add, *this, boxes,
                                                [this] { ++fills; }}};
@@ -155,7 +117,7 @@ TEST_F(DeviceLogCommandsTest, ConnectPicksOneDeviceReadsItsLogAndFills) {
   ASSERT_EQ(add.calls.size(), 1u);
   EXPECT_EQ(add.calls[0].mode, AddDevicesMode::kLogDevice);
   EXPECT_EQ(list.LogDevice(), device);
-  EXPECT_EQ(Codes(), (std::vector<std::uint32_t>{core::op::kLogin, core::op::kReadLog, core::op::kLogout}));
+  EXPECT_EQ(jobs.Codes(), (std::vector<std::uint32_t>{core::op::kLogin, core::op::kReadLog, core::op::kLogout}));
   for (const auto& job : jobs.jobs) {
     EXPECT_EQ(job->pos, device);
     EXPECT_FALSE(job->text.has_value());  // the record's own password
@@ -179,7 +141,7 @@ TEST_F(DeviceLogCommandsTest, ConnectFailureAndCancelKeepTheViewAndSaySo) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, BoxKind::kError);
   EXPECT_EQ(boxes.shown[0].text, Err(kErrLoadLog));
-  cancel_jobs = true;
+  cancel_every_window = true;
   commands.Connect();
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[1].kind, BoxKind::kInformation);
@@ -197,7 +159,7 @@ TEST_F(DeviceLogCommandsTest, ClearWithoutALogDeviceIsDisabledAndDoesNothing) {
 TEST_F(DeviceLogCommandsTest, CancelInTheQuestionSendsNothing) {
   ChooseLogDevice();
   EXPECT_TRUE(commands.ClearEnabled());
-  boxes.answer = BoxAnswer::kCancel;
+  boxes.agree = false;
   commands.Clear();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, Misc(kMiscAskClearLog));
@@ -210,7 +172,7 @@ TEST_F(DeviceLogCommandsTest, ASuccessfulClearEmptiesTheShownLogAndSaysSo) {
   ChooseLogDevice();
   list.Records().At(pos)->runtime.log->length = 3;  // what the last Connect read
   commands.Clear();
-  EXPECT_EQ(Codes(), (std::vector<std::uint32_t>{core::op::kLogin, core::op::kClearLog, core::op::kLogout}));
+  EXPECT_EQ(jobs.Codes(), (std::vector<std::uint32_t>{core::op::kLogin, core::op::kClearLog, core::op::kLogout}));
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[1].kind, BoxKind::kError);  // 113 has always carried the error icon
   EXPECT_EQ(boxes.shown[1].text, Misc(kMiscClearLogOk));
@@ -229,7 +191,7 @@ TEST_F(DeviceLogCommandsTest, AFailedClearSays219AndACancelledOneNothing) {
   EXPECT_EQ(boxes.shown[1].text, Err(kErrClearLog));
   EXPECT_EQ(list.Records().At(pos)->runtime.log->length, 3u);  // the log read before stays shown
   boxes.shown.clear();
-  cancel_jobs = true;
+  cancel_every_window = true;
   commands.Clear();
   ASSERT_EQ(boxes.shown.size(), 1u);  // only the question
   EXPECT_EQ(fills, 1);

@@ -7,51 +7,27 @@
 // polled at all.
 #include <arpa/inet.h>
 
-#include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <cstring>
-#include <functional>
 #include <limits>
 
-#include "devsim/engine.h"
-#include "devsim/start_when_free.h"
 #include "lvadmin/ui/forms/add_devices_form.h"
-#include "lvadmin/ui/forms/main_form.h"
-#include "tests/ui/qt_app_fixture.h"
+#include "tests/ui/devsim_window_fixture.h"
+#include "tests/ui/when_modal.h"
 
 namespace lv::ui {
 namespace {
 
 constexpr int kWaitMs = 10000;
 
-// Runs `act` on the dialog of type Form once it is the modal window.
-template <typename Form>
-void WhenModal(std::function<void(Form&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
-    if (form == nullptr) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*form);
-  });
-  timer->start();
-}
-
-class DevsimMonitorTest : public test::QtAppTest {
+class DevsimMonitorTest : public test::DevsimWindowTest {
  protected:
   void SetUp() override {
-    devsim::EngineConfig config;
-    config.addresses = devsim::AddressSeries(inet_addr("127.0.1.1"), 2);
-    ASSERT_EQ(devsim::StartWhenPortFree(engine_, [&] { return std::make_unique<devsim::Engine>(config); }), "");
-    form_ = std::make_unique<MainForm>(core_, boxes_, urls_, help_, mon_box_, about_box_);
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    ASSERT_NO_FATAL_FAILURE(StartDevices(2));
+    ShowWindow();
     // After the settings' load: a short period, the alert box with its
     // alarm, the default columns.
-    core::ProgramSettings& settings = core_.Settings();
+    core::ProgramSettings& settings = core.Settings();
     settings.SvrMonPeriod = 1;
     settings.PortMonPeriod = 1;
     settings.MonEventWindow = true;
@@ -60,22 +36,19 @@ class DevsimMonitorTest : public test::QtAppTest {
     settings.SvrMonItems = {0, 2, 1, 3};
     form_->ServerMonitor().ShowColumns();
     Trigger("m_addsvr_action");  // the devices become known
-    ASSERT_EQ(core_.List().ManagedCount(), 2u);
+    ASSERT_EQ(core.List().ManagedCount(), 2u);
   }
   void TearDown() override {
     // The settings of this test program's next start as they were.
-    core_.Settings().MonEventWindow = false;
-    core_.Settings().MonMusic = false;
-    core_.Settings().MonMusicFile.clear();
-    if (form_) form_->close();
-    form_.reset();
-    if (engine_) engine_->Stop();
+    core.Settings().MonEventWindow = false;
+    core.Settings().MonMusic = false;
+    core.Settings().MonMusicFile.clear();
+    DevsimWindowTest::TearDown();
   }
-  void Trigger(const char* action) { form_->FindAction(action)->trigger(); }
   std::uint32_t Address(int device) const { return engine_->Devices()[static_cast<std::size_t>(device)].addr; }
   // Add Target through the dialog, every listed device ticked.
   void AddBothDevices(const char* action) {
-    WhenModal<AddDevicesForm>([](AddDevicesForm& dialog) {
+    test::WhenModal<AddDevicesForm>([](AddDevicesForm& dialog) {
       for (int r = 0; r < dialog.m_dslist->topLevelItemCount(); ++r) {
         dialog.m_dslist->topLevelItem(r)->setCheckState(0, Qt::Checked);
       }
@@ -91,8 +64,8 @@ class DevsimMonitorTest : public test::QtAppTest {
       QTreeWidgetItem* item = view->topLevelItem(r);
       const auto data = static_cast<std::size_t>(item->text(0).toInt() - 1);
       const core::DevicePos pos =
-          port ? core_.List().PortMonitorRows()[data]->pos : core_.List().MonitorList()[data];
-      if (core_.List().Records().InfoAt(pos).reach_ip == Address(device)) return item;
+          port ? core.List().PortMonitorRows()[data]->pos : core.List().MonitorList()[data];
+      if (core.List().Records().InfoAt(pos).reach_ip == Address(device)) return item;
     }
     return nullptr;
   }
@@ -119,16 +92,6 @@ class DevsimMonitorTest : public test::QtAppTest {
     }
     return n;
   }
-
-  std::unique_ptr<devsim::Engine> engine_;
-  ProgramCore core_{StartSwitches{}, MakeCoreJobSystem()};
-  test::RecordingBoxes boxes_;
-  test::NoUrls urls_;
-  NoHelpSystem help_;
-  test::FakeSound sound_;
-  MonBox mon_box_{core_.Settings(), sound_};
-  AboutBox about_box_;
-  std::unique_ptr<MainForm> form_;
 };
 
 TEST_F(DevsimMonitorTest, ARowTurnsBoldRedWhileItsDeviceIsAwayAndBlackWhenItAnswersAgain) {
@@ -160,8 +123,8 @@ TEST_F(DevsimMonitorTest, ARowTurnsBoldRedWhileItsDeviceIsAwayAndBlackWhenItAnsw
   ASSERT_EQ(events.size(), 1u);
   EXPECT_NE(events[0].find("is lost connection."), std::string::npos) << events[0];
   EXPECT_NE(events[0].find("127.0.1.2"), std::string::npos) << events[0];
-  EXPECT_TRUE(mon_box_.isVisible());
-  EXPECT_EQ(sound_.played, std::vector<std::string>{"alarm.wav"});
+  EXPECT_TRUE(mon_box.isVisible());
+  EXPECT_EQ(sound.played, std::vector<std::string>{"alarm.wav"});
 
   engine_->DeviceFaults().SetOfflineUntil(1, 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Black(second); }, kWaitMs));
@@ -172,7 +135,7 @@ TEST_F(DevsimMonitorTest, ARowTurnsBoldRedWhileItsDeviceIsAwayAndBlackWhenItAnsw
   ASSERT_EQ(events.size(), 2u);
   EXPECT_NE(events[1].find("is alive again."), std::string::npos) << events[1];
   EXPECT_TRUE(Black(first));
-  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_TRUE(boxes.shown.empty());
 
   Trigger("m_mon_stop");
   EXPECT_FALSE(form_->ServerMonitor().Running());
@@ -186,7 +149,7 @@ TEST_F(DevsimMonitorTest, ThePortMonitorShowsTheDevicesSerialTextsAndLeavesAnUnc
     s.ports[0].flow = 1;
     s.ports[0].line_status = 1 | 16;  // DTR, CTS
   });
-  core_.Settings().PortMonItems = {6, 7, 8, 9};
+  core.Settings().PortMonItems = {6, 7, 8, 9};
   form_->PortMonitor().ShowColumns();
   Trigger("m_func_monport");
   AddBothDevices("m_monp_add");
@@ -214,7 +177,7 @@ TEST_F(DevsimMonitorTest, ThePortMonitorShowsTheDevicesSerialTextsAndLeavesAnUnc
   EXPECT_EQ(RequestsTo(1), 0u);
   EXPECT_GT(RequestsTo(0), 0u);
   Trigger("m_monp_stop");
-  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 }  // namespace

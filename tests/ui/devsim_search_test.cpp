@@ -10,36 +10,26 @@
 #include <cstring>
 #include <thread>
 
-#include "devsim/engine.h"
-#include "devsim/start_when_free.h"
 #include "lvadmin/core/devices/model_table.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/ui/forms/enum_form.h"
-#include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/presenters/list_search_source.h"
-#include "tests/ui/qt_app_fixture.h"
+#include "tests/ui/devsim_window_fixture.h"
 
 namespace lv::ui {
 namespace {
 
 constexpr int kDevices = 3;
 
-class DevsimSearchTest : public test::QtAppTest {
+class DevsimSearchTest : public test::DevsimWindowTest {
  protected:
   void SetUp() override {
-    devsim::EngineConfig config;
-    config.addresses = devsim::AddressSeries(inet_addr("127.0.1.1"), kDevices);
-    // Another program may hold the port for a moment: wait for it.
-    std::string error = devsim::StartWhenPortFree(engine_, [&] { return std::make_unique<devsim::Engine>(config); });
-    ASSERT_EQ(error, "");
+    ASSERT_NO_FATAL_FAILURE(StartDevices(kDevices));
     // Device 0 has a password: its kernel information says so.
     engine_->ModifySettings(0, [](devsim::model::DeviceSettings& s) {
       std::strcpy(s.password, "secret");
       s.kernel.flags |= 1;
     });
-  }
-  void TearDown() override {
-    if (engine_) engine_->Stop();
   }
   // The model name and address the view should show for device i.
   std::pair<std::string, std::string> Expected(int i) const {
@@ -50,35 +40,24 @@ class DevsimSearchTest : public test::QtAppTest {
     std::memcpy(&type, d.type_bytes.data(), 2);
     return {core::ModelName(id, type), core::IpText(d.addr, false)};
   }
-
-  std::unique_ptr<devsim::Engine> engine_;
-  ProgramCore core_{StartSwitches{}, MakeCoreJobSystem()};
-  test::RecordingBoxes boxes_;
-  test::NoUrls urls_;
-  NoHelpSystem help_;
 };
 
 TEST_F(DevsimSearchTest, SearchWindowClosesItselfWhenTheSearchEnds) {
-  ListSearchSource source(core_.List());
+  ListSearchSource source(core.List());
   EnumForm form(source, 0xffffffffu);
   const int result = form.exec();  // returns only once the window closed itself
   EXPECT_EQ(result, kResultSucceeded);
   EXPECT_TRUE(source.SearchFinished());
-  EXPECT_EQ(core_.List().FoundCount(), static_cast<std::size_t>(kDevices));
+  EXPECT_EQ(core.List().FoundCount(), static_cast<std::size_t>(kDevices));
   EXPECT_EQ(form.List()->topLevelItemCount(), kDevices);
 }
 
 TEST_F(DevsimSearchTest, BroadcastSearchFillsTheDeviceViewWithModelsAndAddresses) {
-  test::FakeSound sound;
-  MonBox mon_box(core_.Settings(), sound);
-  AboutBox about_box;
-  MainForm form(core_, boxes_, urls_, help_, mon_box, about_box);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.FindAction("m_addsvr_action")->trigger();
-  form.MessageTimerTick();
+  ShowWindow();
+  Trigger("m_addsvr_action");
+  form_->MessageTimerTick();
 
-  uikit::TkTListView* view = form.DeviceView();
+  uikit::TkTListView* view = form_->DeviceView();
   ASSERT_EQ(view->topLevelItemCount(), kDevices);
   std::vector<std::pair<std::string, std::string>> shown;
   const std::string locked_address = Expected(0).second;
@@ -96,7 +75,7 @@ TEST_F(DevsimSearchTest, BroadcastSearchFillsTheDeviceViewWithModelsAndAddresses
         << expected.first << " " << expected.second;
   }
   // The message log names the search's outcome; no read failed.
-  auto* log = form.findChild<QTreeWidget*>("m_msg_view");
+  auto* log = form_->findChild<QTreeWidget*>("m_msg_view");
   ASSERT_NE(log, nullptr);
   bool found_entry = false;
   for (int r = 0; r < log->topLevelItemCount(); ++r) {
@@ -105,9 +84,9 @@ TEST_F(DevsimSearchTest, BroadcastSearchFillsTheDeviceViewWithModelsAndAddresses
     found_entry = found_entry || text.contains("Found");
   }
   EXPECT_TRUE(found_entry);
-  EXPECT_TRUE(boxes_.shown.empty());
-  form.close();
-  EXPECT_TRUE(core_.IsShutDown());
+  EXPECT_TRUE(boxes.shown.empty());
+  form_->close();
+  EXPECT_TRUE(core.IsShutDown());
 }
 
 }  // namespace

@@ -8,33 +8,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <cstring>
-#include <functional>
 
-#include "devsim/engine.h"
 #include "devsim/location/location_reporter.h"
 #include "devsim/session/device_files.h"
-#include "devsim/session/session_server.h"
-#include "devsim/start_when_free.h"
 #include "lvadmin/ui/forms/add_devices_form.h"
-#include "lvadmin/ui/forms/main_form.h"
-#include "tests/ui/qt_app_fixture.h"
+#include "tests/ui/devsim_window_fixture.h"
+#include "tests/ui/when_modal.h"
 
 namespace lv::ui {
 namespace {
-
-// Boxes that record their texts and answer OK (or Yes).
-class AgreeingBoxes : public MessageBoxes {
- public:
-  BoxAnswer Show(BoxKind, const std::string& text, BoxButtons buttons) override {
-    shown.push_back(text);
-    return buttons == BoxButtons::kYesNo ? BoxAnswer::kYes : BoxAnswer::kOk;
-  }
-  std::vector<std::string> shown;
-};
 
 // A UDP socket bound to every local address at a port the system chose.
 class HeldPort {
@@ -60,50 +45,13 @@ class HeldPort {
   std::uint16_t port_ = 0;
 };
 
-// Runs `act` on the dialog of type Form once it is the modal window.
-template <typename Form>
-void WhenModal(std::function<void(Form&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
-    if (form == nullptr) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*form);
-  });
-  timer->start();
-}
-
-class DevsimViewsTest : public test::QtAppTest {
+class DevsimViewsTest : public test::DevsimWindowTest {
  protected:
   void SetUp() override {
-    devsim::EngineConfig config;
-    config.addresses = {inet_addr("127.0.1.1")};
-    ASSERT_EQ(devsim::StartWhenPortFree(engine_, [&] { return std::make_unique<devsim::Engine>(config); }), "");
-    form_ = std::make_unique<MainForm>(core_, boxes_, urls_, help_, mon_box_, about_box_);
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-  }
-  void TearDown() override {
-    if (form_) form_->close();
-    form_.reset();
-    if (sessions_) sessions_->Stop();
-    if (engine_) engine_->Stop();
+    ASSERT_NO_FATAL_FAILURE(StartDevices(1));
+    ShowWindow();
   }
   QTreeWidget* View(const char* name) const { return form_->findChild<QTreeWidget*>(name); }
-  void Trigger(const char* action) { form_->FindAction(action)->trigger(); }
-
-  std::unique_ptr<devsim::Engine> engine_;
-  std::unique_ptr<devsim::session::SessionServer> sessions_;
-  ProgramCore core_{StartSwitches{}, MakeCoreJobSystem()};
-  AgreeingBoxes boxes_;
-  test::NoUrls urls_;
-  NoHelpSystem help_;
-  test::FakeSound sound_;
-  MonBox mon_box_{core_.Settings(), sound_};
-  AboutBox about_box_;
-  std::unique_ptr<MainForm> form_;
 };
 
 TEST_F(DevsimViewsTest, ReportsOfTheDeviceBecomeOneRowUpdatedInPlace) {
@@ -119,10 +67,10 @@ TEST_F(DevsimViewsTest, ReportsOfTheDeviceBecomeOneRowUpdatedInPlace) {
   options.devices = {0};
   options.periodic = false;
   devsim::location::LocationReporter reporter(*engine_, options);
-  core_.Settings().IpReportPort = port;
+  core.Settings().IpReportPort = port;
   Trigger("m_func_iploc");
   Trigger("m_iploc_go");
-  ASSERT_TRUE(form_->IpReport().Running()) << (boxes_.shown.empty() ? "" : boxes_.shown.back());
+  ASSERT_TRUE(form_->IpReport().Running()) << boxes.Last();
   QTreeWidget* view = View("m_iploc_view");
 
   for (int i = 0; i < 3; ++i) ASSERT_EQ(reporter.SendNow(0), "");
@@ -159,17 +107,17 @@ TEST_F(DevsimViewsTest, ReportsOfTheDeviceBecomeOneRowUpdatedInPlace) {
   ASSERT_EQ(view->topLevelItemCount(), 1);
   EXPECT_EQ(view->topLevelItem(0)->text(0), "1");
   EXPECT_EQ(view->topLevelItem(0)->text(4), "1");
-  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(DevsimViewsTest, GoOnAPortAnotherSocketHoldsSaysSoAndStaysStopped) {
   HeldPort held;
-  core_.Settings().IpReportPort = held.Port();
+  core.Settings().IpReportPort = held.Port();
   Trigger("m_func_iploc");
   Trigger("m_iploc_go");
-  ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_NE(boxes_.shown[0].find("port " + std::to_string(held.Port())), std::string::npos) << boxes_.shown[0];
-  EXPECT_NE(boxes_.shown[0].find("Address already in use"), std::string::npos) << boxes_.shown[0];
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("port " + std::to_string(held.Port())), std::string::npos) << boxes.shown[0].text;
+  EXPECT_NE(boxes.shown[0].text.find("Address already in use"), std::string::npos) << boxes.shown[0].text;
   EXPECT_FALSE(form_->IpReport().Running());
   EXPECT_FALSE(form_->findChild<QTimer*>("m_iploc_timer")->isActive());
   EXPECT_TRUE(form_->FindAction("m_iploc_go")->isEnabled());
@@ -177,17 +125,12 @@ TEST_F(DevsimViewsTest, GoOnAPortAnotherSocketHoldsSaysSoAndStaysStopped) {
 }
 
 TEST_F(DevsimViewsTest, ConnectListsTheDevicesLogAndClearEmptiesIt) {
-  devsim::session::SessionOptions options;
-  options.devices = {0};
-  ASSERT_EQ(devsim::StartWhenPortFree(sessions_, [&] {
-              return std::make_unique<devsim::session::SessionServer>(*engine_, options);
-            }),
-            "");
+  ASSERT_NO_FATAL_FAILURE(StartSessions({0}));
   Trigger("m_addsvr_action");  // the device becomes known
-  ASSERT_EQ(core_.List().ManagedCount(), 1u);
+  ASSERT_EQ(core.List().ManagedCount(), 1u);
   QTreeWidget* view = View("m_log_view");
   auto connect = [&] {
-    WhenModal<AddDevicesForm>([](AddDevicesForm& dialog) {
+    test::WhenModal<AddDevicesForm>([](AddDevicesForm& dialog) {
       dialog.m_dslist->topLevelItem(0)->setCheckState(0, Qt::Checked);
       dialog.m_ok->click();
     });
@@ -195,8 +138,8 @@ TEST_F(DevsimViewsTest, ConnectListsTheDevicesLogAndClearEmptiesIt) {
   };
 
   connect();
-  ASSERT_TRUE(core_.List().LogDevice().has_value());
-  ASSERT_EQ(view->topLevelItemCount(), 3) << (boxes_.shown.empty() ? "" : boxes_.shown.back());
+  ASSERT_TRUE(core.List().LogDevice().has_value());
+  ASSERT_EQ(view->topLevelItemCount(), 3) << boxes.Last();
   const char* names[] = {"System cold start", "IP address changed", "System warn start"};
   const char* codes[] = {"1", "4", "2"};
   for (int r = 0; r < 3; ++r) {
@@ -213,15 +156,15 @@ TEST_F(DevsimViewsTest, ConnectListsTheDevicesLogAndClearEmptiesIt) {
   EXPECT_EQ(view->topLevelItem(0)->text(4), "Unkown event");
   EXPECT_TRUE(form_->FindAction("m_log_clear")->isEnabled());
 
-  boxes_.shown.clear();
+  boxes.shown.clear();
   Trigger("m_log_clear");
-  ASSERT_EQ(boxes_.shown.size(), 2u);
-  EXPECT_EQ(boxes_.shown[0], "Do you want to clear log?");
-  EXPECT_EQ(boxes_.shown[1], "Clear Log OK.");
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[0].text, "Do you want to clear log?");
+  EXPECT_EQ(boxes.shown[1].text, "Clear Log OK.");
   EXPECT_EQ(view->topLevelItemCount(), 0);
   connect();
   EXPECT_EQ(view->topLevelItemCount(), 0);
-  EXPECT_EQ(boxes_.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ namespace detail {
 inline AddDevicesOutcome RunLogic(core::TDsList& list, commap::ComMappingLists& com, MessageBoxes& boxes,
                                   AddDevicesMode mode, MonitorKind kind,
                                   const std::function<std::string(AddDevicesLogic&)>& choose) {
-  std::unique_ptr<AddTarget> target = MakeAddTarget(mode, kind, list, com);
   AddDevicesMemory memory;
-  AddDevicesLogic logic(mode, kind, AddDevicesServices{list.Records(), *target, core::ProcessTexts(), boxes, memory, {}});
+  AddDevicesToLists dialog(mode, kind, list, com, boxes, memory);
+  AddDevicesLogic& logic = dialog.Logic();
   logic.Show();
   const std::string typed = choose(logic);
   AddDevicesOutcome outcome;

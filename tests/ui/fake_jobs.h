@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "lvadmin/core/jobs/op_codes.h"
@@ -37,6 +38,15 @@ class FakeJobs : public JobPort {
     for (auto& job : jobs) {
       if (job->pos == pos && !job->Done()) job->Finish(core::op::kCancelled);
     }
+  }
+  // The operation codes of the jobs asked for, in order; of one device's
+  // jobs when pos is given.
+  std::vector<std::uint32_t> Codes(std::optional<core::DevicePos> pos = std::nullopt) const {
+    std::vector<std::uint32_t> codes;
+    for (const core::JobPtr& job : jobs) {
+      if (!pos || job->pos == *pos) codes.push_back(job->code);
+    }
+    return codes;
   }
   void FinishAll(std::int32_t result) {
     for (auto& job : jobs) {

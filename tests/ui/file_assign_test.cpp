@@ -17,15 +17,7 @@
 namespace lv::ui {
 namespace {
 
-class ScriptedChooser : public FileChooser {
- public:
-  std::optional<std::string> Choose(const FileChoice& choice) override {
-    asked.push_back(choice);
-    return answer;
-  }
-  std::optional<std::string> answer;
-  std::vector<FileChoice> asked;
-};
+using test::ScriptedChooser;
 
 TEST(FileFilters, FollowTheKindBitsAndEndWithAllFiles) {
   const std::pair<std::uint8_t, const char*> cases[] = {
@@ -92,13 +84,13 @@ TEST(FileSelect, SaveGivesTheKindsExtensionAndAsksBeforeReplacingTheFinalName) {
 
   // "taken" becomes taken.txt, which exists: No keeps the earlier choice.
   chooser.answer = folder + "/taken";
-  boxes.answer = BoxAnswer::kNo;
+  boxes.agree = false;
   select.Browse();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, BoxKind::kWarning);
   EXPECT_NE(boxes.shown[0].text.find(folder + "/taken.txt"), std::string::npos);
   EXPECT_EQ(select.FileName(), folder + "/fresh.txt");
-  boxes.answer = BoxAnswer::kYes;
+  boxes.agree = true;
   select.Browse();
   EXPECT_EQ(select.FileName(), folder + "/taken.txt");
 }
@@ -109,12 +101,7 @@ class AssignIpTest : public ::testing::Test {
  protected:
   // n devices at 10.0.0.1 upwards.
   AssignIpGrid& Grid(int n) {
-    std::vector<core::DevicePos> positions;
-    for (int i = 0; i < n; ++i) {
-      const std::string ip = "10.0.0." + std::to_string(i + 1);
-      positions.push_back(list.Records().FindOrAddDevice(test::Device(ip.c_str(), static_cast<std::uint8_t>(i + 1))).pos);
-    }
-    grid.SetDevices(list.Records(), positions);
+    grid.SetDevices(list.Records(), test::KnownDevices(list.Records(), n));
     return grid;
   }
   std::vector<std::string> Ips() const {

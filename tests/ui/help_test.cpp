@@ -21,32 +21,16 @@
 #include "lvadmin/uikit/help/f1_help_filter.h"
 #include "lvadmin/uikit/help/hh.h"
 #include "lvadmin/uikit/help/hh_funcs.h"
-#include "tests/ui/fake_jobs.h"
-#include "tests/ui/qt_app_fixture.h"
+#include "tests/ui/main_window_fixture.h"
 #include "tests/uikit_help/help_test_support.h"
 
 namespace lv::ui {
 namespace {
 
-class ScriptedJobSystem : public JobSystem, public core::DeviceJobSink {
- public:
-  core::JobPtr EnqueueJob(core::DevicePos pos, std::uint32_t code, std::int32_t a1, std::int32_t a2, bool release,
-                          std::optional<std::string> text) override {
-    return jobs.EnqueueJob(pos, code, a1, a2, release, std::move(text));
-  }
-  void CancelDeviceJobs(core::DevicePos pos) override { jobs.CancelDeviceJobs(pos); }
-  core::DeviceJobSink& Sink() override { return *this; }
-  void Bind(core::RecordStore&, const core::DeviceSettings&) override {}
-  void SetDebug(bool) override {}
-  std::size_t ShutdownWorkers() override { return 0; }
-  std::unique_ptr<core::RecordWorker> CreateWorker(core::DevicePos) override { return nullptr; }
-  void QueueReleased(core::DevicePos, std::uint32_t, std::int32_t) override {}
-  test::FakeJobs jobs;
-};
-
 // The help units started as the program's main starts them.
-class HelpTest : public test::QtAppTest {
+class HelpTest : public test::QtAppTest, public test::MainWindowParts {
  protected:
+  HelpTest() : MainWindowParts(std::make_unique<test::ScriptedJobs>()) {}
   void Start(const std::string& control) {
     if (!control.empty()) uikit::test::RegisterControl(control);
     uikit::InitHhUnit();
@@ -69,7 +53,6 @@ class HelpTest : public test::QtAppTest {
     }
     return nullptr;
   }
-  test::RecordingBoxes boxes;
   uikit::test::RecordingServices services;
 };
 
@@ -78,7 +61,7 @@ TEST_F(HelpTest, NoControlRegisteredShowsHtmlHelpNotLoadedAndSendsNothing) {
   HtmlHelpSystem help;
   CreateProgramHelp(help, "./lvadmin.chm", boxes, false);
   EXPECT_FALSE(help.Loaded());
-  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"HTML Help not loaded"}));
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"HTML Help not loaded"}));
   EXPECT_FALSE(help.ShowContext(1001));
   EXPECT_EQ(services.warnings, (std::vector<std::string>{"MS Html Help is not installed on this PC."}));
   help.Release();
@@ -89,7 +72,7 @@ TEST_F(HelpTest, AControlFileThatIsGoneShowsHtmlHelpNotLoaded) {
   HtmlHelpSystem help;
   CreateProgramHelp(help, "./lvadmin.chm", boxes, false);
   EXPECT_FALSE(help.Loaded());
-  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"HTML Help not loaded"}));
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"HTML Help not loaded"}));
 }
 
 TEST_F(HelpTest, AControlWithoutHtmlHelpAIsNotLoadedAndNeverCalled) {
@@ -101,7 +84,7 @@ TEST_F(HelpTest, AControlWithoutHtmlHelpAIsNotLoadedAndNeverCalled) {
     HtmlHelpSystem help;
     CreateProgramHelp(help, "./lvadmin.chm", boxes, false);
     EXPECT_FALSE(help.Loaded());
-    EXPECT_EQ(boxes.shown, (std::vector<std::string>{"HTML Help not loaded"}));
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"HTML Help not loaded"}));
     EXPECT_FALSE(help.ShowContext(1005));
     help.Release();
   }
@@ -132,15 +115,13 @@ class HelpEndToEndTest : public HelpTest {
   void SetUp() override {
     Start(LV_HHCTRL_PATH);
     ASSERT_TRUE(uikit::HhGlobals().hhInstalled);
-    CreateProgramHelp(help, LV_HELP_FILE, boxes, false);
-    ASSERT_TRUE(help.Loaded());
-    form = std::make_unique<MainForm>(core, boxes, urls, help, mon_box, about_box);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    CreateProgramHelp(html_help, LV_HELP_FILE, boxes, false);
+    ASSERT_TRUE(html_help.Loaded());
+    form = ShowMainForm(&html_help);
   }
   void TearDown() override {
     form.reset();
-    help.Release();
+    html_help.Release();
     HelpTest::TearDown();
   }
   static QString ViewerTitle() {
@@ -148,12 +129,7 @@ class HelpEndToEndTest : public HelpTest {
     return viewer != nullptr && viewer->isVisible() ? viewer->windowTitle() : QString();
   }
 
-  ProgramCore core{StartSwitches{}, std::make_unique<ScriptedJobSystem>()};
-  test::NoUrls urls;
-  test::FakeSound sound;
-  MonBox mon_box{core.Settings(), sound};
-  AboutBox about_box;
-  HtmlHelpSystem help;
+  HtmlHelpSystem html_help;
   std::unique_ptr<MainForm> form;
 };
 

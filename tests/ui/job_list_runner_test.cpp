@@ -3,6 +3,7 @@
 
 #include "lvadmin/ui/presenters/job_list_runner.h"
 #include "tests/ui/fake_jobs.h"
+#include "tests/ui/job_windows.h"
 
 namespace lv::ui {
 namespace {
@@ -20,12 +21,7 @@ class JobListRunnerTest : public ::testing::Test {
     return [this](int number, core::DevicePos pos) { logged.push_back({number, pos}); };
   }
   // Ticks until the window ends; at most 100 ticks.
-  int RunToEnd(JobListRunner& runner) {
-    for (int i = 0; i < 100; ++i) {
-      if (auto end = runner.Tick()) return *end;
-    }
-    return -1;
-  }
+  int RunToEnd(JobListRunner& runner) { return test::TickToEnd(runner).value_or(-1); }
   FakeJobs jobs;
   std::vector<Logged> logged;
 };

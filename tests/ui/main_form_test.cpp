@@ -16,51 +16,13 @@
 #include "lvadmin/uikit/control_sub_class.h"
 #include "lvadmin/uikit/txp_menu.h"
 #include "lvadmin/uikit/xp_item_hook.h"
-#include "tests/ui/fake_jobs.h"
-#include "tests/ui/qt_app_fixture.h"
-#include "tests/ui/test_devices.h"
+#include "tests/ui/main_window_fixture.h"
+#include "tests/ui/when_modal.h"
 
 namespace lv::ui {
 namespace {
 
-class ScriptedJobSystem : public JobSystem, public core::DeviceJobSink {
- public:
-  core::JobPtr EnqueueJob(core::DevicePos pos, std::uint32_t code, std::int32_t a1, std::int32_t a2,
-                          bool release, std::optional<std::string> text) override {
-    return jobs.EnqueueJob(pos, code, a1, a2, release, std::move(text));
-  }
-  void CancelDeviceJobs(core::DevicePos pos) override { jobs.CancelDeviceJobs(pos); }
-  core::DeviceJobSink& Sink() override { return *this; }
-  void Bind(core::RecordStore&, const core::DeviceSettings&) override {}
-  void SetDebug(bool) override {}
-  std::size_t ShutdownWorkers() override { return 0; }
-  std::unique_ptr<core::RecordWorker> CreateWorker(core::DevicePos) override { return nullptr; }
-  void QueueReleased(core::DevicePos, std::uint32_t, std::int32_t) override {}
-  test::FakeJobs jobs;
-};
-
-class MainFormTest : public test::QtAppTest {
- protected:
-  // The settings append their stored item lists at every load, as at a
-  // program start with empty lists; each test is one such start.
-  void SetUp() override {
-    core.Settings().SvrMonItems.clear();
-    core.Settings().PortMonItems.clear();
-  }
-  void AddManaged(const char* ip, std::uint8_t mac) {
-    const _DS_INFO info = test::Device(ip, mac);
-    core.List().ClearFoundList();
-    core.List().AddFoundDevices(core.List().CurrentSearchToken(), &info, 1);
-    core.List().MergeFoundDevices(false);
-  }
-  ProgramCore core{StartSwitches{}, std::make_unique<ScriptedJobSystem>()};
-  test::RecordingBoxes boxes;
-  test::NoUrls urls;
-  NoHelpSystem help;
-  test::FakeSound sound;
-  MonBox mon_box{core.Settings(), sound};
-  AboutBox about_box;
-};
+using MainFormTest = test::MainWindowTest;
 
 TEST_F(MainFormTest, ShowSelectsConfigurationAndTheTreeSwitchesFunctions) {
   MainForm form(core, boxes, urls, help, mon_box, about_box);
@@ -185,7 +147,7 @@ TEST_F(MainFormTest, UpgradeKernelAndWebItemsOnlyWithDebug) {
   for (bool debug : {false, true}) {
     StartSwitches switches;
     switches.debug = debug;
-    ProgramCore debug_core{switches, std::make_unique<ScriptedJobSystem>()};
+    ProgramCore debug_core{switches, std::make_unique<test::ScriptedJobs>()};
     MainForm form(debug_core, boxes, urls, help, mon_box, about_box);
     form.show();
     for (const char* name : {"UpgradeKernel1", "UpgradeKernel2", "UpgradeWeb1", "UpgradeWeb2"}) {
@@ -200,28 +162,12 @@ TEST_F(MainFormTest, UpgradeKernelAndWebItemsOnlyWithDebug) {
   }
 }
 
-// Runs `act` on the dialog of type Form once it is the modal window.
-template <typename Form>
-void WhenModal(std::function<void(Form&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    auto* form = qobject_cast<Form*>(QApplication::activeModalWidget());
-    if (form == nullptr) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*form);
-  });
-  timer->start();
-}
-
 class MonitorViewsTest : public MainFormTest {
  protected:
   core::DevicePos Target(const char* ip, std::uint8_t mac, bool port) {
     const _DS_INFO info = test::Device(ip, mac);
     return port ? core.List().AddPortMonitoredDevice(info) : core.List().AddMonitoredDevice(info);
   }
-  test::FakeJobs& Jobs() { return dynamic_cast<ScriptedJobSystem&>(core.Jobs()).jobs; }
   static QColor Colour(const QTreeWidgetItem* row) { return row->foreground(0).color(); }
 };
 
@@ -324,7 +270,7 @@ TEST_F(MonitorViewsTest, SettingsCancelChangesNothingAndOkRebuildsTheColumns) {
   const core::ProgramSettings& set = core.Settings();
   const std::vector<std::int32_t> items = set.SvrMonItems;
   const std::int32_t period = set.SvrMonPeriod;
-  WhenModal<MonForm>([](MonForm& dialog) {
+  test::WhenModal<MonForm>([](MonForm& dialog) {
     EXPECT_EQ(dialog.property("helpContext").toInt(), 2002);
     dialog.IncAllBtn->click();
     dialog.m_mon_period->setText("9");
@@ -342,7 +288,7 @@ TEST_F(MonitorViewsTest, SettingsCancelChangesNothingAndOkRebuildsTheColumns) {
   auto* view = form.findChild<QTreeWidget*>("m_mon_view");
   EXPECT_EQ(view->columnCount(), 5);
 
-  WhenModal<MonForm>([](MonForm& dialog) {
+  test::WhenModal<MonForm>([](MonForm& dialog) {
     dialog.IncAllBtn->click();
     dialog.m_mon_period->setText("9");
     dialog.m_okbtn->click();

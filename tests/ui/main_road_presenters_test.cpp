@@ -12,9 +12,7 @@
 #include "lvadmin/ui/presenters/menu_mnemonics.h"
 #include "lvadmin/ui/presenters/row_selection.h"
 #include "lvadmin/ui/presenters/split_heights.h"
-#include "tests/core/recording_jobs.h"
-#include "tests/ui/fake_jobs.h"
-#include "tests/ui/test_devices.h"
+#include "tests/ui/device_commands_fixture.h"
 
 namespace lv::ui {
 namespace {
@@ -51,9 +49,9 @@ TEST(ColumnWidths, DefaultsScaleWithTheFontAndKnownContentsFit) {
   // A font half as wide again gives half as wide again.
   EXPECT_EQ(ColumnWidthFor(texts, 14, false, large), core::DefaultColumnWidth(14) * 9 / 6);
   // "88:88:88:88:88:88": 12 wide digits and 5 colons, plus the padding.
-  EXPECT_EQ(WidestColumnContent(12, large), "88:88:88:88:88:88");
+  EXPECT_EQ(WidestColumnContent(texts, 12, large), "88:88:88:88:88:88");
   EXPECT_GE(ColumnWidthFor(texts, 12, false, large), 12 * 12 + 5 * 9 + 6);
-  EXPECT_EQ(WidestColumnContent(13, large), "888.888.888.888");
+  EXPECT_EQ(WidestColumnContent(texts, 13, large), "888.888.888.888");
   EXPECT_GE(ColumnWidthFor(texts, 13, false, large), 12 * 12 + 3 * 9 + 6);
   // The first column also holds the row's image.
   const FixedMeasure huge(30);
@@ -68,6 +66,30 @@ TEST(ColumnWidths, DefaultsScaleWithTheFontAndKnownContentsFit) {
   for (int column = 10; column <= 42; ++column) {
     EXPECT_GE(ColumnWidthFor(texts, column, false, tiny), core::DefaultColumnWidth(column)) << column;
   }
+}
+
+// A column whose contents are known takes what they and its caption need,
+// never less than its default width, but not the default widened for a
+// larger font: the lists keep room for the columns after it.
+TEST(ColumnWidths, KnownContentsSetTheWidthAndTheFontScalesOnlyTheOthers) {
+  core::MessageTexts texts{"/nonexistent"};
+  const FixedMeasure large(9);
+  // "No": "888" (36 + 6) and "No" (18 + 20) need less than the default.
+  EXPECT_EQ(ColumnWidthFor(texts, 10, false, large), core::DefaultColumnWidth(10));
+  EXPECT_EQ(ColumnWidthFor(texts, 13, false, large), 12 * 12 + 3 * 9 + 6);
+  // The COM Mapping view: every mode with its FIFO state, the widest rate,
+  // parity, data bits, stop bits and flow control, a disabled port.
+  EXPECT_EQ(WidestColumnContent(texts, 41, large), "Hi-Performance, FIFO Disable");
+  EXPECT_EQ(ColumnWidthFor(texts, 41, false, large), large.TextWidth("Hi-Performance, FIFO Disable") + 6);
+  EXPECT_EQ(WidestColumnContent(texts, 42, large), "115200, Space, 8, 1.5, XON/XOFF");
+  EXPECT_GE(ColumnWidthFor(texts, 42, false, large), large.TextWidth("115200, Space, 8, 1.5, XON/XOFF") + 6);
+  EXPECT_EQ(WidestColumnContent(texts, 31, large), "(Disabled)");
+  EXPECT_EQ(WidestColumnContent(texts, 25, large), "88");
+  // The monitors: "Not Alive", the operating modes.
+  EXPECT_EQ(WidestColumnContent(texts, 15, large), "Not Alive");
+  EXPECT_EQ(WidestColumnContent(texts, 16, large), "Virtual COM Mode");
+  // A column of texts not known in advance still scales.
+  EXPECT_EQ(ColumnWidthFor(texts, 37, false, large), core::DefaultColumnWidth(37) * 9 / 6);
 }
 
 TEST(ColumnWidths, TheMessageFilesWidthIsKeptAsItIs) {
@@ -149,72 +171,30 @@ TEST(SplitHeights, TheListGetsTheSpaceFirst) {
   }
 }
 
-// The device commands with windows that the test scripts.
-class CommandFlows : public ::testing::Test, public IdleCommandDialogs, public DeviceViewHost {
+// The device commands with jobs that finish when the test says; a job
+// window ticks `ticks` times, then the user presses Cancel. The password
+// dialog answers "secret".
+class CommandFlows : public test::DeviceCommandsFixture {
  protected:
-  struct RecordingBoxes : MessageBoxes {
-    BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons) override {
-      shown.emplace_back(kind, text);
-      return BoxAnswer::kOk;
-    }
-    std::vector<std::pair<BoxKind, std::string>> shown;
-  };
-  struct NoBrowser : UrlOpener {
-    bool Open(const std::string& url) override {
-      tried.push_back(url);
-      return false;
-    }
-    std::vector<std::string> tried;
-  };
-
-  void RunSearch(std::uint32_t) override {}
-  // The job window: ticks `ticks` times, then the user presses Cancel.
-  int RunJobList(JobListRunner& runner) override {
-    runner.Start();
-    for (int i = 0; i < ticks; ++i) {
-      if (auto end = runner.Tick()) return *end;
-    }
-    return kResultCancelled;
-  }
-  std::optional<std::string> AskIpAddress() override { return std::nullopt; }
-  std::optional<std::string> AskPassword() override { return std::string("secret"); }
-  void ShowLocate(core::DevicePos) override {}
-  std::vector<core::DevicePos> SelectedDevices() const override { return selected; }
-  void RefreshDeviceView() override {}
-
-  core::DevicePos Add(const char* ip, std::uint8_t mac) {
-    const _DS_INFO info = test::Device(ip, mac);
-    list.ClearFoundList();
-    list.AddFoundDevices(list.CurrentSearchToken(), &info, 1);
-    list.MergeFoundDevices(false);
-    return list.ManagedIndexAt(list.ManagedCount() - 1);
-  }
+  void SetUp() override { password_answer = "secret"; }
+  core::DevicePos Add(const char* ip, std::uint8_t mac) { return test::AddManagedDevice(list, ip, mac); }
   std::vector<std::string> LogTexts() {
     log.ShowNewEntries();
     std::vector<std::string> texts;
     for (const core::LogRow& row : log.Rows()) texts.push_back(row.text);
     return texts;
   }
-
-  core::RecordingJobs sink;
-  core::TDsList list{&sink};
-  test::FakeJobs jobs;
-  core::TDsMessage log{core::ProcessTexts()};
-  RecordingBoxes boxes;
-  NoBrowser urls;
-  DeviceCommands commands{CommandServices{list, jobs, core::ProcessTexts(), log, *this, boxes, urls, *this}};
-  std::vector<core::DevicePos> selected;
-  int ticks = 100;
 };
 
 TEST_F(CommandFlows, WebConsoleWithoutABrowserShowsAnErrorNamingTheAddress) {
+  urls.opens = false;  // no web browser
   selected = {Add("127.0.1.7", 7)};
   commands.WebConsole();
-  EXPECT_EQ(urls.tried, (std::vector<std::string>{"http://127.0.1.7"}));
+  EXPECT_EQ(urls.opened, (std::vector<std::string>{"http://127.0.1.7"}));
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].first, BoxKind::kError);
-  EXPECT_NE(boxes.shown[0].second.find("http://127.0.1.7"), std::string::npos);
-  EXPECT_NE(boxes.shown[0].second.find("no web browser could be started"), std::string::npos);
+  EXPECT_EQ(boxes.shown[0].kind, BoxKind::kError);
+  EXPECT_NE(boxes.shown[0].text.find("http://127.0.1.7"), std::string::npos);
+  EXPECT_NE(boxes.shown[0].text.find("no web browser could be started"), std::string::npos);
 }
 
 TEST_F(CommandFlows, CancelledUnlockReportsOnlyTheDevicesThatWereTried) {
@@ -233,7 +213,7 @@ TEST_F(CommandFlows, CancelledUnlockReportsOnlyTheDevicesThatWereTried) {
   EXPECT_EQ(count("Unlock Ok:"), 1);
   EXPECT_EQ(count("Unlock Fail:"), 1);  // the device that refused, not the four never tried
   ASSERT_FALSE(boxes.shown.empty());
-  EXPECT_EQ(boxes.shown.back().second, "Process Abort.");
+  EXPECT_EQ(boxes.Last(), "Process Abort.");
   // Run to its end, the same unlock reports every device.
   jobs.jobs.clear();
   jobs.finish_with = -2;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QStatusBar>
@@ -19,13 +20,16 @@
 #include <QToolBar>
 #include <set>
 
+#include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/dialog_frame.h"
 #include "lvadmin/ui/forms/enum_form.h"
 #include "lvadmin/ui/forms/image_set.h"
 #include "lvadmin/ui/forms/load_stat_form.h"
 #include "lvadmin/ui/forms/locale_date_time.h"
 #include "lvadmin/ui/forms/log_file_dialog.h"
+#include "lvadmin/ui/forms/mon_form.h"
 #include "lvadmin/ui/forms/small_dialogs.h"
+#include "lvadmin/ui/presenters/add_targets.h"
 #include "lvadmin/ui/presenters/menu_mnemonics.h"
 #include "lvadmin/ui/services/qt_services.h"
 #include "lvadmin/uikit/sort_arrow_header.h"
@@ -185,15 +189,65 @@ TEST_F(MainRoadTest, MacAndAddressesFitTheirColumnsAtTheDefaultFont) {
   form->close();
 }
 
+// The Add Device Servers dialog is wide enough for its list's columns,
+// which fit a MAC address, an address and the model names.
+TEST_F(MainRoadTest, TheAddDialogShowsEveryColumnWholeWithoutAHorizontalScrollBar) {
+  AddManaged("255.255.255.254", 0xDD);
+  AddDevicesMemory memory;
+  AddDevicesToLists dialog(AddDevicesMode::kMonitor, MonitorKind::kServerMonitor, core.List(), core.ComMapping(), boxes,
+                           memory);
+  AddDevicesForm form(dialog.Logic());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTreeWidget* list = form.m_dslist;
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_GE(list->columnWidth(kMacColumn), NeededWidth(*list, "DD:DD:DD:DD:DD:DD"));
+  EXPECT_GE(list->columnWidth(kIpColumn), NeededWidth(*list, "255.255.255.255"));
+  for (const char* name : {"LV-7210S", "LV-7220A", "LV-7200T"}) {
+    EXPECT_GE(list->columnWidth(1), NeededWidth(*list, name)) << name;
+  }
+  int columns = 0;
+  for (int c = 0; c < list->columnCount(); ++c) columns += list->columnWidth(c);
+  EXPECT_GE(list->viewport()->width(), columns);
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+}
+
+// At the window's first size the function views show their known texts
+// whole and every column starts on screen: the COM Mapping view's "Mode"
+// and "Parameter", the Port Monitor's default items, the report's times.
+TEST_F(MainRoadTest, TheFunctionViewsFitTheirTextsAndStartEveryColumnOnScreen) {
+  auto form = ShowMainForm();
+  const std::pair<const char*, const char*> views[] = {{"m_func_mag", "m_mag_view"},
+                                                       {"m_func_mon", "m_mon_view"},
+                                                       {"m_func_monport", "m_monp_view"},
+                                                       {"m_func_com", "m_com_view"},
+                                                       {"m_func_iploc", "m_iploc_view"}};
+  for (const auto& [function, name] : views) {
+    form->FindAction(function)->trigger();
+    QTest::qWait(20);
+    auto* view = form->findChild<QTreeWidget*>(name);
+    ASSERT_NE(view, nullptr) << name;
+    const int last = view->columnCount() - 1;
+    EXPECT_LT(view->header()->sectionViewportPosition(last), view->viewport()->width())
+        << name << ": " << view->headerItem()->text(last).toStdString();
+  }
+  auto* com = form->findChild<QTreeWidget*>("m_com_view");
+  for (const char* mode : {"Hi-Performance, FIFO Enable", "Hi-Performance, FIFO Disable", "Classical, FIFO Enable",
+                           "Classical, FIFO Disable"}) {
+    EXPECT_GE(com->columnWidth(5), NeededWidth(*com, mode)) << mode;
+  }
+  EXPECT_GE(com->columnWidth(6), NeededWidth(*com, "115200, Space, 8, 1.5, XON/XOFF"));
+  EXPECT_GE(com->columnWidth(4), NeededWidth(*com, "COM256"));
+  EXPECT_GE(com->columnWidth(4), NeededWidth(*com, "(Disabled)"));
+  auto* ports = form->findChild<QTreeWidget*>("m_monp_view");
+  ASSERT_EQ(ports->columnCount(), 7);
+  EXPECT_GE(ports->columnWidth(5), NeededWidth(*ports, "Virtual COM Mode"));
+  EXPECT_GE(ports->columnWidth(6), NeededWidth(*ports, "Not Alive"));
+  form->close();
+}
+
 TEST_F(MainRoadTest, TheSearchWindowShowsWholeMacAddresses) {
-  class NoSearch : public SearchSource {
-   public:
-    void StartSearch(std::uint32_t) override {}
-    void StopSearch() override {}
-    bool SearchFinished() override { return false; }
-    std::size_t FoundCount() const override { return 0; }
-    _DS_INFO FoundDsInfo(std::size_t) const override { return {}; }
-  } search;
+  test::FakeSearch search;
   EnumForm form(search, 0xFFFFFFFFu);
   QTreeWidget* list = form.List();
   EXPECT_GE(list->columnWidth(kMacColumn), NeededWidth(*list, "DD:DD:DD:DD:DD:DD"));
@@ -343,14 +397,7 @@ TEST_F(MainRoadTest, StatusBarAndLogsUseTheLocalesShortDateAndLongTime) {
 }
 
 TEST_F(MainRoadTest, SmallDialogsHaveAFixedSizeAndNoMaximiseButton) {
-  class IdleSearch : public SearchSource {
-   public:
-    void StartSearch(std::uint32_t) override {}
-    void StopSearch() override {}
-    bool SearchFinished() override { return false; }
-    std::size_t FoundCount() const override { return 0; }
-    _DS_INFO FoundDsInfo(std::size_t) const override { return {}; }
-  } search;
+  test::FakeSearch search;
   test::FakeJobs jobs;
   JobListRunner runner(jobs, JobListRunner::kSubmitAll, nullptr);
   const core::DeviceRecord record;
@@ -371,6 +418,42 @@ TEST_F(MainRoadTest, SmallDialogsHaveAFixedSizeAndNoMaximiseButton) {
     dialog->resize(size.width() * 3, size.height() * 3);
     EXPECT_EQ(dialog->size(), size) << dialog->objectName().toStdString();
     dialog->hide();
+  }
+}
+
+// The title bar of a fixed-size dialog or a message box offers its title
+// and close box only: no minimise or maximise box.
+TEST_F(MainRoadTest, FixedSizeDialogsAndMessageBoxesOfferOnlyTheirTitleAndCloseBox) {
+  test::FakeSearch search;
+  test::FakeJobs jobs;
+  JobListRunner runner(jobs, JobListRunner::kSubmitAll, nullptr);
+  const core::DeviceRecord record;
+  std::vector<std::unique_ptr<QDialog>> windows;
+  windows.push_back(std::make_unique<AddIpForm>(boxes));
+  windows.push_back(std::make_unique<PassForm>());
+  windows.push_back(std::make_unique<LocateForm>(record, _DS_INFO{}));
+  windows.push_back(std::make_unique<AboutBox>());
+  windows.push_back(std::make_unique<EnumForm>(search, 0xFFFFFFFFu));
+  windows.push_back(std::make_unique<LoadStatForm>(runner));
+  windows.push_back(std::make_unique<MonForm>(core.Settings(), boxes, sound));
+  for (BoxKind kind : {BoxKind::kInformation, BoxKind::kError, BoxKind::kWarning, BoxKind::kConfirmation}) {
+    for (BoxButtons buttons : {BoxButtons::kOk, BoxButtons::kYesNo, BoxButtons::kOkCancel}) {
+      windows.push_back(MakeMessageBox(kind, "Text.", buttons));
+    }
+  }
+  for (auto& window : windows) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const Qt::WindowFlags flags = window->windowFlags();
+    const std::string name = window->objectName().toStdString() + " " + window->windowTitle().toStdString();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint)) << name;
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << name;
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << name;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << name;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << name;
+    EXPECT_FALSE(flags.testFlag(Qt::WindowContextHelpButtonHint)) << name;
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << name;
+    window->hide();
   }
 }
 

@@ -1,5 +1,11 @@
-// A main window over a core whose jobs never reach a device: the devices
-// are put into the managed list by hand, as a search would.
+// The main window under test: a program core and the services the window
+// is made with (scripted boxes and browser, no help, the alert box with a
+// recording sound, the About box).
+//
+// MainWindowTest: a core whose jobs never reach a device (ScriptedJobs);
+// the devices are put into the managed list by hand, as a search would.
+// DevsimWindowTest (devsim_window_fixture.h): the real job queue against
+// devsim devices on loopback.
 #pragma once
 
 #include <QTest>
@@ -12,6 +18,7 @@
 
 namespace lv::ui::test {
 
+// A job system whose jobs are FakeJobs': they finish when the test says.
 class ScriptedJobs : public JobSystem, public core::DeviceJobSink {
  public:
   core::JobPtr EnqueueJob(core::DevicePos pos, std::uint32_t code, std::int32_t a1, std::int32_t a2,
@@ -28,34 +35,45 @@ class ScriptedJobs : public JobSystem, public core::DeviceJobSink {
   FakeJobs jobs;
 };
 
-class MainWindowTest : public QtAppTest {
- protected:
-  void SetUp() override {
-    core.Settings().SvrMonItems.clear();
-    core.Settings().PortMonItems.clear();
-  }
-  // The device joins the managed list as a broadcast search would add it.
-  core::DevicePos AddManaged(const char* ip, std::uint8_t mac) {
-    const _DS_INFO info = Device(ip, mac);
-    core.List().ClearFoundList();
-    core.List().AddFoundDevices(core.List().CurrentSearchToken(), &info, 1);
-    core.List().MergeFoundDevices(false);
-    return core.List().ManagedIndexAt(core.List().ManagedCount() - 1);
-  }
-  std::unique_ptr<MainForm> ShowMainForm() {
-    auto form = std::make_unique<MainForm>(core, boxes, urls, help, mon_box, about_box);
+// The scripted jobs of a core made with ScriptedJobs.
+inline FakeJobs& JobsOf(ProgramCore& core) { return dynamic_cast<ScriptedJobs&>(core.Jobs()).jobs; }
+
+// Everything a main window is made with. Needs the QApplication.
+struct MainWindowParts {
+  explicit MainWindowParts(std::unique_ptr<JobSystem> jobs, const StartSwitches& switches = {})
+      : core(switches, std::move(jobs)) {}
+
+  // The main window over the core, shown and exposed; `other_help` instead
+  // of no help.
+  std::unique_ptr<MainForm> ShowMainForm(HelpSystem* other_help = nullptr) {
+    auto form = std::make_unique<MainForm>(core, boxes, urls, other_help ? *other_help : help, mon_box, about_box);
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     return form;
   }
 
-  ProgramCore core{StartSwitches{}, std::make_unique<ScriptedJobs>()};
-  RecordingBoxes boxes;
-  NoUrls urls;
+  ProgramCore core;
+  ScriptedBoxes boxes;
+  RecordingUrls urls;
   NoHelpSystem help;
   FakeSound sound;
   MonBox mon_box{core.Settings(), sound};
   AboutBox about_box;
+};
+
+class MainWindowTest : public QtAppTest, public MainWindowParts {
+ protected:
+  MainWindowTest() : MainWindowParts(std::make_unique<ScriptedJobs>()) {}
+  // The settings append their stored item lists at every load, as at a
+  // program start with empty lists; each test is one such start. Questions
+  // are answered No (the user's close does not save a changed mapping).
+  void SetUp() override {
+    core.Settings().SvrMonItems.clear();
+    core.Settings().PortMonItems.clear();
+    boxes.agree = false;
+  }
+  core::DevicePos AddManaged(const char* ip, std::uint8_t mac) { return AddManagedDevice(core.List(), ip, mac); }
+  FakeJobs& Jobs() { return JobsOf(core); }
 };
 
 }  // namespace lv::ui::test

@@ -31,7 +31,7 @@ class MonFormTest : public test::QtAppTest {
   }
 
   core::ProgramSettings settings;
-  test::RecordingBoxes boxes;
+  test::ScriptedBoxes boxes;
   test::FakeSound sound;
   std::unique_ptr<MonForm> form;
 };
@@ -116,7 +116,7 @@ TEST_F(MonFormTest, PeriodsOutside1To99AreRefusedOnTheGeneralPage) {
     boxes.shown.clear();
     f.m_okbtn->click();
     ASSERT_EQ(boxes.shown.size(), 1u) << bad;
-    EXPECT_EQ(boxes.shown[0], "Invalid settings.");
+    EXPECT_EQ(boxes.shown[0].text, "Invalid settings.");
     EXPECT_TRUE(f.isVisible()) << bad;
     EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet2);
   }
@@ -140,7 +140,7 @@ TEST_F(MonFormTest, PeriodsOutside1To99AreRefusedOnTheGeneralPage) {
   boxes.shown.clear();
   f.m_okbtn->click();
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0], "No Monitor item is selected.");
+  EXPECT_EQ(boxes.shown[0].text, "No Monitor item is selected.");
   EXPECT_TRUE(f.isVisible());
   EXPECT_EQ(f.PageControl1->currentIndex(), 0);
 }

@@ -13,12 +13,12 @@
 #include <functional>
 #include <map>
 
-#include "lvadmin/commap/core_model_lookup.h"
 #include "lvadmin/core/jobs/op_codes.h"
 #include "lvadmin/ui/presenters/monitor_controller.h"
-#include "tests/core/recording_jobs.h"
+#include "tests/ui/device_lists.h"
 #include "tests/ui/fake_add_devices.h"
 #include "tests/ui/fake_jobs.h"
+#include "tests/ui/fake_services.h"
 #include "tests/ui/test_devices.h"
 
 namespace lv::ui {
@@ -98,21 +98,7 @@ class ScriptedSettingsDialog : public MonitorSettingsDialog {
   std::function<void(MonitorSettingsValues&)> answer;  // none: Cancel
 };
 
-struct Box {
-  BoxKind kind;
-  std::string text;
-};
-
-class Boxes : public MessageBoxes {
- public:
-  BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons) override {
-    shown.push_back({kind, text});
-    return BoxAnswer::kOk;
-  }
-  std::vector<Box> shown;
-};
-
-class MonitorTest : public ::testing::Test {
+class MonitorTest : public ::testing::Test, public test::DeviceLists {
  protected:
   void SetUp() override {
     settings.SvrMonItems = {0, 2, 1, 3};
@@ -169,14 +155,10 @@ class MonitorTest : public ::testing::Test {
     return entry;
   }
 
-  core::RecordingJobs sink;
-  core::TDsList list{&sink};
   test::FakeJobs jobs;
-  commap::CoreModelLookup models;
-  commap::ComMappingLists com{models};
   core::ProgramSettings settings;
   core::TDsMessage log{core::ProcessTexts()};
-  Boxes boxes;
+  test::ScriptedBoxes boxes;
   test::FakeAddDevices add_dialog;
   ScriptedSettingsDialog settings_dialog;
   FakeRowsView view;

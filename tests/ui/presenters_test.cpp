@@ -12,12 +12,14 @@
 #include "lvadmin/ui/presenters/search_progress.h"
 #include "lvadmin/ui/presenters/sort_state.h"
 #include "tests/core/recording_jobs.h"
+#include "tests/ui/fake_services.h"
 #include "tests/ui/test_devices.h"
 
 namespace lv::ui {
 namespace {
 
 using test::Device;
+using test::FakeSearch;
 
 TEST(StartSwitchesTest, ExactSwitchesAndRemoveEndsTheReading) {
   struct Case {
@@ -55,18 +57,6 @@ TEST(SortStatesTest, FirstClickAscendsSecondDescendsOtherColumnClearsTheFirst) {
   EXPECT_EQ(SignedBySortState(-1, kSortDescending), 1);
 }
 
-class FakeSearch : public SearchSource {
- public:
-  void StartSearch(std::uint32_t t) override { target = t; }
-  void StopSearch() override { stopped = true; }
-  bool SearchFinished() override { return finished; }
-  std::size_t FoundCount() const override { return found.size(); }
-  _DS_INFO FoundDsInfo(std::size_t i) const override { return found[i]; }
-  std::uint32_t target = 0;
-  bool stopped = false, finished = false;
-  std::vector<_DS_INFO> found;
-};
-
 TEST(SearchProgressTest, CountDownRestartsAtANewDeviceAndFallsBelowZero) {
   FakeSearch search;
   std::uint32_t now = 1000;
@@ -95,11 +85,7 @@ TEST(SearchProgressTest, CountDownRestartsAtANewDeviceAndFallsBelowZero) {
 class DeviceViewTest : public ::testing::Test {
  protected:
   core::DevicePos Add(const char* ip, std::uint8_t mac_last, bool keep) {
-    const _DS_INFO info = Device(ip, mac_last);
-    list.ClearFoundList();
-    list.AddFoundDevices(list.CurrentSearchToken(), &info, 1);
-    list.MergeFoundDevices(keep);
-    return list.ManagedIndexAt(list.ManagedCount() - 1);
+    return test::AddManagedDevice(list, ip, mac_last, keep);
   }
   core::RecordingJobs jobs;
   core::TDsList list{&jobs};

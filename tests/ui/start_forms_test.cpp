@@ -1,6 +1,6 @@
 // The forms made at start: the alert box's alarm (a looping wave file or
-// one beep a second, until "Stop Music" or "&Close") and the mail dialog's
-// placeholder.
+// one beep a second, until "Stop Music" or "&Close"), the mail dialog's
+// placeholder, and the text template every form of the program writes.
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -10,7 +10,7 @@
 #include "lvadmin/ui/forms/form_template.h"
 #include "lvadmin/ui/forms/mail_pass_form.h"
 #include "lvadmin/ui/forms/start_forms.h"
-#include "tests/ui/qt_app_fixture.h"
+#include "tests/ui/main_window_fixture.h"
 
 namespace lv::ui {
 namespace {
@@ -74,30 +74,10 @@ TEST_F(StartFormsTest, MailDialogShowsAPlaceholderAndKeepsThePasswordWhenUntouch
   EXPECT_STREQ(record.mail_password, "hidden");
 }
 
-}  // namespace
-}  // namespace lv::ui
-
-namespace lv::ui {
-namespace {
-
 class FormTemplateTest : public test::QtAppTest {};
 
 TEST_F(FormTemplateTest, EveryFormOfTheProgramWritesItsCaptionAndComponents) {
-  class NoJobs : public JobSystem, public core::DeviceJobSink {
-   public:
-    core::JobPtr EnqueueJob(core::DevicePos, std::uint32_t, std::int32_t, std::int32_t, bool,
-                            std::optional<std::string>) override {
-      return std::make_shared<core::_CMDOBJ>();
-    }
-    void CancelDeviceJobs(core::DevicePos) override {}
-    core::DeviceJobSink& Sink() override { return *this; }
-    void Bind(core::RecordStore&, const core::DeviceSettings&) override {}
-    void SetDebug(bool) override {}
-    std::size_t ShutdownWorkers() override { return 0; }
-    std::unique_ptr<core::RecordWorker> CreateWorker(core::DevicePos) override { return nullptr; }
-    void QueueReleased(core::DevicePos, std::uint32_t, std::int32_t) override {}
-  };
-  ProgramCore core{StartSwitches{}, std::make_unique<NoJobs>()};
+  ProgramCore core{StartSwitches{}, std::make_unique<test::ScriptedJobs>()};
   DumpFormTexts(core);
   const core::MessageTexts& texts = core.Texts();
   const std::pair<const char*, const char*> captions[] = {

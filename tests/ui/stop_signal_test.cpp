@@ -12,28 +12,10 @@
 #include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/services/qt_services.h"
 #include "lvadmin/ui/services/qt_stop_signals.h"
-#include "tests/ui/fake_jobs.h"
-#include "tests/ui/qt_app_fixture.h"
-#include "tests/ui/test_devices.h"
+#include "tests/ui/main_window_fixture.h"
 
 namespace lv::ui {
 namespace {
-
-class ScriptedJobSystem : public JobSystem, public core::DeviceJobSink {
- public:
-  core::JobPtr EnqueueJob(core::DevicePos pos, std::uint32_t code, std::int32_t a1, std::int32_t a2,
-                          bool release, std::optional<std::string> text) override {
-    return jobs.EnqueueJob(pos, code, a1, a2, release, std::move(text));
-  }
-  void CancelDeviceJobs(core::DevicePos pos) override { jobs.CancelDeviceJobs(pos); }
-  core::DeviceJobSink& Sink() override { return *this; }
-  void Bind(core::RecordStore&, const core::DeviceSettings&) override {}
-  void SetDebug(bool) override {}
-  std::size_t ShutdownWorkers() override { return 0; }
-  std::unique_ptr<core::RecordWorker> CreateWorker(core::DevicePos) override { return nullptr; }
-  void QueueReleased(core::DevicePos, std::uint32_t, std::int32_t) override {}
-  test::FakeJobs jobs;
-};
 
 class StopSignalTest : public test::QtAppTest {
  protected:
@@ -77,27 +59,21 @@ TEST_F(StopSignalTest, ASignalEndsTheOpenBoxWithTheAnswerThatChangesNothing) {
 TEST_F(StopSignalTest, AnUnattendedCloseAsksNothingAndLeavesTheChangedComMappingUnapplied) {
   for (bool unattended : {false, true}) {
     SCOPED_TRACE(unattended ? "stop signal" : "the user's close");
-    ProgramCore core{StartSwitches{}, std::make_unique<ScriptedJobSystem>()};
+    test::MainWindowParts window(std::make_unique<test::ScriptedJobs>());
+    ProgramCore& core = window.core;
     core.Settings().SvrMonItems.clear();
     core.Settings().PortMonItems.clear();
     ASSERT_EQ(core.ComMapping().AssignComPorts(test::Device("127.0.1.1", 1)), commap::MapCheck::kOk);
     ASSERT_TRUE(core.ComMappingChanged());
-    test::RecordingBoxes boxes;
-    test::NoUrls urls;
-    NoHelpSystem help;
-    test::FakeSound sound;
-    MonBox mon_box{core.Settings(), sound};
-    AboutBox about_box;
-    MainForm form(core, boxes, urls, help, mon_box, about_box);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    if (unattended) form.SetUnattendedClose();
-    form.close();
+    window.boxes.agree = false;  // the user's close: "Save and exit?" No
+    std::unique_ptr<MainForm> form = window.ShowMainForm();
+    if (unattended) form->SetUnattendedClose();
+    form->close();
     EXPECT_TRUE(core.IsShutDown());
     if (unattended) {
-      EXPECT_TRUE(boxes.shown.empty());
+      EXPECT_TRUE(window.boxes.shown.empty());
     } else {
-      EXPECT_EQ(boxes.shown, std::vector<std::string>{"COM port configuration is changed. Save and exit?"});
+      EXPECT_EQ(window.boxes.Texts(), std::vector<std::string>{"COM port configuration is changed. Save and exit?"});
     }
   }
 }

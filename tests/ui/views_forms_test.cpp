@@ -8,20 +8,18 @@
 #include <QTest>
 #include <cstring>
 
-#include "lvadmin/commap/core_model_lookup.h"
 #include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/iploc_form.h"
-#include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/forms/report_columns.h"
 #include "lvadmin/ui/presenters/add_targets.h"
 #include "tests/core/recording_jobs.h"
-#include "tests/ui/qt_app_fixture.h"
-#include "tests/ui/test_devices.h"
+#include "tests/ui/device_lists.h"
+#include "tests/ui/main_window_fixture.h"
 
 namespace lv::ui {
 namespace {
 
-class AddDevicesFormTest : public test::QtAppTest {
+class AddDevicesFormTest : public test::QtAppTest, public test::DeviceLists {
  protected:
   core::DevicePos Known(const char* ip, std::uint8_t mac) {
     return list.FindOrAddDevice(test::Device(ip, mac)).pos;
@@ -29,12 +27,9 @@ class AddDevicesFormTest : public test::QtAppTest {
   // The dialog of the mode, shown (not modal) over the fixture's lists.
   AddDevicesForm& Open(AddDevicesMode mode) {
     form.reset();
-    logic.reset();
-    target = MakeAddTarget(mode, MonitorKind::kServerMonitor, list, com);
-    logic = std::make_unique<AddDevicesLogic>(
-        mode, MonitorKind::kServerMonitor,
-        AddDevicesServices{list.Records(), *target, core::ProcessTexts(), boxes, memory, {}});
-    form = std::make_unique<AddDevicesForm>(*logic);
+    dialog.reset();
+    dialog = std::make_unique<AddDevicesToLists>(mode, MonitorKind::kServerMonitor, list, com, boxes, memory);
+    form = std::make_unique<AddDevicesForm>(dialog->Logic());
     form->show();
     return *form;
   }
@@ -46,14 +41,9 @@ class AddDevicesFormTest : public test::QtAppTest {
     return out;
   }
 
-  core::RecordingJobs sink;
-  core::TDsList list{&sink};
-  commap::CoreModelLookup models;
-  commap::ComMappingLists com{models};
-  test::RecordingBoxes boxes;
+  test::ScriptedBoxes boxes;
   AddDevicesMemory memory;
-  std::unique_ptr<AddTarget> target;
-  std::unique_ptr<AddDevicesLogic> logic;
+  std::unique_ptr<AddDevicesToLists> dialog;
   std::unique_ptr<AddDevicesForm> form;
 };
 
@@ -116,12 +106,12 @@ TEST_F(AddDevicesFormTest, ARefusedOkKeepsTheDialogOpen) {
   AddDevicesForm& f = Open(AddDevicesMode::kMonitor);
   QTest::mouseClick(f.m_ok, Qt::LeftButton);  // nothing listed, nothing ticked
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0], core::ProcessTexts().GetErrorMessageText(kErrNothingSelected));
+  EXPECT_EQ(boxes.shown[0].text, core::ProcessTexts().GetErrorMessageText(kErrNothingSelected));
   EXPECT_TRUE(f.isVisible());
   f.m_input->click();
   f.m_ip->setText("10.0.0.255");
   QTest::mouseClick(f.m_ok, Qt::LeftButton);
-  EXPECT_EQ(boxes.shown.back(), core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress));
+  EXPECT_EQ(boxes.Last(), core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress));
   EXPECT_TRUE(f.isVisible());
   EXPECT_TRUE(list.MonitorList().empty());
   f.m_ip->setText("10.0.0.5");
@@ -160,7 +150,7 @@ TEST_F(AddDevicesFormTest, ThePortDialogTakesOneTo65535Only) {
     f.m_iploc_port->setText(refused);
     QTest::mouseClick(f.m_okbtn, Qt::LeftButton);
     ASSERT_EQ(boxes.shown.size(), 1u) << refused;
-    EXPECT_EQ(boxes.shown[0], "Port number is invalid.");
+    EXPECT_EQ(boxes.shown[0].text, "Port number is invalid.");
     EXPECT_TRUE(f.isVisible()) << refused;
     EXPECT_EQ(f.Port(), 4002);
   }
@@ -176,7 +166,7 @@ class IpReportViewTest : public test::QtAppTest {
  protected:
   core::RecordingJobs sink;
   core::TDsList list{&sink};
-  test::RecordingBoxes boxes;
+  test::ScriptedBoxes boxes;
 };
 
 TEST_F(IpReportViewTest, ReportRowsAreRewrittenInPlaceAndNoTwiceReversesThem) {
@@ -244,43 +234,20 @@ TEST_F(IpReportViewTest, ReportRowsAreRewrittenInPlaceAndNoTwiceReversesThem) {
   EXPECT_EQ(column(0), (std::vector<std::string>{"1"}));
 }
 
-class ViewsMainFormTest : public test::QtAppTest {
- protected:
-  class NoJobs : public JobSystem, public core::DeviceJobSink {
-   public:
-    core::JobPtr EnqueueJob(core::DevicePos, std::uint32_t, std::int32_t, std::int32_t, bool,
-                            std::optional<std::string>) override {
-      return std::make_shared<core::_CMDOBJ>();
-    }
-    void CancelDeviceJobs(core::DevicePos) override {}
-    core::DeviceJobSink& Sink() override { return *this; }
-    void Bind(core::RecordStore&, const core::DeviceSettings&) override {}
-    void SetDebug(bool) override {}
-    std::size_t ShutdownWorkers() override { return 0; }
-    std::unique_ptr<core::RecordWorker> CreateWorker(core::DevicePos) override { return nullptr; }
-    void QueueReleased(core::DevicePos, std::uint32_t, std::int32_t) override {}
-  };
-  test::RecordingBoxes boxes;
-  test::NoUrls urls;
-  NoHelpSystem help;
-  test::FakeSound sound;
-};
+using ViewsMainFormTest = test::QtAppTest;
 
 TEST_F(ViewsMainFormTest, IpReportActionsFollowTheTimerAndTheirTwinsTheirActions) {
-  ProgramCore core{StartSwitches{}, std::make_unique<NoJobs>()};
-  MonBox mon_box(core.Settings(), sound);
-  AboutBox about_box;
-  MainForm form(core, boxes, urls, help, mon_box, about_box);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  core.Settings().IpReportPort = 0;  // any free port
+  test::MainWindowParts window(std::make_unique<test::ScriptedJobs>());
+  std::unique_ptr<MainForm> shown = window.ShowMainForm();
+  MainForm& form = *shown;
+  window.core.Settings().IpReportPort = 0;  // any free port
   for (const char* name : {"m_iploc_set", "m_iploc_go", "m_iploc_clear", "m_iplocGo", "iploc_set", "m_iplocClear"}) {
     EXPECT_TRUE(form.FindAction(name)->isEnabled()) << name;
   }
   EXPECT_FALSE(form.FindAction("m_iploc_stop")->isEnabled());
   form.FindAction("m_func_iploc")->trigger();
   form.FindAction("m_iplocGo")->trigger();  // the twin runs its action
-  ASSERT_TRUE(form.IpReport().Running()) << (boxes.shown.empty() ? "" : boxes.shown.back());
+  ASSERT_TRUE(form.IpReport().Running()) << window.boxes.Last();
   auto* timer = form.findChild<QTimer*>("m_iploc_timer");
   ASSERT_NE(timer, nullptr);
   EXPECT_TRUE(timer->isActive());
@@ -305,11 +272,10 @@ TEST_F(ViewsMainFormTest, LogManagmentOnlyWithDebugShowsTheDeviceLogView) {
   for (bool debug : {false, true}) {
     StartSwitches switches;
     switches.debug = debug;
-    ProgramCore core{switches, std::make_unique<NoJobs>()};
-    MonBox mon_box(core.Settings(), sound);
-    AboutBox about_box;
-    MainForm form(core, boxes, urls, help, mon_box, about_box);
-    form.show();
+    test::MainWindowParts window(std::make_unique<test::ScriptedJobs>(), switches);
+    ProgramCore& core = window.core;
+    std::unique_ptr<MainForm> shown = window.ShowMainForm();
+    MainForm& form = *shown;
     QAction* log_function = form.FindAction("m_func_log");
     ASSERT_NE(log_function, nullptr);
     EXPECT_EQ(log_function->isVisible(), debug);

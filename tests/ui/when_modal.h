@@ -1,7 +1,8 @@
 // Acting on a modal dialog that a command opens further on: `act` runs on
 // the first modal dialog of the type that comes up within the bound (other
 // modal windows, such as the job-list window, are waited out); the test
-// fails when none does.
+// fails when none does. The watching timer belongs to the application, so
+// it is freed with it at the latest.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace lv::ui::test {
 
 template <typename Dialog>
 void WhenModal(std::function<void(Dialog&)> act, std::chrono::milliseconds bound = std::chrono::seconds(30)) {
-  auto* timer = new QTimer;
+  auto* timer = new QTimer(QCoreApplication::instance());
   const auto give_up = std::chrono::steady_clock::now() + bound;
   QObject::connect(timer, &QTimer::timeout, [timer, act, give_up] {
     if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {

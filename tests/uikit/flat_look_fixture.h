@@ -14,6 +14,7 @@
 #include "lvadmin/uikit/flat_style.h"
 #include "lvadmin/uikit/txp_menu.h"
 #include "lvadmin/uikit/xp_color.h"
+#include "tests/support/qt_app.h"
 
 namespace lv::uikit::test {
 
@@ -48,20 +49,12 @@ inline void PrintTo(const Rgb& c, std::ostream* os) {
   *os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ")";
 }
 
-class FlatLookTest : public ::testing::Test {
+class FlatLookTest : public lvtest::WithQtApp<> {
  protected:
   static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "lv_uikit_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
+    WithQtApp::SetUpTestSuite();
     FlatStyle::Install();
     QApplication::setPalette(PinnedPalette());
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
   }
   void TearDown() override {
     // Whatever a test left posted (a hand-over, deferred deletes) ends here.
@@ -70,7 +63,6 @@ class FlatLookTest : public ::testing::Test {
     TXPMenu::SetEnvironmentProbe({});
   }
   static void Turn() { QCoreApplication::processEvents(); }
-  static inline QApplication* app_ = nullptr;
 };
 
 }  // namespace lv::uikit::test

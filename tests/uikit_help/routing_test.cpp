@@ -12,6 +12,7 @@
 
 #include "lvadmin/uikit/help/d6_on_help_fix.h"
 #include "lvadmin/uikit/help/f1_help_filter.h"
+#include "tests/support/qt_app.h"
 
 namespace lv::uikit {
 namespace {
@@ -25,19 +26,11 @@ struct Command {
   bool operator==(const Command&) const = default;
 };
 
-class RoutingTest : public ::testing::Test {
+class RoutingTest : public lvtest::WithQtApp<> {
  protected:
   static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "lv_help_routing_test";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
+    WithQtApp::SetUpTestSuite();
     InstallF1HelpFilter(*app_);
-  }
-  static void TearDownTestSuite() {
-    delete app_;
-    app_ = nullptr;
   }
   void SetUp() override {
     InitD6OnHelpFix();
@@ -56,7 +49,6 @@ class RoutingTest : public ::testing::Test {
   static std::uintptr_t Packed(QPoint p) {
     return static_cast<std::uint16_t>(p.x()) | (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(p.y())) << 16);
   }
-  static inline QApplication* app_ = nullptr;
   std::vector<Command> commands;
 };
 

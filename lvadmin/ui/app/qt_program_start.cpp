@@ -1,6 +1,5 @@
 #include "lvadmin/ui/app/qt_program_start.h"
 
-#include <QMessageBox>
 #include <QTimer>
 #include <cctype>
 #include <cstdio>
@@ -68,7 +67,7 @@ bool QtProgramStart::LoadTexts(const StartSwitches& switches) {
   const core::LoadTextsOutcome loaded =
       core::ProcessTexts().LoadTexts({switches.dump_texts, switches.builtin_texts});
   if (!loaded.may_continue) {
-    QMessageBox::critical(nullptr, "Error", QString::fromStdString(loaded.error_text));
+    MakeMessageBox(BoxKind::kError, loaded.error_text, BoxButtons::kOk)->exec();
   }
   return loaded.may_continue;
 }

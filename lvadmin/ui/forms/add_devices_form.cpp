@@ -5,8 +5,10 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "lvadmin/core/texts/message_texts.h"
+#include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/ui/forms/report_columns.h"
 #include "lvadmin/ui/presenters/add_targets.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kHelpContext = 1001;
 constexpr int kRolePos = Qt::UserRole;
+constexpr int kListMinimumWidth = 400;
 
 template <typename W>
 W* Tagged(W* widget, const char* name, int tag) {
@@ -54,7 +57,9 @@ AddDevicesForm::AddDevicesForm(AddDevicesLogic& logic, QWidget* parent)
   m_dslist->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_dslist->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_dslist->setAlternatingRowColors(true);
-  m_dslist->setMinimumSize(400, 180);
+  AddReportColumns(*m_dslist, {10, 11, 12, 13});
+  // The dialog is wide enough to show every column whole.
+  m_dslist->setMinimumSize(std::max(kListMinimumWidth, WidthForAllColumns(*m_dslist)), 180);
   group->addWidget(m_dslist);
 
   m_input = Tagged(new QRadioButton("Input manually", m_all_grp), "m_input", kTagInputRadio);
@@ -78,16 +83,9 @@ AddDevicesForm::AddDevicesForm(AddDevicesLogic& logic, QWidget* parent)
   group->addLayout(manual);
   layout->addWidget(m_all_grp);
 
-  m_ok = new QPushButton("OK", this);
-  m_ok->setObjectName("m_ok");
-  m_ok->setDefault(true);
-  m_cancel = new QPushButton("Cancel", this);
-  m_cancel->setObjectName("m_cancel");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(m_ok);
-  buttons->addWidget(m_cancel);
-  layout->addLayout(buttons);
+  m_ok = parts::Named(new QPushButton("OK", this), "m_ok");
+  m_cancel = parts::Named(new QPushButton("Cancel", this), "m_cancel");
+  layout->addLayout(parts::OkCancelRow(this, m_ok, m_cancel));
 
   for (QRadioButton* radio : {m_select, m_input}) {
     connect(radio, &QRadioButton::toggled, this, [this, radio](bool checked) {
@@ -114,7 +112,6 @@ AddDevicesForm::AddDevicesForm(AddDevicesLogic& logic, QWidget* parent)
   });
   connect(m_dslist, &QTreeWidget::itemChanged, this, &AddDevicesForm::OnItemChanged);
   connect(m_ok, &QPushButton::clicked, this, &AddDevicesForm::OnOk);
-  connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
   LocalizeQtForm(*this);
 }
 
@@ -126,7 +123,6 @@ void AddDevicesForm::showEvent(QShowEvent* event) {
 }
 
 void AddDevicesForm::FormShow() {
-  AddReportColumns(*m_dslist, {10, 11, 12, 13});
   {
     const QSignalBlocker block(m_model);
     m_model->clear();
@@ -199,14 +195,11 @@ void AddDevicesForm::done(int result) {
 AddDevicesOutcome RunAddDevicesForm(AddDevicesMode mode, MonitorKind kind, core::TDsList& list,
                                     commap::ComMappingLists& com, MessageBoxes& boxes,
                                     std::function<void()> rescan, QWidget* parent) {
-  std::unique_ptr<AddTarget> target = MakeAddTarget(mode, kind, list, com);
-  AddDevicesLogic logic(mode, kind,
-                        AddDevicesServices{list.Records(), *target, core::ProcessTexts(), boxes,
-                                           ProcessAddDevicesMemory(), std::move(rescan)});
-  AddDevicesForm form(logic, parent);
+  AddDevicesToLists dialog(mode, kind, list, com, boxes, ProcessAddDevicesMemory(), std::move(rescan));
+  AddDevicesForm form(dialog.Logic(), parent);
   AddDevicesOutcome outcome;
   outcome.ok = form.exec() == 1;
-  if (outcome.ok) outcome.added = logic.Added();
+  if (outcome.ok) outcome.added = dialog.Logic().Added();
   return outcome;
 }
 

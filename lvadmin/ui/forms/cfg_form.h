@@ -24,7 +24,9 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <array>
+#include <utility>
 
+#include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/presenters/cfg_dialog.h"
 #include "lvadmin/ui/services/message_boxes.h"
 
@@ -135,6 +137,22 @@ class CfgForm : public QDialog {
   QGroupBox* AddGroup(QWidget* page, int tag, const QString& caption);
   QLabel* NewLabel(QWidget* parent, const QString& caption);
   QTreeWidget* NewList(QWidget* parent, const char* name, const std::vector<int>& columns);
+  // A page of one group: its list with a "Settings" button under it, and
+  // a "View Settings" button under the group.
+  struct ListPage {
+    QWidget* page = nullptr;
+    QGroupBox* group = nullptr;
+    QTreeWidget* list = nullptr;
+    QPushButton* settings = nullptr;
+    QPushButton* view = nullptr;
+  };
+  ListPage BuildListPage(const char* page_name, int tag, const char* list_name, const std::vector<int>& columns,
+                         const char* settings_name, const char* view_name);
+  // The group's list, and its button at the right under it, added to the
+  // group's column (made when the group has none yet).
+  std::pair<QTreeWidget*, QPushButton*> AddListWithButton(QWidget* group, const char* list_name,
+                                                          const std::vector<int>& columns, const char* button_name,
+                                                          const QString& caption);
 
   // Behaviour (cfg_form.cpp).
   void Connect();
@@ -159,7 +177,7 @@ class CfgForm : public QDialog {
   bool loaded_ = false;
   int current_page_ = 0;
   bool moving_page_ = false;
-  int labels_ = 0;
+  parts::NumberedParts numbered_;
   std::array<QCheckBox*, kTagCount> modify_{};
   std::array<QGroupBox*, kTagCount> groups_{};
 };

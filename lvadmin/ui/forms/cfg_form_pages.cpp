@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "lvadmin/ui/forms/cfg_form.h"
 #include "lvadmin/ui/forms/dialog_parts.h"
@@ -14,18 +15,6 @@ namespace lv::ui {
 using namespace parts;
 
 namespace {
-
-std::vector<std::string> ZoneItems() {
-  std::vector<std::string> items;
-  for (std::string_view name : kZoneNames) items.emplace_back(name);
-  return items;
-}
-
-std::vector<std::string> IpConfigItems() {
-  std::vector<std::string> items;
-  for (std::string_view name : kIpConfigNames) items.emplace_back(name);
-  return items;
-}
 
 template <std::size_t N>
 std::vector<int> Columns(const std::array<int, N>& numbers) {
@@ -42,10 +31,7 @@ QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
 
 }  // namespace
 
-QLabel* CfgForm::NewLabel(QWidget* parent, const QString& caption) {
-  const std::string name = "Label" + std::to_string(++labels_);
-  return Label(parent, name.c_str(), caption);
-}
+QLabel* CfgForm::NewLabel(QWidget* parent, const QString& caption) { return numbered_.Label(parent, caption); }
 
 QWidget* CfgForm::Page(const char* name) {
   auto* page = new QWidget;
@@ -66,6 +52,30 @@ QGroupBox* CfgForm::AddGroup(QWidget* page, int tag, const QString& caption) {
   column->addWidget(box);
   column->addWidget(group);
   return group;
+}
+
+std::pair<QTreeWidget*, QPushButton*> CfgForm::AddListWithButton(QWidget* group, const char* list_name,
+                                                                 const std::vector<int>& columns,
+                                                                 const char* button_name, const QString& caption) {
+  auto* column = qobject_cast<QVBoxLayout*>(group->layout());
+  if (column == nullptr) column = new QVBoxLayout(group);
+  QTreeWidget* list = NewList(group, list_name, columns);
+  QPushButton* button = Button(group, button_name, caption);
+  column->addWidget(list);
+  column->addLayout(ButtonRow({button}));
+  return {list, button};
+}
+
+CfgForm::ListPage CfgForm::BuildListPage(const char* page_name, int tag, const char* list_name,
+                                         const std::vector<int>& columns, const char* settings_name,
+                                         const char* view_name) {
+  ListPage p;
+  p.page = Page(page_name);
+  p.group = AddGroup(p.page, tag, "");
+  std::tie(p.list, p.settings) = AddListWithButton(p.group, list_name, columns, settings_name, "Settings");
+  p.view = Button(p.page, view_name, "View Settings");
+  static_cast<QVBoxLayout*>(p.page->layout())->addLayout(ButtonRow({p.view}));
+  return p;
 }
 
 QTreeWidget* CfgForm::NewList(QWidget* parent, const char* name, const std::vector<int>& columns) {
@@ -119,7 +129,7 @@ QWidget* CfgForm::BuildBasicPage() {
   QGroupBox* time = AddGroup(page, kTagTime, "");
   auto* time_form = new QFormLayout(time);
   m_tm_svr = Edit(time, "m_tm_svr", 39);
-  m_tm_zone = Combo(time, "m_tm_zone", ZoneItems());
+  m_tm_zone = Combo(time, "m_tm_zone", Items(kZoneNames));
   m_tm_zone->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   m_tm_zone->setMinimumContentsLength(30);
   m_dsdate = new QDateEdit(time);
@@ -158,7 +168,7 @@ QWidget* CfgForm::BuildNetworkPage() {
   m_gateway = Edit(network, "m_gateway", 15);
   m_dns1 = Edit(network, "m_dns1", 15);
   m_dns2 = Edit(network, "m_dns2", 15);
-  m_ipcfg = Combo(network, "m_ipcfg", IpConfigItems());
+  m_ipcfg = Combo(network, "m_ipcfg", Items(kIpConfigNames));
   network_form->addRow(NewLabel(network, "Netmask"), m_mask);
   network_form->addRow(NewLabel(network, "Gateway"), m_gateway);
   network_form->addRow(NewLabel(network, "DNS Server 1"), m_dns1);
@@ -180,29 +190,17 @@ QWidget* CfgForm::BuildNetworkPage() {
 }
 
 QWidget* CfgForm::BuildSerialPage() {
-  QWidget* page = Page("TabSheet3");
-  m_ser_grp = AddGroup(page, kTagSerial, "");
-  auto* column = new QVBoxLayout(m_ser_grp);
-  m_serlist = NewList(m_ser_grp, "m_serlist", Columns(kSerialColumns));
-  m_port_set = Button(m_ser_grp, "m_port_set", "Settings");
-  column->addWidget(m_serlist);
-  column->addLayout(ButtonRow({m_port_set}));
-  m_port_view = Button(page, "m_port_view", "View Settings");
-  static_cast<QVBoxLayout*>(page->layout())->addLayout(ButtonRow({m_port_view}));
-  return page;
+  const ListPage p = BuildListPage("TabSheet3", kTagSerial, "m_serlist", Columns(kSerialColumns), "m_port_set",
+                                   "m_port_view");
+  std::tie(m_ser_grp, m_serlist, m_port_set, m_port_view) = std::tie(p.group, p.list, p.settings, p.view);
+  return p.page;
 }
 
 QWidget* CfgForm::BuildOpModePage() {
-  QWidget* page = Page("TabSheet4");
-  m_opmode_grp = AddGroup(page, kTagOpMode, "");
-  auto* column = new QVBoxLayout(m_opmode_grp);
-  m_opmode_list = NewList(m_opmode_grp, "m_opmode_list", Columns(kOpModeColumns));
-  m_opmode_set = Button(m_opmode_grp, "m_opmode_set", "Settings");
-  column->addWidget(m_opmode_list);
-  column->addLayout(ButtonRow({m_opmode_set}));
-  m_opmode_view = Button(page, "m_opmode_view", "View Settings");
-  static_cast<QVBoxLayout*>(page->layout())->addLayout(ButtonRow({m_opmode_view}));
-  return page;
+  const ListPage p = BuildListPage("TabSheet4", kTagOpMode, "m_opmode_list", Columns(kOpModeColumns), "m_opmode_set",
+                                   "m_opmode_view");
+  std::tie(m_opmode_grp, m_opmode_list, m_opmode_set, m_opmode_view) = std::tie(p.group, p.list, p.settings, p.view);
+  return p.page;
 }
 
 QWidget* CfgForm::BuildIpFilterPage() {
@@ -210,11 +208,9 @@ QWidget* CfgForm::BuildIpFilterPage() {
   QGroupBox* group = AddGroup(page, kTagIpFilter, "");
   auto* column = new QVBoxLayout(group);
   m_sec_enable = Check(group, "m_sec_enable", "Enable");
-  m_ipfilter_list = NewList(group, "m_ipfilter_list", Columns(kIpFilterColumns));
-  m_ipfilter_set = Button(group, "m_ipfilter_set", "Setting");
   column->addWidget(m_sec_enable);
-  column->addWidget(m_ipfilter_list);
-  column->addLayout(ButtonRow({m_ipfilter_set}));
+  std::tie(m_ipfilter_list, m_ipfilter_set) =
+      AddListWithButton(group, "m_ipfilter_list", Columns(kIpFilterColumns), "m_ipfilter_set", "Setting");
   return page;
 }
 
@@ -278,12 +274,9 @@ QWidget* CfgForm::BuildAutoWarningPage() {
 
   m_portevent_tab = Page("m_portevent_tab");
   QGroupBox* port_alerts = AddGroup(m_portevent_tab, kTagPortAlert, "");
-  auto* column = new QVBoxLayout(port_alerts);
-  m_palert_list = NewList(port_alerts, "m_palert_list", Columns(kPortAlertColumns));
+  std::tie(m_palert_list, m_palert_set) =
+      AddListWithButton(port_alerts, "m_palert_list", Columns(kPortAlertColumns), "m_palert_set", "Setting");
   m_palert_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  m_palert_set = Button(port_alerts, "m_palert_set", "Setting");
-  column->addWidget(m_palert_list);
-  column->addLayout(ButtonRow({m_palert_set}));
   m_warn_page->addTab(m_portevent_tab, "Port Event");
   return page;
 }
@@ -329,11 +322,7 @@ QWidget* CfgForm::BuildPasswordPage() {
 QWidget* CfgForm::BuildDioPage() {
   QWidget* page = Page("TabSheet9");
   QGroupBox* group = AddGroup(page, kTagDio, "");
-  auto* column = new QVBoxLayout(group);
-  m_dio_list = NewList(group, "m_dio_list", Columns(kDioColumns));
-  m_dio_set = Button(group, "m_dio_set", "Setting");
-  column->addWidget(m_dio_list);
-  column->addLayout(ButtonRow({m_dio_set}));
+  std::tie(m_dio_list, m_dio_set) = AddListWithButton(group, "m_dio_list", Columns(kDioColumns), "m_dio_set", "Setting");
   static_cast<QVBoxLayout*>(page->layout())->addStretch();
   return page;
 }

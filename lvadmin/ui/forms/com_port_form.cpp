@@ -1,19 +1,13 @@
 #include "lvadmin/ui/forms/com_port_form.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 
 namespace lv::ui {
 namespace {
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 void SetItems(QComboBox* box, const std::vector<std::string>& items, int current) {
   box->clear();
@@ -22,6 +16,8 @@ void SetItems(QComboBox* box, const std::vector<std::string>& items, int current
 }
 
 }  // namespace
+
+using parts::Named;
 
 ComPortForm::ComPortForm(ComPortDialogLogic& logic, QWidget* parent) : QDialog(parent), logic_(logic) {
   setObjectName("m_comport_form");
@@ -74,15 +70,9 @@ ComPortForm::ComPortForm(ComPortDialogLogic& logic, QWidget* parent) : QDialog(p
   layout->addWidget(m_ser_grp);
 
   m_ok = Named(new QPushButton("OK", this), "m_ok");
-  m_ok->setDefault(true);
   m_cancel = Named(new QPushButton("Cancel", this), "m_cancel");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(m_ok);
-  buttons->addWidget(m_cancel);
-  layout->addLayout(buttons);
+  layout->addLayout(parts::OkCancelRow(this, m_ok, m_cancel));
   connect(m_ok, &QPushButton::clicked, this, &ComPortForm::OnOk);
-  connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
   LocalizeQtForm(*this);
   Fill();
 }

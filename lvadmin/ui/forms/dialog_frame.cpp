@@ -4,13 +4,13 @@
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
+#include "lvadmin/uikit/title_bar.h"
+
 namespace lv::ui {
 
 void MakeFixedSizeDialog(QDialog& dialog) {
   dialog.setSizeGripEnabled(false);
-  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                        Qt::MSWindowsFixedSizeDialogHint);
+  uikit::SetTitleAndCloseOnly(dialog);
   QLayout* layout = dialog.layout();
   if (layout == nullptr) return;
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -21,10 +21,8 @@ void MakeFixedSizeDialog(QDialog& dialog) {
 
 bool IsFixedSizeDialog(const QDialog& dialog) {
   const QLayout* layout = dialog.layout();
-  const Qt::WindowFlags flags = dialog.windowFlags();
   return layout != nullptr && layout->sizeConstraint() == QLayout::SetFixedSize &&
-         !flags.testFlag(Qt::WindowMaximizeButtonHint) && !flags.testFlag(Qt::WindowMinimizeButtonHint) &&
-         dialog.minimumSize() == dialog.maximumSize();
+         uikit::HasTitleAndCloseOnly(dialog) && dialog.minimumSize() == dialog.maximumSize();
 }
 
 CaptionGroupBox::CaptionGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {

@@ -1,6 +1,6 @@
 // The frame of a small fixed-size dialog: its size is what its layout
 // needs, it cannot be resized or maximised, and its title bar offers only
-// the close box.
+// the close box (uikit/title_bar.h).
 #pragma once
 
 #include <QDialog>
@@ -11,7 +11,8 @@ namespace lv::ui {
 // Call once the dialog's layout is built.
 void MakeFixedSizeDialog(QDialog& dialog);
 
-// True when the dialog has a fixed size and no maximise button.
+// True when the dialog has a fixed size and asks for its title and close
+// box only.
 bool IsFixedSizeDialog(const QDialog& dialog);
 
 // A group whose title is a caption over its controls, without a frame

@@ -3,42 +3,41 @@
 namespace lv::ui::parts {
 
 QLabel* Label(QWidget* parent, const char* name, const QString& caption) {
-  auto* l = new QLabel(caption, parent);
-  l->setObjectName(name);
-  return l;
+  return Named(new QLabel(caption, parent), name);
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
+  auto* b = Named(new QPushButton(caption, parent), name);
   b->setAutoDefault(false);
   return b;
 }
 
 QCheckBox* Check(QWidget* parent, const char* name, const QString& caption) {
-  auto* c = new QCheckBox(caption, parent);
-  c->setObjectName(name);
-  return c;
+  return Named(new QCheckBox(caption, parent), name);
 }
 
 QGroupBox* Group(QWidget* parent, const char* name, const QString& caption) {
-  auto* g = new QGroupBox(caption, parent);
-  g->setObjectName(name);
-  return g;
+  return Named(new QGroupBox(caption, parent), name);
 }
 
 QLineEdit* Edit(QWidget* parent, const char* name, int max_length) {
-  auto* e = new QLineEdit(parent);
-  e->setObjectName(name);
+  auto* e = Named(new QLineEdit(parent), name);
   e->setMaxLength(max_length);
   return e;
 }
 
 QComboBox* Combo(QWidget* parent, const char* name, const std::vector<std::string>& items) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(name);
+  auto* c = Named(new QComboBox(parent), name);
   for (const std::string& item : items) c->addItem(QString::fromStdString(item));
   return c;
+}
+
+QLabel* NumberedParts::Label(QWidget* parent, const QString& caption) {
+  return parts::Label(parent, ("Label" + std::to_string(++labels_)).c_str(), caption);
+}
+
+QGroupBox* NumberedParts::Group(QWidget* parent, const QString& caption) {
+  return parts::Group(parent, ("GroupBox" + std::to_string(++groups_)).c_str(), caption);
 }
 
 QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton* ok, QPushButton* cancel) {

@@ -1,6 +1,6 @@
-// Small builders shared by the configuration dialogs: named widgets with
-// their captions, the OK/Cancel row, and text edits whose unchanged text
-// keeps the value they were given.
+// Small builders shared by the dialogs: named widgets with their captions,
+// the OK/Cancel row, and text edits whose unchanged text keeps the value
+// they were given.
 #pragma once
 
 #include <QCheckBox>
@@ -17,12 +17,39 @@
 
 namespace lv::ui::parts {
 
+// The widget with its component name.
+template <typename W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(name);
+  return widget;
+}
+
 QLabel* Label(QWidget* parent, const char* name, const QString& caption);
+// A button that never becomes the default by taking the focus.
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption);
 QCheckBox* Check(QWidget* parent, const char* name, const QString& caption);
 QGroupBox* Group(QWidget* parent, const char* name, const QString& caption);
 QLineEdit* Edit(QWidget* parent, const char* name, int max_length);
 QComboBox* Combo(QWidget* parent, const char* name, const std::vector<std::string>& items);
+// A combo box's items from a table of names.
+template <typename Names>
+std::vector<std::string> Items(const Names& names) {
+  std::vector<std::string> items;
+  for (const auto& name : names) items.emplace_back(name);
+  return items;
+}
+
+// The components a form numbers in the order it makes them, named as the
+// form designer names them: "Label1", "Label2", ..., "GroupBox1", ...
+class NumberedParts {
+ public:
+  QLabel* Label(QWidget* parent, const QString& caption);
+  QGroupBox* Group(QWidget* parent, const QString& caption);
+
+ private:
+  int labels_ = 0;
+  int groups_ = 0;
+};
 
 // OK (the default button) and Cancel at the right; Cancel rejects.
 QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton* ok, QPushButton* cancel);

@@ -1,7 +1,6 @@
 #include "lvadmin/ui/forms/enum_form.h"
 
 #include <QHeaderView>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "lvadmin/core/texts/message_texts.h"
@@ -51,10 +50,7 @@ EnumForm::EnumForm(SearchSource& source, std::uint32_t target, QWidget* parent)
 
 void EnumForm::SizeListToColumns() {
   // Every column shown whole, and about ten rows.
-  int width = 2 * m_enum_list->frameWidth() +
-              m_enum_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_enum_list);
-  for (int c = 0; c < m_enum_list->columnCount(); ++c) width += m_enum_list->columnWidth(c);
-  m_enum_list->setFixedWidth(width);
+  m_enum_list->setFixedWidth(WidthForAllColumns(*m_enum_list));
   m_enum_list->setMinimumHeight(m_enum_list->fontMetrics().lineSpacing() * 12);
 }
 

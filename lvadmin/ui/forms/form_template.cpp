@@ -59,14 +59,6 @@ class SilentUrls : public UrlOpener {
   bool Open(const std::string&) override { return false; }
 };
 
-class SilentSound : public AlarmSound {
- public:
-  void PlayLooping(const std::string&) override {}
-  void PlayOnce(const std::string&) override {}
-  void Beep() override {}
-  void Stop() override {}
-};
-
 void WriteTemplate(QWidget& form) {
   QtLocalizableForm adapter(form);
   core::WriteFormTemplate(core::ProcessTexts(), adapter);
@@ -78,7 +70,7 @@ void DumpFormTexts(ProgramCore& core) {
   IdleSearch search;
   SilentBoxes boxes;
   SilentUrls urls;
-  SilentSound sound;
+  SilentAlarm sound;
   NoHelpSystem help;
   IdleCommandDialogs dialogs;
   IdleChooser idle_chooser;

@@ -1,23 +1,19 @@
 #include "lvadmin/ui/forms/iploc_form.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "lvadmin/core/texts/message_texts.h"
+#include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/ui/presenters/ip_report.h"
 
 namespace lv::ui {
 namespace {
 constexpr int kHelpContext = 1008;
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 }  // namespace
+
+using parts::Named;
 
 IpLocForm::IpLocForm(MessageBoxes& boxes, std::int32_t port, QWidget* parent)
     : QDialog(parent), boxes_(boxes), port_(port) {
@@ -45,15 +41,9 @@ IpLocForm::IpLocForm(MessageBoxes& boxes, std::int32_t port, QWidget* parent)
   grid->addWidget(Label3, 1, 2);
   layout->addWidget(GroupBox1);
   m_okbtn = Named(new QPushButton("OK", this), "m_okbtn");
-  m_okbtn->setDefault(true);
   BitBtn2 = Named(new QPushButton("Cancel", this), "BitBtn2");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(m_okbtn);
-  buttons->addWidget(BitBtn2);
-  layout->addLayout(buttons);
+  layout->addLayout(parts::OkCancelRow(this, m_okbtn, BitBtn2));
   connect(m_okbtn, &QPushButton::clicked, this, &IpLocForm::OnOk);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   LocalizeQtForm(*this);
 }
 

@@ -10,21 +10,20 @@
 
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/core/texts/string_table.h"
+#include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/uikit/library_class.h"
+#include "lvadmin/uikit/title_bar.h"
 
 namespace lv::ui {
+
+using parts::Named;
+
 namespace {
 
 constexpr int kClientWidth = 498;
 constexpr int kClientHeight = 356;
 constexpr int kPeriodCharacters = 2;
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 // The class library's speed buttons: a caption or an arrow, never
 // localised.
@@ -72,6 +71,7 @@ MonForm::MonForm(const core::ProgramSettings& settings, MessageBoxes& boxes, Ala
   setObjectName("m_mon_form");
   setWindowTitle("Monitor Settings");
   setFixedSize(kClientWidth, kClientHeight);
+  uikit::SetTitleAndCloseOnly(*this);
   auto* layout = new QVBoxLayout(this);
   PageControl1 = Named(new QTabWidget(this), "PageControl1");
   PageControl1->setProperty("helpContext", kContextServerMonitorSettings);
@@ -81,15 +81,9 @@ MonForm::MonForm(const core::ProgramSettings& settings, MessageBoxes& boxes, Ala
   layout->addWidget(PageControl1);
 
   m_okbtn = Named(new QPushButton("OK", this), "m_okbtn");
-  m_okbtn->setDefault(true);
   BitBtn2 = Named(new QPushButton("Cancel", this), "BitBtn2");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(m_okbtn);
-  buttons->addWidget(BitBtn2);
-  layout->addLayout(buttons);
+  layout->addLayout(parts::OkCancelRow(this, m_okbtn, BitBtn2));
   connect(m_okbtn, &QPushButton::clicked, this, &MonForm::OnOk);
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   LocalizeQtForm(*this);
 }
 

@@ -15,15 +15,6 @@ namespace {
 
 constexpr int kRoleData = Qt::UserRole;
 
-// The "Try play" of a dialog shown before the alert box exists.
-class SilentAlarm : public AlarmSound {
- public:
-  void PlayLooping(const std::string&) override {}
-  void PlayOnce(const std::string&) override {}
-  void Beep() override {}
-  void Stop() override {}
-};
-
 QColor StyleColour(RowStyle style) {
   switch (style) {
     case RowStyle::kGrey: return QColor(128, 128, 128);
@@ -185,7 +176,7 @@ void MonitorView::OnItemChanged(QTreeWidgetItem* item, int column) {
 }
 
 bool MonitorView::RunMonitorSettings(MonitorSettingsValues& values) {
-  static SilentAlarm silent;
+  static SilentAlarm silent;  // "Try play" before the alert box exists
   AlarmSound* sound = s_.sound ? s_.sound() : nullptr;
   MonForm form(s_.core.Settings(), s_.boxes, sound != nullptr ? *sound : silent, window_);
   form.Logic().is_port = values.is_port;

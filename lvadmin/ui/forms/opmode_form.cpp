@@ -72,15 +72,9 @@ OpModeForm::OpModeForm(OpModeEdit& edit, MessageBoxes& boxes, QWidget* parent)
   m_udp_autoport->setVisible(edit.AutoPortNotesVisible());
 }
 
-QLabel* OpModeForm::NewLabel(QWidget* parent, const QString& caption) {
-  const std::string name = "Label" + std::to_string(++labels_);
-  return Label(parent, name.c_str(), caption);
-}
+QLabel* OpModeForm::NewLabel(QWidget* parent, const QString& caption) { return numbered_.Label(parent, caption); }
 
-QGroupBox* OpModeForm::NewGroup(QWidget* parent, const QString& caption) {
-  const std::string name = "GroupBox" + std::to_string(++groups_);
-  return Group(parent, name.c_str(), caption);
-}
+QGroupBox* OpModeForm::NewGroup(QWidget* parent, const QString& caption) { return numbered_.Group(parent, caption); }
 
 QWidget* OpModeForm::BuildPage(int page, const char* name, const char* caption) {
   auto* sheet = new QWidget;

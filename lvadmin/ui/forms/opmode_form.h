@@ -16,6 +16,7 @@
 #include <array>
 #include <optional>
 
+#include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/presenters/opmode_edit.h"
 #include "lvadmin/ui/services/message_boxes.h"
 
@@ -69,8 +70,7 @@ class OpModeForm : public QDialog {
   MessageBoxes& boxes_;
   OpModeFields shown_;
   std::optional<OpModeEntry> result_;
-  int labels_ = 0;
-  int groups_ = 0;
+  parts::NumberedParts numbered_;
 
   std::array<Packing, kOpModePageCount> packing_{};
   std::array<QLineEdit*, kOpModePageCount> tcp_alive_{};

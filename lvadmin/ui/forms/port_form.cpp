@@ -14,13 +14,6 @@ using namespace parts;
 
 namespace {
 
-template <typename Table>
-std::vector<std::string> Names(const Table& table) {
-  std::vector<std::string> out;
-  for (const auto& name : table) out.emplace_back(name);
-  return out;
-}
-
 std::vector<std::string> BaudNames() {
   std::vector<std::string> out;
   for (std::uint32_t rate : kBaudRates) out.push_back(std::to_string(rate));
@@ -37,10 +30,10 @@ PortForm::PortForm(PortSettingsEdit& edit, MessageBoxes& boxes, QWidget* parent)
   m_grp = Group(this, "m_grp", "");
   auto* grid = new QGridLayout(m_grp);
   m_baud_box = Combo(m_grp, "m_baud_box", BaudNames());
-  m_parity_box = Combo(m_grp, "m_parity_box", Names(core::kParityNames));
-  m_databits_box = Combo(m_grp, "m_databits_box", Names(kDataBitNames));
-  m_stopbits_box = Combo(m_grp, "m_stopbits_box", Names(core::kStopBitNames));
-  m_flowctl_box = Combo(m_grp, "m_flowctl_box", Names(core::kFlowControlNames));
+  m_parity_box = Combo(m_grp, "m_parity_box", Items(core::kParityNames));
+  m_databits_box = Combo(m_grp, "m_databits_box", Items(kDataBitNames));
+  m_stopbits_box = Combo(m_grp, "m_stopbits_box", Items(core::kStopBitNames));
+  m_flowctl_box = Combo(m_grp, "m_flowctl_box", Items(core::kFlowControlNames));
   m_fifo_box = Combo(m_grp, "m_fifo_box", edit.FifoItems());
   std::vector<std::string> interfaces;
   for (const InterfaceItem& item : edit.Interfaces()) interfaces.push_back(item.text);

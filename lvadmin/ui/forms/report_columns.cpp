@@ -85,6 +85,12 @@ void AddReportColumns(QTreeWidget& view, const std::vector<int>& numbers) {
   core::AddListColumns(core::ProcessTexts(), numbers.data(), static_cast<int>(numbers.size()), sink);
 }
 
+int WidthForAllColumns(const QTreeWidget& view) {
+  int width = 2 * view.frameWidth() + view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+  for (int c = 0; c < view.columnCount(); ++c) width += view.columnWidth(c);
+  return width;
+}
+
 void AddReportColumns(QTreeWidget& view, std::initializer_list<int> numbers) {
   AddReportColumns(view, std::vector<int>(numbers));
 }

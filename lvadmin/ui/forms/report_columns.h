@@ -12,4 +12,8 @@ namespace lv::ui {
 void AddReportColumns(QTreeWidget& view, std::initializer_list<int> numbers);
 void AddReportColumns(QTreeWidget& view, const std::vector<int>& numbers);
 
+// The width the list needs to show every column whole, with its frame and
+// room for a vertical scroll bar: no horizontal scroll bar appears.
+int WidthForAllColumns(const QTreeWidget& view);
+
 }  // namespace lv::ui

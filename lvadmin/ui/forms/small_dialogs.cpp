@@ -9,37 +9,23 @@
 #include "lvadmin/core/devices/model_table.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/core/texts/message_texts.h"
-#include "lvadmin/ui/presenters/message_numbers.h"
 #include "lvadmin/ui/forms/dialog_frame.h"
+#include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
 namespace {
 
-
+// The small dialogs' buttons take the default while they have the focus.
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  return b;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& caption) {
-  auto* l = new QLabel(caption, parent);
-  l->setObjectName(name);
-  return l;
-}
-
-QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton* ok, QPushButton* cancel) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(ok);
-  row->addWidget(cancel);
-  ok->setDefault(true);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  return row;
+  return parts::Named(new QPushButton(caption, parent), name);
 }
 
 }  // namespace
+
+using parts::Label;
+using parts::OkCancelRow;
 
 AddIpForm::AddIpForm(MessageBoxes& boxes, QWidget* parent) : QDialog(parent), boxes_(boxes) {
   setObjectName("addip_form");

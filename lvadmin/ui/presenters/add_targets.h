@@ -2,10 +2,12 @@
 // mapping, the Server Monitor or Port Monitor list, and the log device.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "lvadmin/commap/mapping_lists.h"
 #include "lvadmin/core/devlist/ds_list.h"
+#include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/presenters/add_devices.h"
 
 namespace lv::ui {
@@ -54,5 +56,22 @@ class LogDeviceTarget : public AddTarget {
 
 std::unique_ptr<AddTarget> MakeAddTarget(AddDevicesMode mode, MonitorKind kind, core::TDsList& list,
                                          commap::ComMappingLists& com);
+
+// The dialog's logic for one use over the program's lists, adding to the
+// target of its mode.
+class AddDevicesToLists {
+ public:
+  AddDevicesToLists(AddDevicesMode mode, MonitorKind kind, core::TDsList& list, commap::ComMappingLists& com,
+                    MessageBoxes& boxes, AddDevicesMemory& memory, std::function<void()> rescan = {})
+      : target_(MakeAddTarget(mode, kind, list, com)),
+        logic_(mode, kind,
+               AddDevicesServices{list.Records(), *target_, core::ProcessTexts(), boxes, memory, std::move(rescan)}) {}
+
+  AddDevicesLogic& Logic() { return logic_; }
+
+ private:
+  std::unique_ptr<AddTarget> target_;
+  AddDevicesLogic logic_;
+};
 
 }  // namespace lv::ui

@@ -3,12 +3,10 @@
 #include "lvadmin/core/devices/model_table.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/core/shared/port_texts.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
 namespace {
-
-constexpr int kTagCom = 51;
-constexpr int kTagDisabled = 55;
 
 template <typename T>
 int Order(const T& a, const T& b) {
@@ -18,7 +16,7 @@ int Order(const T& a, const T& b) {
 }  // namespace
 
 std::string ComPortText(const core::MessageTexts& texts, const ComMapPort& port) {
-  if (!port.enabled) return texts.GetTagStringText(kTagDisabled);
+  if (!port.enabled) return texts.GetTagStringText(kTagComDisabled);
   return texts.GetTagStringText(kTagCom) + std::to_string(port.com_index + 1);
 }
 

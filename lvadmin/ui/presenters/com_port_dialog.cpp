@@ -9,13 +9,6 @@
 namespace lv::ui {
 namespace {
 
-constexpr int kTagInUse = 52;
-constexpr int kTagCurrent = 53;
-constexpr int kTagAssigned = 54;
-constexpr int kTagHiPerformance = 60;
-constexpr int kTagClassical = 61;
-constexpr int kTagEnable = 62;
-constexpr int kTagDisable = 63;
 constexpr int kStopOneAndHalf = 1;
 constexpr int kStopTwo = 2;
 

@@ -1,17 +1,11 @@
 #include "lvadmin/ui/presenters/main_status.h"
 
 #include "lvadmin/core/shared/text_functions.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
 
 namespace {
-constexpr int kTagFirstFunction = 82;
-constexpr int kTagModules = 75;   // "Lorvane Module(s)"
-constexpr int kTagPorts = 76;     // "Port(s)"
-constexpr int kTagPort = 77;      // "Port"
-constexpr int kTagRunning = 78;
-constexpr int kTagStopped = 79;
-constexpr int kTagCom = 51;
 constexpr int kProgramTitle = 402;
 
 std::string Count(std::size_t n, const core::MessageTexts& t, int tag) {

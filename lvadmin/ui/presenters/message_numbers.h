@@ -1,6 +1,7 @@
 // The numbers of the texts the windows show in message boxes: notices and
 // confirmations (section "Misc Message", 101..116) and errors (section
-// "Error Message", 200..232). One name per number, for every window; the
+// "Error Message", 200..232), and the words they build their texts from
+// (section "Tag String"). One name per number, for every window; the
 // numbers of the logs' entries are in lvadmin/core/logs/log_entry_format.h.
 #pragma once
 
@@ -8,6 +9,26 @@
 #include "lvadmin/core/logs/log_file.h"
 
 namespace lv::ui {
+
+// "Tag String"
+inline constexpr int kTagCom = 51;            // "COM"
+inline constexpr int kTagInUse = 52;          // "in use"
+inline constexpr int kTagCurrent = 53;        // "current"
+inline constexpr int kTagAssigned = 54;       // "assigned"
+inline constexpr int kTagComDisabled = 55;    // "(Disabled)"
+inline constexpr int kTagOk = 56;             // "OK"
+inline constexpr int kTagHiPerformance = 60;
+inline constexpr int kTagClassical = 61;
+inline constexpr int kTagEnable = 62;
+inline constexpr int kTagDisable = 63;
+inline constexpr int kTagAlive = 70;
+inline constexpr int kTagNotAlive = 71;
+inline constexpr int kTagModules = 75;        // "Lorvane Module(s)"
+inline constexpr int kTagPorts = 76;          // "Port(s)"
+inline constexpr int kTagPort = 77;           // "Port"
+inline constexpr int kTagRunning = 78;
+inline constexpr int kTagStopped = 79;
+inline constexpr int kTagFirstFunction = 82;  // "Configuration", then the other functions
 
 // "Misc Message"
 inline constexpr int kMiscApplyQuestion = 101;

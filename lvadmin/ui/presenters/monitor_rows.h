@@ -20,13 +20,10 @@
 #include "lvadmin/core/devlist/ds_list.h"
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/presenters/add_devices.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
 
-inline constexpr int kTagAlive = 70;
-inline constexpr int kTagNotAlive = 71;
-inline constexpr int kTagCom = 51;
-inline constexpr int kTagComDisabled = 55;
 inline constexpr const char* kNoComMapping = "---";
 
 // Server items (SvrMonItemTable) and port items (PortMonItemTable) the

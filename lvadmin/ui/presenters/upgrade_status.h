@@ -15,11 +15,11 @@
 #include "lvadmin/core/jobs/cmd_obj.h"
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/presenters/job_port.h"
+#include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
 
 inline constexpr std::size_t kMaxStatusJobs = 4;
-inline constexpr int kTagOk = 56;  // "OK"
 
 // What the progress callback last stored for a device.
 struct DeviceProgress {

@@ -20,4 +20,13 @@ class AlarmSound {
   virtual void Stop() = 0;
 };
 
+// No sound at all: for a dialog shown where no alarm can play.
+class SilentAlarm : public AlarmSound {
+ public:
+  void PlayLooping(const std::string&) override {}
+  void PlayOnce(const std::string&) override {}
+  void Beep() override {}
+  void Stop() override {}
+};
+
 }  // namespace lv::ui

@@ -7,6 +7,8 @@
 #include <QSpacerItem>
 #include <QUrl>
 
+#include "lvadmin/uikit/title_bar.h"
+
 namespace lv::ui {
 
 namespace {
@@ -41,6 +43,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const std::string& tex
   if (buttons == BoxButtons::kYesNo) set = QMessageBox::Yes | QMessageBox::No;
   if (buttons == BoxButtons::kOkCancel) set = QMessageBox::Ok | QMessageBox::Cancel;
   auto box = std::make_unique<QMessageBox>(icon, title, QString::fromStdString(text), set, parent);
+  uikit::SetTitleAndCloseOnly(*box);
   // A message box sizes itself to its text; a spanning spacer keeps it at
   // least as wide as its title needs.
   if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {

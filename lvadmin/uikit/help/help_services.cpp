@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <thread>
 
+#include "lvadmin/uikit/title_bar.h"
+
 extern char** environ;
 
 namespace lv::uikit {
@@ -19,8 +21,10 @@ namespace {
 class QtHelpServices : public HelpServices {
  public:
   void Warning(const std::string& text) override {
-    QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationName(),
-                         QString::fromStdString(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), QString::fromStdString(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    SetTitleAndCloseOnly(box);
+    box.exec();
   }
   int StartProgram(const std::string& program, const std::vector<std::string>& args) override {
     return SpawnDetached(program, args);
