@@ -113,10 +113,13 @@ TEST_F(PtyBridgeTest, OpeningAnUnreachablePortEndsInAHangUp) {
   if (!HavePyserial()) GTEST_SKIP() << "python3-serial (pyserial) is not installed for /usr/bin/python3";
   START_BRIDGE(3, false);
   int code = 0;
+  // The hang-up may come while pyserial still sets the port up (its
+  // tcgetattr then fails with EIO) or at its first read: either way the
+  // program is told, at once rather than after its 20 s time-out.
   std::string out = RunPython(
       "import serial\n"
-      "port = serial.Serial('" + Link() + "', 9600, timeout=20)\n"
       "try:\n"
+      "    port = serial.Serial('" + Link() + "', 9600, timeout=20)\n"
       "    data = port.read(1)\n"
       "    print('read %r' % data)\n"
       "except serial.SerialException as e:\n"
