@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "platform/registry/hive.h"
+#include "tests/fuzz/same_hive_key.h"
 
 namespace {
+
+using lvfuzz::SameKey;
 
 class Script {
  public:
@@ -50,23 +53,6 @@ bool KeyNameAccepted(const std::string& name) {
 void AllKeys(lv::reg::RegKey& key, std::vector<lv::reg::RegKey*>& out) {
   out.push_back(&key);
   for (const lv::reg::RegKey* child : key.Children()) AllKeys(*key.Child(child->Name()), out);
-}
-
-bool SameKey(const lv::reg::RegKey& a, const lv::reg::RegKey& b) {
-  if (a.Name() != b.Name() || a.Values().size() != b.Values().size() || a.ChildCount() != b.ChildCount()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.Values().size(); ++i) {
-    const auto& x = a.Values()[i];
-    const auto& y = b.Values()[i];
-    if (x.name != y.name || x.type != y.type || x.data != y.data) return false;
-  }
-  auto left = a.Children();
-  auto right = b.Children();
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    if (!SameKey(*left[i], *right[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace

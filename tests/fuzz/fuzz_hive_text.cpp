@@ -8,27 +8,9 @@
 #include <string_view>
 
 #include "platform/registry/hive.h"
+#include "tests/fuzz/same_hive_key.h"
 
-namespace {
-
-bool SameKey(const lv::reg::RegKey& a, const lv::reg::RegKey& b) {
-  if (a.Name() != b.Name() || a.Values().size() != b.Values().size() || a.ChildCount() != b.ChildCount()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.Values().size(); ++i) {
-    const auto& x = a.Values()[i];
-    const auto& y = b.Values()[i];
-    if (x.name != y.name || x.type != y.type || x.data != y.data) return false;
-  }
-  auto left = a.Children();
-  auto right = b.Children();
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    if (!SameKey(*left[i], *right[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
+using lvfuzz::SameKey;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
