@@ -15,6 +15,7 @@
 #include "lvdrv/serial/serial_state.h"
 #include "platform/time/time_constants.h"
 #include "tests/lvdrv/driver_fixture.h"
+#include "tests/lvdrv/scaled_model_clock.h"
 #include "tests/lvdrv/port_io.h"
 #include "tests/lvdrv/serial_bytes.h"
 
@@ -33,17 +34,6 @@ using std::chrono::milliseconds;
 using namespace lvdrv::serial;
 
 constexpr milliseconds kHangGuard{20000};
-
-// The device's model time, running 1 / LV_TIME_SCALE times as fast as the
-// steady clock: a command 47 of 1000 ms is answered when the driver's
-// scaled wait for it expects.
-devsim::channels::ModelClock ScaledModelClock() {
-  const auto start = Clock::now();
-  const double speed = 1.0 / lv::timing::Scale();
-  return [start, speed] {
-    return std::chrono::duration_cast<devsim::channels::ModelTime>((Clock::now() - start) * speed);
-  };
-}
 
 SerialOptions Peer(bool paced) {
   SerialOptions options;

@@ -22,6 +22,7 @@
 #include "platform/profile/profile.h"
 #include "platform/time/time_constants.h"
 #include "tests/lvdrv/pty_bridge_fixture.h"
+#include "tests/lvdrv/scaled_model_clock.h"
 #include "tests/lvdrv/scripted_device.h"
 
 namespace lvdrvtest {
@@ -35,16 +36,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kGuard{10000};
-
-// The device's model time, 1 / LV_TIME_SCALE times as fast as the steady
-// clock, so that its line and the driver's scaled waits keep step.
-devsim::channels::ModelClock ScaledModelClock() {
-  const auto start = Clock::now();
-  const double speed = 1.0 / lv::timing::Scale();
-  return [start, speed] {
-    return std::chrono::duration_cast<devsim::channels::ModelTime>((Clock::now() - start) * speed);
-  };
-}
 
 SerialOptions Peer(bool paced) {
   SerialOptions options;
