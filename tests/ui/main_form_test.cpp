@@ -112,7 +112,7 @@ TEST_F(MainFormTest, EachFunctionShowsItsOwnMenuAndToolButtons) {
     EXPECT_TRUE(form.findChild<QAction*>("ToolButton4")->isVisible());
     EXPECT_TRUE(form.findChild<QAction*>("m_exitProg")->isVisible());
   }
-  // Commands of later parts exist but stay disabled, whatever the rule says.
+  // Configure follows its rule: it needs a selected device.
   EXPECT_FALSE(form.FindAction("m_cfg_action")->isEnabled());
   // The COM Mapping's Add follows its rule.
   EXPECT_TRUE(form.FindAction("m_com_add")->isEnabled());

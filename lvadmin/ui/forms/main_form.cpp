@@ -313,12 +313,8 @@ void MainForm::BuildActions() {
           });
   connect(MakeAction("m_exit", "Exit", "File"), &QAction::triggered, this, &QWidget::close);
 
-  // The function and log commands, from one table; commands that later
-  // parts bring have no handler and stay disabled.
-  for (const FunctionAction& spec : FunctionActions()) {
-    QAction* a = MakeAction(spec.name, spec.caption, spec.category);
-    if (!spec.built) a->setEnabled(false);
-  }
+  // The function and log commands, from one table.
+  for (const FunctionAction& spec : FunctionActions()) MakeAction(spec.name, spec.caption, spec.category);
   QAction* web = FindAction("cfg_web_console");
   web->setToolTip("Web Console");
   web->setIconText("Web Console");
@@ -719,7 +715,7 @@ void MainForm::UpdateActions() {
   state.ip_report_running = ip_report_ != nullptr && ip_report_->Running();
   state.log_device = core_.List().LogDevice().has_value();
   for (const FunctionAction& spec : FunctionActions()) {
-    FindAction(spec.name)->setEnabled(ActionEnabled(spec, state));
+    FindAction(spec.name)->setEnabled(RuleHolds(spec.rule, state));
   }
 }
 

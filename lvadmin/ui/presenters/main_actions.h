@@ -3,10 +3,6 @@
 // that enables each one. The window runs every rule in one update pass (on
 // its message timer, on selection changes and after each command), since
 // the toolkit has no idle-time update.
-//
-// Every action of the table has its command; the table's `built` flag stays
-// for a command that a later change may list before it exists: such an
-// action stays disabled, and no handler pretends to run it.
 #pragma once
 
 #include <cstddef>
@@ -38,7 +34,6 @@ struct FunctionAction {
   const char* category;
   int function;            // 0..4; -1 for the log commands and the device log view
   EnableRule rule;
-  bool built;              // false: the command comes with a later part
   const char* tool_button; // its tool-bar twin, or nullptr
   bool separator_before;   // a separator line before it in its menus
 };
@@ -64,8 +59,6 @@ struct ActionState {
 };
 
 bool RuleHolds(EnableRule rule, const ActionState& state);
-// The rule, and the command exists.
-bool ActionEnabled(const FunctionAction& action, const ActionState& state);
 
 // The columns of a monitor view: column 10 "No", then the "Column String"
 // number of each item of the item list that the item table knows, in the
