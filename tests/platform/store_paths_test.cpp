@@ -40,6 +40,7 @@ TEST(StorePaths, TestsRunInTheirOwnStore) {
 
 TEST(StorePaths, DefaultsFollowXdgThenHome) {
   lvtest::ScopedStore store;
+  lvtest::ScopedEnv config("XDG_CONFIG_HOME"), runtime("XDG_RUNTIME_DIR"), home("HOME"), tmp("TMPDIR");
   unsetenv("LV_ROOT");
   unsetenv("LV_RUNDIR");
   setenv("XDG_CONFIG_HOME", "/x/config", 1);
@@ -54,7 +55,6 @@ TEST(StorePaths, DefaultsFollowXdgThenHome) {
   EXPECT_EQ(lv::os::RunDir(), "/tmp/lorvane-" + std::to_string(getuid()));
   setenv("TMPDIR", "/var/tmp", 1);
   EXPECT_EQ(lv::os::RunDir(), "/var/tmp/lorvane-" + std::to_string(getuid()));
-  unsetenv("TMPDIR");
 }
 
 TEST(StorePaths, PrivateDirIsCreatedWithParents) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace lvtest {
@@ -21,6 +22,14 @@ std::string MakeTempDir(const std::string& prefix, const std::string& base) {
 void RemoveTree(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
+}
+
+ScopedEnv::ScopedEnv(std::string name) : name_(std::move(name)) {
+  if (const char* value = std::getenv(name_.c_str())) { had_ = true; old_ = value; }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (had_) setenv(name_.c_str(), old_.c_str(), 1); else unsetenv(name_.c_str());
 }
 
 ScopedStore::ScopedStore() { Enter({}); }

@@ -15,6 +15,20 @@ std::string MakeTempDir(const std::string& prefix, const std::string& base = {})
 // Removes a folder and everything in it; errors are ignored.
 void RemoveTree(const std::string& path);
 
+// Keeps an environment variable's value (or its absence) and puts it back
+// at the end of the scope, whatever the test set or unset in between.
+class ScopedEnv {
+ public:
+  explicit ScopedEnv(std::string name);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
 // Points LV_ROOT and LV_RUNDIR at new empty folders for its lifetime and
 // restores the previous values afterwards.
 class ScopedStore {

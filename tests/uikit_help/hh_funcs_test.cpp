@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -49,11 +50,12 @@ class DebugLogTest : public ::testing::Test {
   void SetUp() override {
     module_dir_ = lvtest::MakeTempDir("module");
     tmp_ = lvtest::MakeTempDir("tmp");
+    old_tmpdir_ = std::make_unique<lvtest::ScopedEnv>("TMPDIR");
     setenv("TMPDIR", tmp_.c_str(), 1);
   }
   void TearDown() override {
     FinalizeHhUnit();
-    unsetenv("TMPDIR");
+    old_tmpdir_.reset();
     lvtest::RemoveTree(module_dir_);
     lvtest::RemoveTree(tmp_);
   }
@@ -62,6 +64,7 @@ class DebugLogTest : public ::testing::Test {
     InitHhFuncs({module_dir_ + "/lvadmin", std::move(args)});
   }
   std::string module_dir_, tmp_;
+  std::unique_ptr<lvtest::ScopedEnv> old_tmpdir_;
   test::RecordingServices services;
 };
 
