@@ -353,7 +353,9 @@ TEST_F(ModelledPortTest, ALineErrorUnderTheAbortFlagEndsReadsAndWritesUntilTheSt
     ASSERT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_SET_BAUD_RATE, U32(300)).status);
     ASSERT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_SET_HANDFLOW, Handflow(c.control, SERIAL_RTS_CONTROL)).status);
     auto read = StartRead(10);
-    auto write = StartWrite(Bytes(600, 0x61));
+    // 6000 bytes take the 300-baud line 200 s of model time (4 s at the
+    // tests' scale): the write is still pending however slowly this runs.
+    auto write = StartWrite(Bytes(6000, 0x61));
     ASSERT_TRUE(Device().WaitForPeerData(1, kHangGuard));
     ASSERT_TRUE(Device().InjectLineErrors(devsim::channels::kReportParity));
     if (c.pending_end == STATUS_CANCELLED) {

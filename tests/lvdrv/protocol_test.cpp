@@ -484,22 +484,11 @@ TEST_F(PortSessionTest, PurgeWithCleanSupportAndWith53FailingFallsBackTo20) {
   EXPECT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_PURGE, U32(SERIAL_PURGE_TXCLEAR)).status);
   Bytes start53{53, 5, 1, 0xE8, 0x03, 0, 0};
   EXPECT_EQ((std::vector<Bytes>{start53, start53, start53, {54, 0}}), CommandsFrom(from));
-  // 53 unanswered: the loop ends and command 20 flushes the server.
+  // 53 unanswered: the loop ends and command 20 flushes the server. Every
+  // other command (a keep-alive falling into the silence too) is answered.
   from = device_->Commands().size();
-  device_->answer = false;
-  std::thread answer_others([&] {
-    // Acknowledge only 20 and 54 by hand.
-    for (int i = 0; i < 400; ++i) {
-      auto frames = CommandsFrom(from);
-      if (!frames.empty() && frames.back()[0] == 20) {
-        SendCommand({20, 'O', 'K'});
-        return;
-      }
-      std::this_thread::sleep_for(milliseconds(5));
-    }
-  });
+  device_->silent_to = 53;
   EXPECT_EQ(STATUS_SUCCESS, Ioctl(IOCTL_SERIAL_PURGE, U32(SERIAL_PURGE_TXCLEAR)).status);
-  answer_others.join();
   auto frames = CommandsFrom(from);
   // A keep-alive may fall into the silence of the unanswered wait.
   std::erase_if(frames, [](const Bytes& f) { return f[0] == 19; });

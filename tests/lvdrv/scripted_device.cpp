@@ -65,7 +65,8 @@ void ScriptedDevice::Run() {
     auto events = server_.Events();
     for (; seen < events.size(); ++seen) {
       const ChannelEvent& event = events[seen];
-      if (event.kind == ChannelEventKind::kCommandFrame && event.port == CommandPort() && answer) {
+      if (event.kind == ChannelEventKind::kCommandFrame && event.port == CommandPort() && answer &&
+          event.bytes[0] != silent_to) {
         auto reply = Answer(event.bytes);
         if (!reply.empty()) server_.Send(CommandPort(), reply);
       } else if (event.kind == ChannelEventKind::kData && event.port == DataPort() && echo) {

@@ -31,7 +31,8 @@ class ScriptedDevice {
   std::atomic<bool> echo{false};
   // Answer commands (else the device stays silent on the command channel).
   std::atomic<bool> answer{true};
-  // Supports commands 53 and 54 in its answers to 53 (the counts are 0).
+  // A command left unanswered while every other one is answered (-1: none).
+  std::atomic<int> silent_to{-1};
   // The count the answer to 47 reports.
   std::atomic<std::uint16_t> out_queue{0};
 
