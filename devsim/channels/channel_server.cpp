@@ -26,6 +26,8 @@ sockaddr_in Address(std::uint32_t host_order, std::uint16_t port) {
 
 bool IsCommandPort(std::uint16_t port) { return port >= kFirstCommandPort; }
 
+bool CountsTheQueues(std::uint8_t command) { return command == kWaitOutputQueue || command == kCleanBufferStart; }
+
 // The serial port number 1..16 of a channel port.
 int SerialNumber(std::uint16_t port) {
   return IsCommandPort(port) ? port - kFirstCommandPort + 1 : port - kFirstDataPort + 1;
@@ -130,7 +132,9 @@ bool ChannelServer::Start(std::string& error) {
     };
     listener.session_watch.callback = [this, self](std::uint32_t) {
       std::lock_guard lock(mutex_);
-      if (self->session >= 0) Receive(*self);
+      // An event of the same wait may come after the session stopped being
+      // wanted (its port's output queue filled meanwhile): it waits.
+      if (WantsRead(*self)) Receive(*self);
       Pump();
     };
   }
@@ -335,29 +339,51 @@ void ChannelServer::Accept(Listener& listener) {
   Log(ChannelEventKind::kAccepted, listener.port);
 }
 
-void ChannelServer::Receive(Listener& listener) {
+bool ChannelServer::Receive(Listener& listener) {
   std::uint8_t buffer[kReceiveChunk];
   std::size_t room = sizeof buffer;
   if (listener.serial != nullptr && !IsCommandPort(listener.port)) room = std::min(room, listener.serial->OutputRoom());
-  ssize_t got = ::recv(listener.session, buffer, room, 0);
-  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (room == 0) return false;  // a read of 0 bytes would look like the peer's close
+  ssize_t got = ::recv(listener.session, buffer, room, MSG_DONTWAIT);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return false;
   if (got <= 0) {
     CloseSession(listener, got == 0 ? ChannelEventKind::kClosed : ChannelEventKind::kReset);
-    return;
+    return false;
   }
   if (!IsCommandPort(listener.port)) {
     Log(ChannelEventKind::kData, listener.port, std::vector<std::uint8_t>(buffer, buffer + got));
     if (listener.serial != nullptr) listener.serial->OnDriverData(buffer, static_cast<std::size_t>(got));
-    return;
+    return true;
   }
-  if (listener.serial != nullptr) listener.serial->OnCommandBytes(buffer, static_cast<std::size_t>(got));
-  // Command frames: [cmd][n][n bytes], possibly split or run together.
+  // Command frames: [cmd][n][n bytes], possibly split or run together. The
+  // serial port takes the bytes frame by frame (it keeps a split frame's
+  // start until the rest comes).
   auto& pending = listener.pending;
+  std::size_t given = pending.size();  // bytes of `pending` the port already has
   pending.insert(pending.end(), buffer, buffer + got);
   while (pending.size() >= 2 && pending.size() >= 2u + pending[1]) {
     std::size_t size = 2u + pending[1];
+    if (listener.serial != nullptr) {
+      if (CountsTheQueues(pending[0])) ReadArrivedData(listener.serial->Number());
+      listener.serial->OnCommandBytes(pending.data() + given, size - given);
+    }
+    given = 0;
     Log(ChannelEventKind::kCommandFrame, listener.port, std::vector<std::uint8_t>(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(size)));
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(size));
+  }
+  if (listener.serial != nullptr && pending.size() > given) {
+    listener.serial->OnCommandBytes(pending.data() + given, pending.size() - given);
+  }
+  return true;
+}
+
+// A device reads its network buffers as they fill: the driver's data that
+// reached the port's data channel before a 47 or a 53 is in the queues those
+// commands count or clean, whichever of the two sockets the loop happens to
+// serve first.
+void ChannelServer::ReadArrivedData(int serial_port) {
+  Listener* data = Find(static_cast<std::uint16_t>(kFirstDataPort + serial_port - 1));
+  while (data != nullptr && WantsRead(*data) && Receive(*data)) {
   }
 }
 

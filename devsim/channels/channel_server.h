@@ -124,7 +124,9 @@ class ChannelServer {
   void UpdateReadInterest(Listener& listener);
   void SetTicking(bool on);
   void Accept(Listener& listener);
-  void Receive(Listener& listener);
+  // Reads once from a session; false when nothing was read.
+  bool Receive(Listener& listener);
+  void ReadArrivedData(int serial_port);
   void CloseSession(Listener& listener, ChannelEventKind why);
   void Log(ChannelEventKind kind, std::uint16_t port, std::vector<std::uint8_t> bytes = {});
   void FillAcceptQueue(Listener& listener);

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -194,6 +195,37 @@ TEST_F(SerialChannelsTest, ARefusedPortRefusesUntilOpenedAgain) {
   EXPECT_GE(again, 0);
   if (again >= 0) ::close(again);
   EXPECT_FALSE(server_->Refuse(1234, true));
+}
+
+// A device reads its network buffers as they fill, so a 47 counts the data
+// sent before it, however the two sockets' bytes meet in the server's loop.
+// Each round starts with an empty queue (a 47 with a wait answers once the
+// line sent everything), then the data and a 47 without a wait go out back
+// to back.
+TEST_F(SerialChannelsTest, A47CountsTheDataSentBeforeIt) {
+  START(9, SerialOptions{DataMode::kScriptedPeer, true, 4096, true, true, {}});
+  for (int fd : {command_, data_}) {  // as the driver sends: no Nagle delay
+    int on = 1;
+    ASSERT_EQ(0, ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on));
+  }
+  const Bytes data(20, 0x55);  // 21 ms at 9600 baud
+  auto answer_of_47 = [&](std::uint8_t wait_ms) {
+    SendAll(command_, {47, 4, wait_ms, 0, 0, 0});
+    const Bytes reply = Read(command_, 4);
+    EXPECT_EQ(4u, reply.size());
+    return reply.size() == 4 && reply[0] == 47 ? reply[2] | reply[3] << 8 : -1;
+  };
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(0, answer_of_47(200));
+    // A command answered at once: the loop may still be on its way back to
+    // its wait when the data and the 47 arrive, and then finds the command
+    // socket first.
+    SendAll(command_, {19, 0});
+    ASSERT_EQ(5u, Read(command_, 5).size());
+    SendAll(data_, data);
+    EXPECT_GT(answer_of_47(0), 10) << "the line cannot have sent half of it yet";
+  }
 }
 
 TEST_F(SerialChannelsTest, WithoutTheSerialOptionCommandsGoUnanswered) {
