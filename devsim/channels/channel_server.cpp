@@ -442,4 +442,9 @@ void ChannelServer::Drop(std::uint16_t port, bool abortive) {
   EndSession(port, abortive);
 }
 
+void ChannelServer::Drop(const std::vector<std::uint16_t>& ports, bool abortive) {
+  std::lock_guard lock(mutex_);
+  for (std::uint16_t port : ports) EndSession(port, abortive);
+}
+
 }  // namespace devsim::channels

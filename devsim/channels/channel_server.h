@@ -87,6 +87,9 @@ class ChannelServer {
   bool Send(std::uint16_t port, const std::vector<std::uint8_t>& bytes);
   // Ends the port's current session: a reset (abortive) or a FIN.
   void Drop(std::uint16_t port, bool abortive);
+  // Ends several sessions at one moment, so that nothing connects in between
+  // (a driver that reconnects at the first loss finds all of them gone).
+  void Drop(const std::vector<std::uint16_t>& ports, bool abortive);
   // Data sessions are read (false) or left unread (true) from now on;
   // starts as the `stall_data` option says.
   void StallData(bool stall);

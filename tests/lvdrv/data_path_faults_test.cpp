@@ -87,8 +87,7 @@ TEST_F(PortSessionTest, AWriteThatLosesBytesToAResetEndsWithTimeoutAndItsOwnCoun
     for (const auto& f : device_->Commands()) n += f == Bytes{20, 1, 2};
     return n;
   }();
-  server_->Drop(device_->CommandPort(), true);
-  server_->Drop(device_->DataPort(), true);
+  server_->Drop({device_->CommandPort(), device_->DataPort()}, true);
   ASSERT_TRUE(write->WaitForCompletion(kHangGuard));
   EXPECT_EQ(STATUS_TIMEOUT, write->status());
   EXPECT_EQ(Transmitted(), write->information());

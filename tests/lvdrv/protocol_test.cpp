@@ -189,8 +189,7 @@ TEST_F(PortSessionTest, AfterAResetThePortReconnectsAndSendsTheSettingsInOrder) 
   OPEN_PORT(8, 0, 1, 5);
   ASSERT_TRUE(device_->WaitForCommand(24, 1, milliseconds(2000)));
   std::size_t from = device_->Commands().size();
-  server_->Drop(device_->CommandPort(), true);
-  server_->Drop(device_->DataPort(), true);
+  server_->Drop({device_->CommandPort(), device_->DataPort()}, true);
   auto start = Clock::now();
   ASSERT_TRUE(device_->WaitForCommand(20, 1, milliseconds(3000)));
   EXPECT_LT(Clock::now() - start, lv::timing::Scaled(lv::timing::kDrvReconnectPause) * 3 + milliseconds(1000));
@@ -518,8 +517,7 @@ TEST_F(PortSessionTest, AClassicalWriteWhoseDataWasDroppedEndsWithTimeoutAndTheB
   }
   ASSERT_LT(sent, total);
   EXPECT_FALSE(write->IsComplete());
-  server_->Drop(device_->CommandPort(), true);
-  server_->Drop(device_->DataPort(), true);
+  server_->Drop({device_->CommandPort(), device_->DataPort()}, true);
   ASSERT_TRUE(write->WaitForCompletion(milliseconds(20000)));
   EXPECT_EQ(STATUS_TIMEOUT, write->status());
   EXPECT_GE(write->information(), sent);
