@@ -40,17 +40,14 @@ ScopedStore::ScopedStore(InMemory) {
 }
 
 void ScopedStore::Enter(const std::string& base) {
-  if (const char* value = std::getenv("LV_ROOT")) { had_root_ = true; old_root_ = value; }
-  if (const char* value = std::getenv("LV_RUNDIR")) { had_rundir_ = true; old_rundir_ = value; }
   root_ = MakeTempDir("lv-root-", base);
   rundir_ = MakeTempDir("lv-run-", base);
   setenv("LV_ROOT", root_.c_str(), 1);
   setenv("LV_RUNDIR", rundir_.c_str(), 1);
 }
 
+// The variables are put back after the folders go (members end last).
 ScopedStore::~ScopedStore() {
-  if (had_root_) setenv("LV_ROOT", old_root_.c_str(), 1); else unsetenv("LV_ROOT");
-  if (had_rundir_) setenv("LV_RUNDIR", old_rundir_.c_str(), 1); else unsetenv("LV_RUNDIR");
   RemoveTree(root_);
   RemoveTree(rundir_);
 }

@@ -47,8 +47,8 @@ class ScopedStore {
 
  private:
   void Enter(const std::string& base);
-  std::string root_, rundir_, old_root_, old_rundir_;
-  bool had_root_ = false, had_rundir_ = false;
+  ScopedEnv root_env_{"LV_ROOT"}, rundir_env_{"LV_RUNDIR"};
+  std::string root_, rundir_;
 };
 
 }  // namespace lvtest
