@@ -25,8 +25,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using namespace lvdrv::serial;
 
-constexpr milliseconds kHangGuard{20000};
-
 // Waits until the port's sent-byte count stays put: the device's socket
 // buffers are full and the sender waits for room.
 std::size_t WaitForStall(const std::function<std::size_t()>& transmitted) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,6 +23,9 @@
 namespace lvdrvtest {
 
 using Bytes16 = std::array<std::uint8_t, 16>;
+
+// The bound of a wait that only a hung driver would reach.
+inline constexpr std::chrono::milliseconds kHangGuard{20000};
 
 // A loopback octet of this process (100..249, from its id), so that two
 // runs of the same test (say the ASan and the TSan build side by side)

@@ -33,8 +33,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using namespace lvdrv::serial;
 
-constexpr milliseconds kHangGuard{20000};
-
 SerialOptions Peer(bool paced) {
   SerialOptions options;
   options.mode = DataMode::kScriptedPeer;

@@ -518,7 +518,7 @@ TEST_F(PortSessionTest, AClassicalWriteWhoseDataWasDroppedEndsWithTimeoutAndTheB
   ASSERT_LT(sent, total);
   EXPECT_FALSE(write->IsComplete());
   server_->Drop({device_->CommandPort(), device_->DataPort()}, true);
-  ASSERT_TRUE(write->WaitForCompletion(milliseconds(20000)));
+  ASSERT_TRUE(write->WaitForCompletion(kHangGuard));
   EXPECT_EQ(STATUS_TIMEOUT, write->status());
   EXPECT_GE(write->information(), sent);
   EXPECT_LT(write->information(), total);
@@ -552,7 +552,7 @@ TEST_F(PortSessionTest, AClassicalWriteFullySentSucceedsWhenTheCommandConnection
   ASSERT_TRUE(device_->WaitForCommand(47, 1, milliseconds(2000)));
   EXPECT_FALSE(write->IsComplete());
   server_->Drop(device_->CommandPort(), true);
-  ASSERT_TRUE(write->WaitForCompletion(milliseconds(20000)));
+  ASSERT_TRUE(write->WaitForCompletion(kHangGuard));
   EXPECT_EQ(STATUS_SUCCESS, write->status());
   EXPECT_EQ(10u, write->information());
 }
@@ -612,10 +612,10 @@ TEST_F(PortSessionTest, TotalTimeoutsAreComputedIn64Bits) {
     if (c.long_wait) {
       EXPECT_FALSE(irp->WaitForCompletion(milliseconds(c.constant * 4)));
       irp->Cancel();
-      ASSERT_TRUE(irp->WaitForCompletion(milliseconds(20000)));
+      ASSERT_TRUE(irp->WaitForCompletion(kHangGuard));
       EXPECT_EQ(STATUS_CANCELLED, irp->status());
     } else {
-      ASSERT_TRUE(irp->WaitForCompletion(milliseconds(20000)));
+      ASSERT_TRUE(irp->WaitForCompletion(kHangGuard));
       EXPECT_EQ(STATUS_TIMEOUT, irp->status());
       EXPECT_EQ(c.write ? c.length : 0u, irp->information());
     }
