@@ -3,8 +3,8 @@
 // phases (at once, 500 ms, the period; a new period after Settings; any
 // stored period gives a sane interval), the poll plans, the row texts and
 // styles, the compare handlers, and the commands (Go, Stop, Add and Load
-// Configured COM Port starting what they add while running, Remove keeping
-// the monitor running, Settings).
+// Configured COM Port starting what they add while running, on both
+// monitors; Remove keeping the monitor running; Settings).
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
@@ -471,6 +471,44 @@ TEST_F(MonitorTest, LoadConfiguredComPortsAddsTheMappedServersAndStartsThemWhile
   }
   EXPECT_EQ(view.texts[1][3], "127.0.1.5");
   EXPECT_TRUE(m.Running());
+}
+
+TEST_F(MonitorTest, ThePortMonitorStartsWhatAddAndLoadConfiguredComPortBringWhileRunning) {
+  settings.PortMonItems = {0, 3, 5, 9};
+  const core::DevicePos a = PortMonitored("127.0.1.1", 1);
+  const core::DevicePos b = Known("127.0.1.2", 2);
+  MonitorController& m = Open(MonitorKind::kPortMonitor);
+  m.Go();
+  timer.Advance(milliseconds(2000));
+
+  add_dialog.answer = test::TickAndOk(list, com, boxes, {b});
+  jobs.jobs.clear();
+  m.Add();
+  ASSERT_EQ(add_dialog.calls.size(), 1u);
+  EXPECT_EQ(add_dialog.calls[0].kind, MonitorKind::kPortMonitor);
+  ASSERT_EQ(view.rows.size(), 2u);
+  EXPECT_EQ(Record(b).runtime.port_monitored.load(), 1);
+  EXPECT_EQ(Polls(), (std::vector<MonitorPoll>{{a, 0x16, 0}, {a, 0x35, 0}, {b, 0x16, 0}, {b, 0x35, 0}}));
+  EXPECT_EQ(timer.Interval(), milliseconds(500));
+
+  com.AddStoredComEntry(ComEntry("127.0.1.0", 2, true));  // not a host address
+  com.AddStoredComEntry(ComEntry("127.0.1.5", 3, true));
+  jobs.jobs.clear();
+  m.LoadConfiguredComPorts();
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[0].text, "Invalid IP Address.");
+  EXPECT_EQ(boxes.shown[1].text, "Load Configured COM Port completed.");
+  ASSERT_EQ(list.PortMonitorList().size(), 3u);
+  const core::DevicePos loaded = list.PortMonitorList()[2];
+  EXPECT_EQ(list.Records().InfoAt(loaded).reach_ip, Device("127.0.1.5", 0).reach_ip);
+  EXPECT_EQ(Record(loaded).runtime.port_monitored.load(), 1);
+  const std::vector<MonitorPoll> polls = Polls();
+  EXPECT_NE(std::find(polls.begin(), polls.end(), MonitorPoll{loaded, 0x16, 0}), polls.end());
+  EXPECT_EQ(timer.Interval(), milliseconds(500));
+
+  m.Stop();
+  EXPECT_EQ(Record(loaded).runtime.port_monitored.load(), 0);
+  EXPECT_EQ(LogTexts(), (std::vector<std::string>{"Port Monitor Started.", "Port Monitor Stopped."}));
 }
 
 TEST_F(MonitorTest, SettingsCopiesEverythingBackOnlyOnOk) {
