@@ -579,6 +579,36 @@ TEST_F(ComMappingTest, ImportOfAnAlreadyMappedServerSays200AndKeepsTheOthers) {
   EXPECT_EQ(Port(1, 0).com_index, 5);
 }
 
+// 63 four-port servers hold COM1..COM252: a one-port server of the file
+// fits, the four-port one after it does not. The import ends with 205 and
+// none of the file is taken, not even the server that fitted; the COM
+// numbers stay as they were.
+TEST_F(ComMappingTest, ImportThatRunsOutOfComNumbersSays205AndAddsNothing) {
+  Start(63);
+  ASSERT_EQ(Port(62, 3).com_index, 251);
+  const std::string path = store_.root() + "/map.ini";
+  WriteFile(path,
+            "[Summary]\nTotal_Server=3\n"
+            "[Server1]\nAPID=0x80007200\nHWID=0x7219\nIP=10.0.1.1\nPort1=1,253,0,0,12,0,3,0,0\n"
+            "[Server2]\nAPID=0x80007200\nHWID=0x7414\nIP=10.0.1.2\nPort1=1,254,0,0,12,0,3,0,0\n"
+            "[Server3]\nAPID=0x80007200\nHWID=0x7219\nIP=10.0.1.3\nPort1=1,256,0,0,12,0,3,0,0\n");
+  files_.path = path;
+  boxes_.shown.clear();
+  View().Import();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].kind, BoxKind::kError);
+  EXPECT_EQ(boxes_.shown[0].text, Text(205));
+  EXPECT_EQ(com_.Working().size(), 63u);
+  EXPECT_EQ(com_.Rows().size(), 252u);
+  ASSERT_EQ(View().Rows().size(), 252u);
+  EXPECT_EQ(View().Rows().back().cells[2], "10.0.0.63");
+  EXPECT_FALSE(com_.Numbers().IsAssigned(252));
+  // COM253 is still free for the next server.
+  AddServer(0x0A000040, kOnePort);
+  EXPECT_EQ(Port(63, 0).com_index, 252);
+  EXPECT_FALSE(StoredServers().has_value());
+}
+
 struct BadImport {
   const char* what;
   const char* file;
