@@ -5,10 +5,14 @@
 #include "lvadmin/ui/presenters/com_mapping.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -681,24 +685,85 @@ TEST_F(ComMappingTest, OnThe9xFamilyImportTakesComNumbersUpTo128) {
   EXPECT_TRUE(com_.Working().empty());
 }
 
+// Files of this process may grow to `bytes` at most while it lives; a write
+// past that fails with EFBIG (SIGXFSZ ignored meanwhile). Root is held to it
+// as well.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    if (getrlimit(RLIMIT_FSIZE, &old_) != 0) return;
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if (ok_) old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~ScopedFileSizeLimit() {
+    if (!ok_) return;
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_signal_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  void (*old_signal_)(int) = SIG_DFL;
+  bool ok_ = false;
+};
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(ComMappingTest, ExportThatCannotWriteNamesThePathAndKeepsTheOldFile) {
   Start(1, kOnePort);
-  files_.path = store_.root() + "/no/such/folder/map.ini";
-  View().Export();
-  EXPECT_FALSE(boxes_.Said(Text(104)));
-  EXPECT_EQ(boxes_.shown.back().kind, BoxKind::kError);
-  EXPECT_NE(boxes_.Last().find(*files_.path), std::string::npos);
+  // The error box, without 104, names the path and the reason.
+  const auto expect_refused = [this](const std::string& path, int error) {
+    boxes_.shown.clear();
+    files_.path = path;
+    View().Export();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].kind, BoxKind::kError);
+    EXPECT_NE(boxes_.Last().find(path), std::string::npos) << boxes_.Last();
+    EXPECT_NE(boxes_.Last().find(std::strerror(error)), std::string::npos) << boxes_.Last();
+  };
+  expect_refused(store_.root() + "/no/such/folder/map.ini", ENOENT);
   // A target that cannot be replaced stays as it was.
   const std::string taken = store_.root() + "/taken.ini";
   ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
   WriteFile(taken + "/inside", "old");
-  files_.path = taken;
-  boxes_.shown.clear();
-  View().Export();
-  EXPECT_FALSE(boxes_.Said(Text(104)));
+  expect_refused(taken, EISDIR);
   EXPECT_EQ(ReadFile(taken + "/inside"), "old");
+
+  // An earlier export in a folder of its own; the new one is longer than
+  // the size a file may reach, so its write fails half way.
+  const std::string folder = store_.root() + "/exports";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string path = folder + "/map.ini";
+  files_.path = path;
+  View().Export();
+  ASSERT_EQ(boxes_.Last(), Text(104));
+  const std::string old = ReadFile(path);
+  AddServer(0x0A000002);
+  {
+    const ScopedFileSizeLimit limit(old.size());
+    ASSERT_TRUE(limit.ok());
+    expect_refused(path, EFBIG);
+  }
+  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"map.ini"});  // no piece of the new file
+  // Without the limit the same export replaces it.
+  View().Export();
+  EXPECT_EQ(boxes_.Last(), Text(104));
+  EXPECT_NE(ReadFile(path).find("Total_Server=2"), std::string::npos);
+
   // An empty mapping exports nothing and asks for no file.
-  View().Delete({0});
+  View().Delete({0, 1});
+  ASSERT_TRUE(com_.Working().empty());
   files_.kinds.clear();
   View().Export();
   EXPECT_TRUE(files_.kinds.empty());
