@@ -5,10 +5,14 @@
 #include "lvadmin/ui/presenters/com_mapping.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -579,6 +583,36 @@ TEST_F(ComMappingTest, ImportOfAnAlreadyMappedServerSays200AndKeepsTheOthers) {
   EXPECT_EQ(Port(1, 0).com_index, 5);
 }
 
+// 63 four-port servers hold COM1..COM252: a one-port server of the file
+// fits, the four-port one after it does not. The import ends with 205 and
+// none of the file is taken, not even the server that fitted; the COM
+// numbers stay as they were.
+TEST_F(ComMappingTest, ImportThatRunsOutOfComNumbersSays205AndAddsNothing) {
+  Start(63);
+  ASSERT_EQ(Port(62, 3).com_index, 251);
+  const std::string path = store_.root() + "/map.ini";
+  WriteFile(path,
+            "[Summary]\nTotal_Server=3\n"
+            "[Server1]\nAPID=0x80007200\nHWID=0x7219\nIP=10.0.1.1\nPort1=1,253,0,0,12,0,3,0,0\n"
+            "[Server2]\nAPID=0x80007200\nHWID=0x7414\nIP=10.0.1.2\nPort1=1,254,0,0,12,0,3,0,0\n"
+            "[Server3]\nAPID=0x80007200\nHWID=0x7219\nIP=10.0.1.3\nPort1=1,256,0,0,12,0,3,0,0\n");
+  files_.path = path;
+  boxes_.shown.clear();
+  View().Import();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].kind, BoxKind::kError);
+  EXPECT_EQ(boxes_.shown[0].text, Text(205));
+  EXPECT_EQ(com_.Working().size(), 63u);
+  EXPECT_EQ(com_.Rows().size(), 252u);
+  ASSERT_EQ(View().Rows().size(), 252u);
+  EXPECT_EQ(View().Rows().back().cells[2], "10.0.0.63");
+  EXPECT_FALSE(com_.Numbers().IsAssigned(252));
+  // COM253 is still free for the next server.
+  AddServer(0x0A000040, kOnePort);
+  EXPECT_EQ(Port(63, 0).com_index, 252);
+  EXPECT_FALSE(StoredServers().has_value());
+}
+
 struct BadImport {
   const char* what;
   const char* file;
@@ -651,24 +685,85 @@ TEST_F(ComMappingTest, OnThe9xFamilyImportTakesComNumbersUpTo128) {
   EXPECT_TRUE(com_.Working().empty());
 }
 
+// Files of this process may grow to `bytes` at most while it lives; a write
+// past that fails with EFBIG (SIGXFSZ ignored meanwhile). Root is held to it
+// as well.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    if (getrlimit(RLIMIT_FSIZE, &old_) != 0) return;
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if (ok_) old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  ~ScopedFileSizeLimit() {
+    if (!ok_) return;
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_signal_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  void (*old_signal_)(int) = SIG_DFL;
+  bool ok_ = false;
+};
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(ComMappingTest, ExportThatCannotWriteNamesThePathAndKeepsTheOldFile) {
   Start(1, kOnePort);
-  files_.path = store_.root() + "/no/such/folder/map.ini";
-  View().Export();
-  EXPECT_FALSE(boxes_.Said(Text(104)));
-  EXPECT_EQ(boxes_.shown.back().kind, BoxKind::kError);
-  EXPECT_NE(boxes_.Last().find(*files_.path), std::string::npos);
+  // The error box, without 104, names the path and the reason.
+  const auto expect_refused = [this](const std::string& path, int error) {
+    boxes_.shown.clear();
+    files_.path = path;
+    View().Export();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].kind, BoxKind::kError);
+    EXPECT_NE(boxes_.Last().find(path), std::string::npos) << boxes_.Last();
+    EXPECT_NE(boxes_.Last().find(std::strerror(error)), std::string::npos) << boxes_.Last();
+  };
+  expect_refused(store_.root() + "/no/such/folder/map.ini", ENOENT);
   // A target that cannot be replaced stays as it was.
   const std::string taken = store_.root() + "/taken.ini";
   ASSERT_EQ(mkdir(taken.c_str(), 0700), 0);
   WriteFile(taken + "/inside", "old");
-  files_.path = taken;
-  boxes_.shown.clear();
-  View().Export();
-  EXPECT_FALSE(boxes_.Said(Text(104)));
+  expect_refused(taken, EISDIR);
   EXPECT_EQ(ReadFile(taken + "/inside"), "old");
+
+  // An earlier export in a folder of its own; the new one is longer than
+  // the size a file may reach, so its write fails half way.
+  const std::string folder = store_.root() + "/exports";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string path = folder + "/map.ini";
+  files_.path = path;
+  View().Export();
+  ASSERT_EQ(boxes_.Last(), Text(104));
+  const std::string old = ReadFile(path);
+  AddServer(0x0A000002);
+  {
+    const ScopedFileSizeLimit limit(old.size());
+    ASSERT_TRUE(limit.ok());
+    expect_refused(path, EFBIG);
+  }
+  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"map.ini"});  // no piece of the new file
+  // Without the limit the same export replaces it.
+  View().Export();
+  EXPECT_EQ(boxes_.Last(), Text(104));
+  EXPECT_NE(ReadFile(path).find("Total_Server=2"), std::string::npos);
+
   // An empty mapping exports nothing and asks for no file.
-  View().Delete({0});
+  View().Delete({0, 1});
+  ASSERT_TRUE(com_.Working().empty());
   files_.kinds.clear();
   View().Export();
   EXPECT_TRUE(files_.kinds.empty());

@@ -575,14 +575,55 @@ TEST_F(CfgDialogTest, SetupFetchesTheAccountOnce) {
   EXPECT_EQ(job_windows, 1);
 }
 
-TEST_F(CfgDialogTest, AFailedFetchShows224AndKeepsTheAccountUnread) {
-  jobs.results[{0, core::op::kGetMailAccount}] = -2;
-  CfgDialog d = Make();
-  EXPECT_FALSE(d.PrepareMailAccount());
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Load Configuration Fail."});
-  EXPECT_FALSE(d.MailAccountRead());
-  EXPECT_STREQ(d.Record().mail_user, "stale");
-  EXPECT_EQ(failures, std::vector<int>{kMsgProcessFail});
+struct FetchEnd {
+  const char* what;
+  bool cancelled;  // Cancel while the account is read; else the read fails
+  BoxKind kind;
+  const char* text;
+  std::vector<int> logged;  // message-log entries of the failure
+};
+
+// The fetch that does not succeed says so, keeps the account unread and
+// copies nothing, though the device's own record holds an account; the
+// next press fetches again.
+TEST_F(CfgDialogTest, AFailedFetchShows224ACancelledOne225AndNeitherReadsTheAccount) {
+  const FetchEnd ends[] = {
+      {"failed", false, BoxKind::kError, "Load Configuration Fail.", {kMsgProcessFail}},
+      {"cancelled", true, BoxKind::kInformation, "Process Abort.", {}},
+  };
+  for (const FetchEnd& end : ends) {
+    SCOPED_TRACE(end.what);
+    jobs.jobs.clear();
+    jobs.results.clear();
+    boxes.shown.clear();
+    failures.clear();
+    std::strcpy(Device0().mail_user, "mailer");
+    if (end.cancelled) {
+      // Login and logout end; the read runs until the user cancels.
+      jobs.finish_with.reset();
+      jobs.results[{0, core::op::kLogin}] = 1;
+      jobs.results[{0, core::op::kLogout}] = 1;
+      ticks = 3;
+    } else {
+      jobs.results[{0, core::op::kGetMailAccount}] = -2;
+    }
+    CfgDialog d = Make();
+    EXPECT_FALSE(d.PrepareMailAccount());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, end.kind);
+    EXPECT_EQ(boxes.shown[0].text, end.text);
+    EXPECT_FALSE(d.MailAccountRead());
+    EXPECT_TRUE(SameBytes(d.Record(), record));
+    EXPECT_STREQ(d.Record().mail_user, "stale");
+    EXPECT_EQ(failures, end.logged);
+    ASSERT_EQ(jobs.jobs.size(), 3u);
+    EXPECT_TRUE(jobs.jobs[1]->Done());  // no read is left running
+
+    jobs.results.clear();
+    jobs.finish_with = 1;
+    EXPECT_TRUE(d.PrepareMailAccount());
+    EXPECT_STREQ(d.Record().mail_user, "mailer");
+  }
 }
 
 TEST_F(CfgDialogTest, OkWithTheAccountGroupFetchesFirstAndStaysOpenWhenThatFails) {

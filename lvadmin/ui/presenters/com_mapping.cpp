@@ -254,6 +254,7 @@ void ComMappingView::Import() {
     Tell(BoxKind::kError, s_.texts.GetErrorMessageText(kErrFileFormat) + "\n" + *path + ": " + read.problem);
     return;
   }
+  const std::size_t first_added = s_.com.Working().size();
   bool duplicate = false;
   bool limit = false;
   for (const _SVRCOMINFO& entry : read.entries) {
@@ -267,6 +268,14 @@ void ComMappingView::Import() {
       // The imported numbers are taken: the next Add and import count them.
       RebuildAssignments();
     }
+  }
+  if (limit) {
+    // 205 says the import was aborted: the servers of the file that did fit
+    // go again, and their numbers are free again.
+    for (std::size_t i = first_added; i < s_.com.Working().size(); ++i) {
+      s_.com.MarkServerDeleted(static_cast<int>(i));
+    }
+    s_.com.Purge();
   }
   Fill();
   if (duplicate) Tell(BoxKind::kError, s_.texts.GetErrorMessageText(kErrSameIpAbort));

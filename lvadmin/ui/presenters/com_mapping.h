@@ -124,6 +124,9 @@ class ComMappingView {
   // 102, then the stored mapping again on Yes; true when restored.
   bool Restore();
   void Export();
+  // The file's servers join the working list; a server already mapped is
+  // skipped (200) and the others are taken. A file whose servers do not
+  // all fit into the free COM numbers is taken not at all (205).
   void Import();
 
   // Message 201 with the first two enabled ports sharing a COM number, or
