@@ -1,25 +1,44 @@
 // lvadmin's windows against devsim on loopback (LV_LOCAL_ADDRS=127.0.0.1):
-// the search window closes itself when the search ends, and a broadcast
+// the search window closes itself when the search ends, a broadcast
 // search from the main window fills the device view with the emulated
 // devices' model names and addresses, through the real job queue, workers
-// and device-control library.
+// and device-control library, and a search the user stops keeps the status
+// count with the rows shown.
 #include <arpa/inet.h>
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "lvadmin/core/devices/model_table.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/ui/forms/enum_form.h"
 #include "lvadmin/ui/presenters/list_search_source.h"
+#include "lvapi/lvapi.h"
+#include "platform/time/time_constants.h"
 #include "tests/ui/devsim_window_fixture.h"
+#include "tests/ui/when_modal.h"
 
 namespace lv::ui {
 namespace {
 
 constexpr int kDevices = 3;
+
+// The library's search window and rounds for a while; its defaults again
+// at the end.
+class SearchOptions {
+ public:
+  SearchOptions(std::int32_t window_ms, std::int32_t rounds) { dsc_SetSearchOpt(window_ms, rounds); }
+  ~SearchOptions() {
+    dsc_SetSearchOpt(static_cast<std::int32_t>(timing::Scaled(timing::kLvapiSearchWindow).count()), 5);
+  }
+  SearchOptions(const SearchOptions&) = delete;
+  SearchOptions& operator=(const SearchOptions&) = delete;
+};
 
 class DevsimSearchTest : public test::DevsimWindowTest {
  protected:
@@ -87,6 +106,66 @@ TEST_F(DevsimSearchTest, BroadcastSearchFillsTheDeviceViewWithModelsAndAddresses
   EXPECT_TRUE(boxes.shown.empty());
   form_->close();
   EXPECT_TRUE(core.IsShutDown());
+}
+
+// The user stops a broadcast search once its window lists the devices,
+// with Stop or with Esc. While it runs, the managed list is already emptied
+// but the device view still shows the last result: the status count
+// describes the rows shown. After the stop the view shows what the search
+// had found, and the count follows it; the search sent no further round.
+TEST_F(DevsimSearchTest, AStoppedSearchKeepsTheStatusCountWithTheRowsShown) {
+  // A search long enough to stop while it runs (the tests' scaled search
+  // ends within a tenth of a second): twenty rounds of 300 ms.
+  const SearchOptions long_search(300, 20);
+  ShowWindow();
+  auto* bar = form_->findChild<QLabel*>("m_func_bar");
+  ASSERT_NE(bar, nullptr);
+  uikit::TkTListView* view = form_->DeviceView();
+  const auto count_text = [](int n) { return "Configuration - " + std::to_string(n) + " Lorvane Module(s)"; };
+  struct Way {
+    const char* name;
+    std::function<void(EnumForm&)> stop;
+  };
+  const Way ways[] = {
+      {"Stop",
+       [](EnumForm& search) { QTest::mouseClick(search.findChild<QPushButton*>("m_stop_enum"), Qt::LeftButton); }},
+      {"Esc", [](EnumForm& search) { QTest::keyClick(&search, Qt::Key_Escape); }},
+  };
+  std::uint8_t mac = 0x21;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    // Two devices of an earlier search that are not on the network now.
+    for (const char* ip : {"127.0.2.1", "127.0.2.2"}) test::AddManagedDevice(core.List(), ip, mac++);
+    form_->RefreshDeviceView();
+    const int rows_before = view->topLevelItemCount();
+    ASSERT_EQ(static_cast<std::size_t>(rows_before), core.List().ManagedCount());
+    engine_->Log().Clear();
+    bool mid_way = false;
+    std::size_t rounds_at_stop = 0;
+    test::WhenModal<EnumForm>([&](EnumForm& search) {
+      ASSERT_TRUE(test::WaitUntil([&] { return search.List()->topLevelItemCount() == kDevices; },
+                                  std::chrono::seconds(20)));
+      mid_way = !core.List().SearchFinished();
+      form_->MessageTimerTick();
+      EXPECT_EQ(core.List().ManagedCount(), 0u);
+      EXPECT_EQ(view->topLevelItemCount(), rows_before);
+      EXPECT_EQ(bar->text().toStdString(), count_text(rows_before));
+      rounds_at_stop = engine_->Log().Received(1).size();
+      way.stop(search);
+      EXPECT_EQ(search.result(), kResultSearchStopped);
+    });
+    Trigger("m_addsvr_action");
+    EXPECT_TRUE(mid_way) << "the search had ended before the stop";
+    // A stopped search ends at its next callback, at the latest when the
+    // round it was in ends; it sends no further round.
+    EXPECT_LE(engine_->Log().Received(1).size(), rounds_at_stop + 1);
+    form_->MessageTimerTick();
+    EXPECT_EQ(core.List().ManagedCount(), static_cast<std::size_t>(kDevices));
+    ASSERT_EQ(view->topLevelItemCount(), kDevices);
+    for (int r = 0; r < kDevices; ++r) EXPECT_TRUE(view->topLevelItem(r)->text(3).startsWith("127.0.1."));
+    EXPECT_EQ(bar->text().toStdString(), count_text(kDevices));
+  }
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 }  // namespace

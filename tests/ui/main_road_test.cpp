@@ -375,7 +375,10 @@ TEST_F(MainRoadTest, StatusBarAndLogsUseTheLocalesShortDateAndLongTime) {
   const QLocale saved;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   auto form = ShowMainForm();
+  const bool alive_log = core.Settings().SvrMonAliveLog;
+  core.Settings().SvrMonAliveLog = true;  // a monitored server's loss is logged
   core.Messages().AddMessage(1003, 2);
+  core.Events().AddAliveEvent(test::Device("127.0.1.1", 1), core::kEventKindServer, core::kEventServerAlive, 0, false);
   form->MessageTimerTick();
   const QRegularExpression german(R"(^\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d)");
   auto* status = form->findChild<QStatusBar*>("m_status_bar");
@@ -384,15 +387,21 @@ TEST_F(MainRoadTest, StatusBarAndLogsUseTheLocalesShortDateAndLongTime) {
   const QString now = panels.first()->text();
   ASSERT_TRUE(now.startsWith("Now: ")) << now.toStdString();
   EXPECT_TRUE(german.match(now.mid(5)).hasMatch()) << now.toStdString();
-  auto* log = form->findChild<QTreeWidget*>("m_msg_view");
-  ASSERT_EQ(log->topLevelItemCount(), 1);
-  const QString logged = log->topLevelItem(0)->text(1);
-  EXPECT_TRUE(german.match(logged).hasMatch()) << logged.toStdString();
-  // One form: the log's time parses back with the same pattern.
+  // The message log and the event log (a monitor's event), each in one
+  // form: the time parses back with the same pattern.
   const QLocale de;
   const QString pattern = de.dateFormat(QLocale::ShortFormat) + " " + LongTimeFormat(de);
-  EXPECT_EQ(LocaleDateTimeText(de.toDateTime(logged, pattern), de), logged);
+  for (const char* name : {"m_msg_view", "m_monmsg_view"}) {
+    auto* log = form->findChild<QTreeWidget*>(name);
+    ASSERT_NE(log, nullptr) << name;
+    ASSERT_EQ(log->topLevelItemCount(), 1) << name;
+    const QString logged = log->topLevelItem(0)->text(1);
+    EXPECT_TRUE(german.match(logged).hasMatch()) << name << ": " << logged.toStdString();
+    EXPECT_EQ(LocaleDateTimeText(de.toDateTime(logged, pattern), de).toStdString(), logged.toStdString()) << name;
+  }
+  EXPECT_TRUE(form->findChild<QTreeWidget*>("m_monmsg_view")->topLevelItem(0)->text(2).contains("(127.0.1.1)"));
   form->close();
+  core.Settings().SvrMonAliveLog = alive_log;
   QLocale::setDefault(saved);
 }
 

@@ -1,10 +1,8 @@
 #include "lvadmin/ui/app/qt_program_start.h"
 
 #include <QTimer>
-#include <cctype>
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include "lvadmin/core/shared/platform_family.h"
 #include "lvadmin/core/texts/message_texts.h"
@@ -12,9 +10,9 @@
 #include "lvadmin/ui/forms/form_template.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/ui/forms/window_shot.h"
+#include "lvadmin/ui/presenters/start_folders.h"
 #include "lvadmin/uikit/help/f1_help_filter.h"
 #include "platform/os/program_files.h"
-#include "platform/os/store_paths.h"
 
 namespace lv::ui {
 namespace {
@@ -36,7 +34,7 @@ void QtProgramStart::InitApplication() {
   app_.emplace(argc_, argv_);
   stop_signals_ = std::make_unique<QtStopSignals>([this](int) { OnStopSignal(); });
   uikit::InstallF1HelpFilter(*app_);
-  TellRefusedFolders();
+  TellRefusedFolders(boxes_);
 }
 
 void QtProgramStart::OnStopSignal() {
@@ -46,21 +44,6 @@ void QtProgramStart::OnStopSignal() {
   // of it; boxes asked while the loops unwind return at once with their
   // negative answer.
   QCoreApplication::exit(0);
-}
-
-void QtProgramStart::TellRefusedFolders() {
-  std::string text;
-  const std::pair<const char*, std::string> folders[] = {{"store", lv::os::StoreRoot()}, {"run", lv::os::RunDir()}};
-  for (const auto& [what, path] : folders) {
-    std::string why;
-    if (lv::os::CheckPrivateDir(path, &why) != lv::os::FolderState::kRefused) continue;
-    std::string line = lv::os::RefusedFolderText(what, path, why);
-    std::fprintf(stderr, "lvadmin: %s\n", line.c_str());
-    line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
-    text += line + ".\n";
-  }
-  if (text.empty()) return;
-  boxes_.Tell(BoxKind::kError, text + "Settings and COM mappings are neither read nor saved there.");
 }
 
 bool QtProgramStart::LoadTexts(const StartSwitches& switches) {

@@ -49,9 +49,6 @@ class QtProgramStart : public StartSteps {
   // SIGTERM, SIGINT or SIGHUP: every loop ends (modal windows included)
   // and the main window closes unattended once the main loop has returned.
   void OnStopSignal();
-  // An error box when the store or run folder is refused (not private to
-  // the user): the program then neither reads nor writes there.
-  void TellRefusedFolders();
 
   int& argc_;
   char** argv_;

@@ -20,6 +20,8 @@ class StartSteps {
   // "/remove": every COM mapping removed from the driver's store. False when
   // the store could not be written (the adapter has said why).
   virtual bool RemoveAllComMappings() = 0;
+  // The application object; then the error box of a refused store or run
+  // folder (start_folders.h), after which the start goes on.
   virtual void InitApplication() = 0;
   // False when the program must end: the message file is missing without
   // "/o" or "/e", and the adapter has shown message 230.
