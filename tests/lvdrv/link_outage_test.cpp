@@ -204,6 +204,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, ProgramWritesAcrossAnOutage,
                          ::testing::Values(OutageCase{"HighPerformance", 0}, OutageCase{"Classical", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The connections are back but the device has not answered the
+// reconnect's flush yet: a write made then waits for that answer too,
+// behind what the port held from the outage.
+TEST_F(LinkOutageTest, AWriteWhileTheFlushIsUnansweredWaitsForTheAnswer) {
+  OPEN_MODELLED_FOR_PROGRAM(7, Peer(true));
+  const Bytes stream = Pattern(1000);
+  const Bytes first(stream.begin(), stream.begin() + 500), second(stream.begin() + 500, stream.end());
+  TakeDeviceAway();
+  ASSERT_TRUE(WriteAndWait(first));
+  const auto delay = std::chrono::duration_cast<milliseconds>(lv::timing::Scaled(lv::timing::kDrvCommandReplyWait) / 2);
+  Device().AddFault(FaultRule{std::uint8_t{20}, FaultAction::kDelay, delay, 1, 1});
+  const std::size_t from = RecordCount();
+  BringDeviceBack();
+  ASSERT_TRUE(Device().WaitForRecord(
+      [](const devsim::channels::CommandRecord& r) { return r.frame == Bytes{20, 1, 2}; }, kHangGuard));
+  ASSERT_GT(RecordCount(), from);
+  ASSERT_TRUE(WriteAndWait(second));
+  EXPECT_EQ(stream, TakeLine(stream.size()));
+  SessionOrder order = LatestSessionOrder();
+  ASSERT_TRUE(order.flush_answered);
+  ASSERT_TRUE(order.first_data);
+  EXPECT_LT(*order.flush_answered, *order.first_data) << "data went out before the flush was answered";
+}
+
 // A purge of the transmit side while the device is away drops what the
 // port held for it: after the reconnect only what came later goes out.
 TEST_F(LinkOutageTest, APurgeWhileTheDeviceIsAwayDropsWhatThePortHeld) {
