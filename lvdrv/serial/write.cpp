@@ -193,8 +193,8 @@ std::size_t SendChunk(PortExtension& port, const std::uint8_t* bytes, std::size_
     done += sent;
     if (done == length) break;
     DWORD flags = port.flags.load();
-    if (port.write_thread.exit.load() || !port.command.Connected() || !port.data.Connected() ||
-        (flags & kPortSessionOpen) == 0 || (flags & kPortShutDown) != 0 || LinkDataGeneration(port) != connection) {
+    if (port.write_thread.exit.load() || !port.command.Connected() || (flags & kPortSessionOpen) == 0 ||
+        (flags & kPortShutDown) != 0 || LinkDataGeneration(port) != connection) {
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
