@@ -108,9 +108,9 @@ struct CommandState {
   // One exchange of command 47 at a time: the classical drain, the close
   // and the drain-wait request each wait for their own answer. An exchange
   // that gave up while its connection stayed leaves its answer owed: the
-  // next exchange on that connection waits for it (until `owed47_until`)
-  // before it asks, and the answer is dropped. A replaced connection owes
-  // nothing.
+  // next exchange on that connection waits for it (until `owed47_until`,
+  // the reply wait after the answer fell due) before it asks, and the
+  // answer is dropped. A replaced connection owes nothing.
   bool exchange47 = false;
   bool owed47 = false;
   std::uint64_t owed47_connection = 0;

@@ -1,6 +1,7 @@
 // The command senders: the slot, the reply wait and the strict check.
 #include "lvdrv/sio/commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -271,6 +272,8 @@ std::optional<std::uint16_t> SioWaitOQueue(PortExtension& port, DWORD ms, const 
   PutU32(payload, ms);
   std::uint64_t connection = 0;
   bool sent = SendAsync(port, kCmdWaitOutQueue, payload, connection);
+  // The server answers at the latest `ms` after it was asked.
+  const auto due = Clock::now() + lv::timing::Scaled(milliseconds(ms));
   std::optional<std::uint16_t> count;
   {
     std::unique_lock lock(port.cancel_lock);
@@ -284,7 +287,7 @@ std::optional<std::uint16_t> SioWaitOQueue(PortExtension& port, DWORD ms, const 
       // exchange's. A replaced connection owes nothing.
       state.owed47 = true;
       state.owed47_connection = connection;
-      state.owed47_until = Clock::now() + lv::timing::Scaled(lv::timing::kDrvCommandReplyWait);
+      state.owed47_until = std::max(due, Clock::now()) + lv::timing::Scaled(lv::timing::kDrvCommandReplyWait);
     }
     state.exchange47 = false;
   }

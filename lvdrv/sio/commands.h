@@ -47,9 +47,9 @@ bool VosiFuncCleanBufferStop(PortExtension& port);  // 54
 // (as the server is asked) for the answer. One exchange runs at a time and
 // takes only an answer of the command connection it asked on: a replaced
 // connection ends its wait, and the answer an exchange gave up on (its
-// connection stayed) is awaited by the next one before it asks, within
-// the reply wait. `give_up` (asked under the cancel lock) ends the wait
-// early.
+// connection stayed) is awaited by the next one before it asks, for at
+// most the reply wait after it fell due. `give_up` (asked under the
+// cancel lock) ends the wait early.
 std::optional<std::uint16_t> SioWaitOQueue(PortExtension& port, DWORD ms, const std::function<bool()>& give_up = {});
 // 53: the two counts of the answer (direction 1 transmit, 0 receive), an
 // answer of the command connection it asked on.

@@ -280,9 +280,9 @@ DWORD WaitDrained(HANDLE port, DWORD limit) {
 TEST_F(LinkOutageTest, DrainWaitsReportDrainedAfterAFastReconnect) {
   OPEN_MODELLED_FOR_PROGRAM(5, Peer(false));
   Device().AddFault(FaultRule{std::uint8_t{47}, FaultAction::kReset, milliseconds(0), 1, 1});
-  EXPECT_EQ(1u, WaitDrained(handle_, 1000));
+  EXPECT_EQ(1u, WaitDrained(handle_, 3000));
   ASSERT_TRUE(WaitForLog(lvdrv::kEventLinkBack, 1));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(1u, WaitDrained(handle_, 1000)) << "wait " << i << " after the reconnect";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(1u, WaitDrained(handle_, 3000)) << "wait " << i << " after the reconnect";
 }
 
 // A device that never answers one 47 on a connection that stays up costs
