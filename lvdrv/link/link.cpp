@@ -283,12 +283,14 @@ void LinkDisconnect(PortExtension& port) {
 }
 
 bool LinkWriteCmdTcpWithTimeout(PortExtension& port, const std::uint8_t* bytes, std::size_t length,
-                                DWORD timeout_10ms) {
+                                DWORD timeout_10ms, std::optional<std::uint64_t> generation) {
   std::optional<Clock::time_point> deadline;
   if (timeout_10ms != 0) deadline = Clock::now() + std::chrono::milliseconds(timeout_10ms * 10ull);
   std::size_t sent = 0;
-  return SendAll(port, port.command, bytes, length, deadline, sent);
+  return SendAll(port, port.command, bytes, length, deadline, sent, generation);
 }
+
+std::uint64_t LinkCommandGeneration(const PortExtension& port) { return port.command.generation.load(); }
 
 bool LinkWriteDataTcp1(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::size_t& sent,
                        std::optional<std::uint64_t> generation) {
@@ -354,8 +356,8 @@ void LinkCmdReceive(PortExtension& port, const std::uint8_t* bytes, std::size_t 
 }
 
 namespace {
+// Also without session recovery: the keep-alive thread logs the loss.
 void WakeKeepalive(PortExtension& port) {
-  if (port.globals->session_recovery == 0) return;
   std::lock_guard lock(port.hooks_mutex);
   if (port.wake_keepalive) port.wake_keepalive();
 }

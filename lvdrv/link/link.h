@@ -36,8 +36,12 @@ bool LinkConnect(PortExtension& port);
 void LinkDisconnect(PortExtension& port);
 
 // Sends on the command connection; timeout in 10 ms units, 0 for none.
+// With `generation`, only on that connection (LinkCommandGeneration).
 bool LinkWriteCmdTcpWithTimeout(PortExtension& port, const std::uint8_t* bytes, std::size_t length,
-                                DWORD timeout_10ms);
+                                DWORD timeout_10ms, std::optional<std::uint64_t> generation = std::nullopt);
+// Counts the command connection's connects and disconnects: an exchange
+// belongs to the connection it was sent on.
+std::uint64_t LinkCommandGeneration(const PortExtension& port);
 // Sends on the data connection until all is sent, the connection drops or
 // the port is aborted; `sent` tells how far it got. With `generation`, only
 // on that connection (LinkDataGeneration): never on a later one.

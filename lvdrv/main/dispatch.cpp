@@ -109,6 +109,8 @@ NTSTATUS MainShutdown(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
     port->flags.fetch_or(kPortShutDown);
     LinkInterrupt(*port);  // a connect under way gives up
     if ((port->flags.load() & kPortSessionOpen) != 0) LinkDisconnect(*port);
+    // A write held for a reconnect that will never come ends now.
+    serial::SerialWakeTransmit(*port);
   }
   return Finish(irp, STATUS_SUCCESS);
 }

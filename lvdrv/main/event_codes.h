@@ -13,6 +13,8 @@ inline constexpr std::uint32_t kEventRegistryNoMemory = 0xE0070006;   //
 inline constexpr std::uint32_t kEventRegistryUnreadable = 0xE0070007; //
 inline constexpr std::uint32_t kEventComTwice = 0xA0070008;           // COM name
 inline constexpr std::uint32_t kEventPortRemoved = 0x60070012;        // COM name
+inline constexpr std::uint32_t kEventLinkLost = 0xA0070013;           // COM name
+inline constexpr std::uint32_t kEventLinkBack = 0x60070014;           // COM name
 inline constexpr const char* kStartedInsertion = "Ver 1.0";
 
 // The port-added code for the classical-mode bit, the FIFO-disabled bit

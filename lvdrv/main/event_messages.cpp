@@ -25,6 +25,10 @@ std::string EventMessage(std::uint32_t code, const std::string& insertion) {
       return insertion + " is configured twice; the later port was dropped";
     case kEventPortRemoved:
       return insertion + " removed through the control device";
+    case kEventLinkLost:
+      return insertion + " lost its connection to the device server";
+    case kEventLinkBack:
+      return insertion + " is connected to the device server again";
     case kEventPortsMismatch:
       return "the registry's Ports value disagrees with the enabled ports; every enabled port was made";
     default:

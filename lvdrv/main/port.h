@@ -70,6 +70,9 @@ struct PortExtension {
   int abort_fd = -1;
   // Set by every receive on either connection and every data send.
   std::atomic<bool> traffic{false};
+  // The session's connection is lost and the event log says so; the
+  // reconnect logs it back.
+  std::atomic<bool> link_lost{false};
   // The pty bridge reads the data connection itself, on demand (a private
   // request), instead of the receive thread. `bridge_attention` (an
   // eventfd) tells it to ask again: the data connection came or went, or

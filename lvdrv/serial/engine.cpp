@@ -44,6 +44,8 @@ void SerialSessionReset(PortExtension& port) {
   state.rx.Allocate();
   state.tx.Allocate();
   state.tx_busy = false;
+  state.tx_carry.clear();
+  state.tx_hold = false;
   state.tx_put = state.tx_taken = 0;
   state.rx_starved = false;
   state.errors = 0;
@@ -58,7 +60,7 @@ void SerialSessionReset(PortExtension& port) {
   state.command.slot = 0;
   state.command.reply_length = 0;
   state.command.answer47 = state.command.answer53 = false;
-  state.command.late47 = 0;
+  state.command.owed47 = false;
   state.command.reassembler.Reset();
 }
 
@@ -77,11 +79,13 @@ void LibTxBufferFlush(PortExtension& port) {
   std::lock_guard lock(port.cancel_lock);
   port.serial.tx.Flush();
   port.serial.tx_taken = port.serial.tx_put;
+  port.serial.tx_carry.clear();
+  ++port.serial.tx_flushes;
 }
 
 bool SerialTransmitIdle(PortExtension& port) {
   std::lock_guard lock(port.cancel_lock);
-  return port.serial.tx.Queued() == 0 && !port.serial.tx_busy;
+  return port.serial.tx.Queued() == 0 && !port.serial.tx_busy && port.serial.tx_carry.empty();
 }
 
 std::size_t LibRxStoreLocked(PortExtension& port, std::uint8_t* bytes, std::size_t length, bool into_ring,

@@ -247,7 +247,8 @@ DWORD WaitDrained(PortExtension& port, const kernel::IrpPtr& irp) {
     {
       std::lock_guard lock(port.cancel_lock);
       if (gone()) return 0;
-      ours = port.serial.tx.Queued() + PendingWriteBytesLocked(port) + (port.serial.tx_busy ? 1 : 0);
+      ours = port.serial.tx.Queued() + port.serial.tx_carry.size() + PendingWriteBytesLocked(port) +
+             (port.serial.tx_busy ? 1 : 0);
     }
     if (ours == 0) {
       // The server is asked for the time still left of the limit.

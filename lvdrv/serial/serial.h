@@ -76,9 +76,17 @@ std::uint32_t LibRxBufferFreeSpace(PortExtension& port);
 void LibTxBufferFlush(PortExtension& port);
 // True when the TX ring is empty and the transmit thread holds no chunk.
 bool SerialTransmitIdle(PortExtension& port);
-// A reconnect: the TX ring's bytes belong to the lost connection and are
-// dropped; a current write that had bytes there ends with a time-out.
-void SerialDropTransmit(PortExtension& port);
+// With session recovery on, a port whose connection is lost keeps what it
+// has to send: from the loss (either connection seen down, or
+// SerialHoldTransmit at the reconnect) until SerialReleaseTransmit (the
+// reconnect's flush answered) nothing goes to the data connection, and
+// writes wait for room in the TX ring.
+void SerialHoldTransmit(PortExtension& port);
+void SerialReleaseTransmit(PortExtension& port);
+// Under the cancel lock: the transmit side holds its bytes for the link.
+bool TransmitHeldLocked(const PortExtension& port);
+// Wakes the transmit thread to look again (the port was shut down).
+void SerialWakeTransmit(PortExtension& port);
 // The write total timeout of the current write expired (timer DPC).
 void TeskWriteTimeout(PortExtension& port);
 // Stops the write timer and waits for a timeout routine still running.

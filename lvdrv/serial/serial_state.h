@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "lvdrv/kernel/irp.h"
 #include "lvdrv/serial/ring_buffer.h"
@@ -98,15 +99,25 @@ struct CommandState {
   std::uint8_t slot = 0;  // the command in flight; 0 when free
   std::array<std::uint8_t, 80> reply{};
   std::uint32_t reply_length = 0;
+  // The answers of 47 and 53, each with the command connection it came
+  // on (its generation): an exchange takes only an answer of the
+  // connection it asked on.
   bool answer47 = false;
   std::uint16_t count47 = 0;
+  std::uint64_t answer47_connection = 0;
   // One exchange of command 47 at a time: the classical drain, the close
-  // and the drain-wait request each wait for their own answer. Answers
-  // still owed to exchanges that gave up are not taken for a later one.
+  // and the drain-wait request each wait for their own answer. An exchange
+  // that gave up while its connection stayed leaves its answer owed: the
+  // next exchange on that connection waits for it (until `owed47_until`,
+  // the reply wait after the answer fell due) before it asks, and the
+  // answer is dropped. A replaced connection owes nothing.
   bool exchange47 = false;
-  int late47 = 0;
+  bool owed47 = false;
+  std::uint64_t owed47_connection = 0;
+  std::chrono::steady_clock::time_point owed47_until{};
   bool answer53 = false;
   std::uint16_t first53 = 0, second53 = 0;
+  std::uint64_t answer53_connection = 0;
   int poll_byte = -1;  // of the last message 39, until answered
   bool supports_clean = false;  // commands 53 and 54
   std::uint64_t discarded_frames = 0;
@@ -132,6 +143,15 @@ struct SerialState {
   // Rings.
   LibRingBuffer rx, tx;
   bool tx_busy = false;  // a chunk is out of the TX ring on its way to the link
+  // The rest of a chunk a lost connection did not take ([tx_carry_start,
+  // + size) in the TX stream): with session recovery it is sent first once
+  // the link is back.
+  std::vector<std::uint8_t> tx_carry;
+  std::uint64_t tx_carry_start = 0;
+  std::uint64_t tx_flushes = 0;  // counts the emptyings of the transmit side (purge, close)
+  // With session recovery, from the loss of a connection until the
+  // reconnect's flush is answered, nothing goes to the data connection.
+  bool tx_hold = false;
   // Bytes ever put into the TX ring and ever taken out of it: positions in
   // the stream that tell whose bytes a dropped chunk held.
   std::uint64_t tx_put = 0;

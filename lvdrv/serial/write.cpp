@@ -6,6 +6,13 @@
 // without waiting; only what the connection does not take now goes
 // through the ring. Bytes keep their order: nothing is sent at once while
 // the ring holds bytes. Classical mode always goes through the ring.
+//
+// With session recovery on, a lost connection loses nothing the port
+// still holds: from the loss until the reconnect's flush is answered the
+// transmit side is held. Writes go on filling the ring (a high-performance
+// write completes once all of it is there) and wait while it is full;
+// what a lost connection did not take of a chunk is kept and sent first.
+// Only what the lost connection had already taken goes with it.
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -27,6 +34,14 @@ bool IsImmediate(const kernel::IrpPtr& irp) {
 }
 
 bool Classical(const PortExtension& port) { return (port.config.transmission_mode & 1) != 0; }
+
+// With session recovery, an open port's lost connection comes back: what
+// it has to send is kept for it (not while it closes, nor after shutdown).
+bool KeepsTransmit(const PortExtension& port) {
+  const DWORD flags = port.flags.load();
+  return port.globals->session_recovery != 0 && (flags & kPortSessionOpen) != 0 &&
+         (flags & (kPortClosing | kPortShutDown)) == 0;
+}
 
 // The length of [a0, a1) within [b0, b1).
 std::uint64_t Overlap(std::uint64_t a0, std::uint64_t a1, std::uint64_t b0, std::uint64_t b1) {
@@ -58,7 +73,10 @@ void MoveLocked(PortExtension& port, Completions& done) {
 // side idle.
 void SendInlineLocked(PortExtension& port) {
   SerialState& s = port.serial;
-  if (Classical(port) || s.write_left == 0 || s.tx.Queued() != 0 || s.tx_busy) return;
+  if (Classical(port) || s.write_left == 0 || s.tx.Queued() != 0 || s.tx_busy || !s.tx_carry.empty() ||
+      TransmitHeldLocked(port)) {
+    return;
+  }
   const auto& data = s.current_write->input;
   std::size_t sent = LinkTrySendData(port, data.data() + s.write_moved, s.write_left);
   s.write_moved += sent;
@@ -111,7 +129,7 @@ void StartNextWriteLocked(PortExtension& port, Completions& done) {
       Finish(done, irp, STATUS_SUCCESS);
       continue;
     }
-    if (!port.data.Connected()) {
+    if (!port.data.Connected() && !TransmitHeldLocked(port)) {
       Finish(done, irp, STATUS_TIMEOUT, 0);
       continue;
     }
@@ -164,9 +182,9 @@ void WriteCancel(PortExtension& port, const kernel::IrpPtr& irp) {
 }
 
 // Sends one chunk; a failed send is retried every 20 ms while the command
-// connection is up; the count sent. A chunk belongs to the connection it
-// was taken for: after a reconnect what is left of it is dropped, not sent
-// into the new session.
+// connection is up; the count sent. A chunk is sent on the connection it
+// was taken for only: what a lost connection did not take is accounted
+// for by the caller, never sent on into a later one from here.
 std::size_t SendChunk(PortExtension& port, const std::uint8_t* bytes, std::size_t length, std::uint64_t connection) {
   std::size_t done = 0;
   for (;;) {
@@ -186,17 +204,25 @@ std::size_t SendChunk(PortExtension& port, const std::uint8_t* bytes, std::size_
 
 // After a chunk [start, start + length) of the TX stream, taken for the
 // data connection `connection`, went out as far as `sent`: the current
-// write's share of it. When the rest was dropped with a dead connection,
-// the bytes the ring holds for that connection go too (after a reconnect
-// they are gone already, and what the ring holds is for the new one); a
-// current write that lost bytes ends with a time-out and the count of its
-// bytes the connection took.
-void AccountChunkLocked(PortExtension& port, std::uint64_t start, std::size_t length, std::size_t sent,
-                        std::uint64_t connection, Completions& done) {
+// write's share of it. With session recovery the rest is kept to go first
+// once the link is back. Otherwise it is dropped with the dead connection,
+// and so are the bytes the ring holds for that connection; a current
+// write that lost bytes ends with a time-out and the count of its bytes
+// the connection took.
+void AccountChunkLocked(PortExtension& port, const std::uint8_t* chunk, std::uint64_t start, std::size_t length,
+                        std::size_t sent, std::uint64_t connection, std::uint64_t flushes, Completions& done) {
   SerialState& s = port.serial;
   const std::uint64_t own_start = s.write_ring_start, own_end = s.write_ring_start + s.write_ring_count;
   if (s.current_write) s.write_sent += Overlap(start, start + sent, own_start, own_end);
   if (sent == length) return;
+  // A purge or a close emptied the transmit side meanwhile: the rest goes
+  // with what it dropped.
+  if (s.tx_flushes != flushes) return;
+  if (KeepsTransmit(port) && !port.write_thread.exit.load()) {
+    s.tx_carry.assign(chunk + sent, chunk + length);
+    s.tx_carry_start = start + sent;
+    return;
+  }
   std::uint64_t dropped_end = start + length;
   if (LinkDataGeneration(port) == connection) {
     dropped_end = s.tx_put;
@@ -227,22 +253,32 @@ void PumpTransmit(PortExtension& port, std::uint8_t* chunk) {
     std::size_t length = 0;
     std::uint64_t start = 0;
     std::uint64_t connection = 0;
+    std::uint64_t flushes = 0;
     Completions done;
     {
       std::lock_guard lock(port.cancel_lock);
       SerialState& s = port.serial;
-      // Read before the bytes are taken: a reconnect empties the ring after
-      // it counted the connection, so these bytes belong to this one.
+      // Read before the bytes are taken: a connection that comes after it
+      // never gets them from SendChunk.
       connection = LinkDataGeneration(port);
-      EndWriteOnDeadLinkLocked(port, done);  // before a chunk is out: all not sent counts
-      if (s.tx.Allocated()) {
-        start = s.tx_taken;
-        length = s.tx.Take(chunk, kSendChunk);
-        s.tx_taken += length;
+      // Held for the link, nothing is taken now; the release wakes us.
+      if (!TransmitHeldLocked(port)) {
+        EndWriteOnDeadLinkLocked(port, done);  // before a chunk is out: all not sent counts
+        if (!s.tx_carry.empty()) {
+          start = s.tx_carry_start;
+          length = s.tx_carry.size();
+          std::copy(s.tx_carry.begin(), s.tx_carry.end(), chunk);
+          s.tx_carry.clear();
+        } else if (s.tx.Allocated()) {
+          start = s.tx_taken;
+          length = s.tx.Take(chunk, kSendChunk);
+          s.tx_taken += length;
+        }
+        flushes = s.tx_flushes;
+        // Set before the next write may start: it must not be sent at once
+        // ahead of this chunk.
+        s.tx_busy = length > 0;
       }
-      // Set before the next write may start: it must not be sent at once
-      // ahead of this chunk.
-      s.tx_busy = length > 0;
       MoveLocked(port, done);
       CompleteIfTakenLocked(port, done);
     }
@@ -254,16 +290,19 @@ void PumpTransmit(PortExtension& port, std::uint8_t* chunk) {
       SerialState& s = port.serial;
       s.tx_busy = false;
       s.stats[1] += static_cast<DWORD>(sent);
-      AccountChunkLocked(port, start, length, sent, connection, done);
+      AccountChunkLocked(port, chunk, start, length, sent, connection, flushes, done);
     }
     RunCompletions(done);
   }
 }
 
 // Classical mode: waits until the server's output queue is empty, the
-// write is gone, or its total timeout passed.
+// write is gone, or its total timeout passed. A lost connection ends the
+// wait too (all of the write went out; the reconnect flushes the server).
 void AwaitServerDrained(PortExtension& port, const kernel::IrpPtr& irp) {
-  auto gone = [&port, &irp] { return port.serial.current_write != irp; };  // under the cancel lock
+  auto gone = [&port, &irp] {  // under the cancel lock
+    return port.serial.current_write != irp || TransmitHeldLocked(port);
+  };
   while (port.command.Connected() && !port.write_thread.exit.load()) {
     {
       std::lock_guard lock(port.cancel_lock);
@@ -283,7 +322,7 @@ void FinishClassicalWrite(PortExtension& port) {
     std::lock_guard lock(port.cancel_lock);
     SerialState& s = port.serial;
     irp = s.current_write;
-    if (!irp || s.write_left != 0 || s.tx.Queued() != 0 || s.tx_busy) return;
+    if (!irp || s.write_left != 0 || s.tx.Queued() != 0 || s.tx_busy || !s.tx_carry.empty()) return;
   }
   AwaitServerDrained(port, irp);
   Completions done;
@@ -300,8 +339,8 @@ void FinishClassicalWrite(PortExtension& port) {
 // Under the cancel lock: the transmit thread has something to do.
 bool TransmitWorkLocked(const PortExtension& port) {
   const SerialState& s = port.serial;
-  if (!s.tx.Allocated()) return false;
-  return s.tx.Queued() != 0 || (s.current_write && s.write_left != 0 && !s.write_lost);
+  if (!s.tx.Allocated() || TransmitHeldLocked(port)) return false;
+  return s.tx.Queued() != 0 || !s.tx_carry.empty() || (s.current_write && s.write_left != 0 && !s.write_lost);
 }
 
 }  // namespace
@@ -350,20 +389,30 @@ void TeskWriteTimeout(PortExtension& port) {
   RunCompletions(done);
 }
 
-void SerialDropTransmit(PortExtension& port) {
+bool TransmitHeldLocked(const PortExtension& port) {
+  return KeepsTransmit(port) && (port.serial.tx_hold || !port.command.Connected() || !port.data.Connected());
+}
+
+void SerialHoldTransmit(PortExtension& port) {
+  std::lock_guard lock(port.cancel_lock);
+  port.serial.tx_hold = true;
+}
+
+void SerialReleaseTransmit(PortExtension& port) {
   Completions done;
   {
     std::lock_guard lock(port.cancel_lock);
-    SerialState& s = port.serial;
-    const std::uint64_t from = s.tx_taken, to = s.tx_put;
-    s.tx.Flush();
-    s.tx_taken = s.tx_put;
-    const std::uint64_t own_start = s.write_ring_start, own_end = s.write_ring_start + s.write_ring_count;
-    if (s.current_write && Overlap(from, to, own_start, own_end) > 0) {
-      s.write_lost = true;
-      CompleteCurrentLocked(port, STATUS_TIMEOUT, done);
-      if (!s.current_write) StartNextWriteLocked(port, done);
-    }
+    port.serial.tx_hold = false;
+    WakeTransmitLocked(port, done);
+  }
+  RunCompletions(done);
+}
+
+void SerialWakeTransmit(PortExtension& port) {
+  Completions done;
+  {
+    std::lock_guard lock(port.cancel_lock);
+    WakeTransmitLocked(port, done);
   }
   RunCompletions(done);
 }

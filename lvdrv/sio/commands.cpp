@@ -1,6 +1,7 @@
 // The command senders: the slot, the reply wait and the strict check.
 #include "lvdrv/sio/commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -50,10 +51,11 @@ DWORD SendTimeout10ms() {
   return static_cast<DWORD>(lv::timing::Scaled(lv::timing::kDrvCommandSendTimeout).count() / 10 + 1);
 }
 
-bool SendFrame(PortExtension& port, std::uint8_t command, const std::vector<std::uint8_t>& payload) {
+bool SendFrame(PortExtension& port, std::uint8_t command, const std::vector<std::uint8_t>& payload,
+               std::optional<std::uint64_t> connection = std::nullopt) {
   std::vector<std::uint8_t> frame{command, static_cast<std::uint8_t>(payload.size())};
   frame.insert(frame.end(), payload.begin(), payload.end());
-  return LinkWriteCmdTcpWithTimeout(port, frame.data(), frame.size(), SendTimeout10ms());
+  return LinkWriteCmdTcpWithTimeout(port, frame.data(), frame.size(), SendTimeout10ms(), connection);
 }
 
 void PutU32(std::vector<std::uint8_t>& out, DWORD value) {
@@ -216,22 +218,32 @@ bool VosiFuncCleanBufferStop(PortExtension& port) { return SioCommand(port, kCmd
 
 namespace {
 
-// Sends an asynchronously answered command: clears the answer flag,
-// claims the slot for the send only, then frees it.
-bool SendAsync(PortExtension& port, std::uint8_t command, const std::vector<std::uint8_t>& payload) {
+// Sends an asynchronously answered command on the command connection of
+// the moment, whose generation goes to `connection`: its answer counts only
+// when it comes on that connection. Claims the slot for the send only.
+bool SendAsync(PortExtension& port, std::uint8_t command, const std::vector<std::uint8_t>& payload,
+               std::uint64_t& connection) {
+  if (!ClaimSlot(port, command)) return false;
   {
     std::lock_guard lock(port.cancel_lock);
+    connection = LinkCommandGeneration(port);
     if (command == kCmdWaitOutQueue) port.serial.command.answer47 = false;
     if (command == kCmdCleanStart) port.serial.command.answer53 = false;
   }
-  if (!ClaimSlot(port, command)) return false;
-  bool sent = SendFrame(port, command, payload);
+  bool sent = SendFrame(port, command, payload, connection);
   FreeSlot(port);
   return sent;
 }
 
 Clock::time_point AnswerDeadline(DWORD ms, int extra_polls) {
   return Clock::now() + lv::timing::Scaled(milliseconds(ms)) + kPoll * extra_polls;
+}
+
+// Under the cancel lock: an answer of 47 is still owed, on the connection
+// of the moment, to an exchange that gave up on it.
+bool Owed47Locked(PortExtension& port) {
+  const CommandState& state = port.serial.command;
+  return state.owed47 && state.owed47_connection == LinkCommandGeneration(port) && Clock::now() < state.owed47_until;
 }
 
 }  // namespace
@@ -241,23 +253,41 @@ std::optional<std::uint16_t> SioWaitOQueue(PortExtension& port, DWORD ms, const 
   auto gave_up = [&] { return give_up && give_up(); };
   const auto deadline = AnswerDeadline(ms, 2);
   {
-    // One exchange at a time, so that each caller waits for its own answer.
+    // One exchange at a time, so that each caller waits for its own answer;
+    // an answer still owed to one that gave up comes first.
     std::unique_lock lock(port.cancel_lock);
     if (!WaitWhileUp(port, lock, deadline, [&] { return !state.exchange47 || gave_up(); }) || gave_up()) {
       return std::nullopt;
     }
     state.exchange47 = true;
+    if (!WaitWhileUp(port, lock, deadline, [&] { return !Owed47Locked(port) || gave_up(); }) || gave_up()) {
+      state.exchange47 = false;
+      lock.unlock();
+      port.changed.notify_all();
+      return std::nullopt;
+    }
+    state.owed47 = false;  // answered, expired or of a replaced connection
   }
   std::vector<std::uint8_t> payload;
   PutU32(payload, ms);
-  bool sent = SendAsync(port, kCmdWaitOutQueue, payload);
+  std::uint64_t connection = 0;
+  bool sent = SendAsync(port, kCmdWaitOutQueue, payload, connection);
+  // The server answers at the latest `ms` after it was asked.
+  const auto due = Clock::now() + lv::timing::Scaled(milliseconds(ms));
   std::optional<std::uint16_t> count;
   {
     std::unique_lock lock(port.cancel_lock);
-    if (sent && WaitWhileUp(port, lock, deadline, [&] { return state.answer47 || gave_up(); }) && state.answer47) {
+    auto ours = [&] { return state.answer47 && state.answer47_connection == connection; };
+    auto replaced = [&] { return LinkCommandGeneration(port) != connection; };
+    if (sent && WaitWhileUp(port, lock, deadline, [&] { return ours() || replaced() || gave_up(); }) && ours()) {
       count = state.count47;
-    } else if (sent) {
-      ++state.late47;  // its answer, should it still come, is not for the next exchange
+      state.answer47 = false;
+    } else if (sent && !replaced()) {
+      // Its answer may still come on this connection: it is not the next
+      // exchange's. A replaced connection owes nothing.
+      state.owed47 = true;
+      state.owed47_connection = connection;
+      state.owed47_until = std::max(due, Clock::now()) + lv::timing::Scaled(lv::timing::kDrvCommandReplyWait);
     }
     state.exchange47 = false;
   }
@@ -269,10 +299,15 @@ std::optional<std::pair<std::uint16_t, std::uint16_t>> VosiFuncCleanBufferStart(
                                                                                  std::uint8_t direction, DWORD ms) {
   std::vector<std::uint8_t> payload{direction};
   PutU32(payload, ms);
-  if (!SendAsync(port, kCmdCleanStart, payload)) return std::nullopt;
+  std::uint64_t connection = 0;
+  if (!SendAsync(port, kCmdCleanStart, payload, connection)) return std::nullopt;
   std::unique_lock lock(port.cancel_lock);
   CommandState& state = port.serial.command;
-  if (!WaitWhileUp(port, lock, AnswerDeadline(ms, 10), [&] { return state.answer53; })) return std::nullopt;
+  auto ours = [&] { return state.answer53 && state.answer53_connection == connection; };
+  auto replaced = [&] { return LinkCommandGeneration(port) != connection; };
+  if (!WaitWhileUp(port, lock, AnswerDeadline(ms, 10), [&] { return ours() || replaced(); }) || !ours()) {
+    return std::nullopt;
+  }
   return std::make_pair(state.first53, state.second53);
 }
 

@@ -44,10 +44,15 @@ bool SioPretendXoff(PortExtension& port);    // 52
 bool VosiFuncCleanBufferStop(PortExtension& port);  // 54
 
 // 47: the bytes still in the server's output queue, waiting up to `ms`
-// (as the server is asked) for the answer. One exchange runs at a time;
-// `give_up` (asked under the cancel lock) ends the wait early.
+// (as the server is asked) for the answer. One exchange runs at a time and
+// takes only an answer of the command connection it asked on: a replaced
+// connection ends its wait, and the answer an exchange gave up on (its
+// connection stayed) is awaited by the next one before it asks, for at
+// most the reply wait after it fell due. `give_up` (asked under the
+// cancel lock) ends the wait early.
 std::optional<std::uint16_t> SioWaitOQueue(PortExtension& port, DWORD ms, const std::function<bool()>& give_up = {});
-// 53: the two counts of the answer (direction 1 transmit, 0 receive).
+// 53: the two counts of the answer (direction 1 transmit, 0 receive), an
+// answer of the command connection it asked on.
 std::optional<std::pair<std::uint16_t, std::uint16_t>> VosiFuncCleanBufferStart(PortExtension& port,
                                                                                  std::uint8_t direction, DWORD ms);
 // 40 with the pending poll byte, without the slot; clears the byte.

@@ -1,6 +1,7 @@
 // The command connection's receive side: frames from the server.
 #include <cstdio>
 
+#include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
 #include "lvdrv/serial/serial.h"
 #include "lvdrv/sio/commands.h"
@@ -53,6 +54,8 @@ void SioHandleFrame(PortExtension& port, const std::vector<std::uint8_t>& frame)
   Completions done;
   bool wake_poll = false;
   bool abort = false;
+  // Frames come on the command connection of the moment.
+  const std::uint64_t connection = LinkCommandGeneration(port);
   {
     std::lock_guard lock(port.cancel_lock);
     CommandState& command = port.serial.command;
@@ -65,17 +68,19 @@ void SioHandleFrame(PortExtension& port, const std::vector<std::uint8_t>& frame)
         wake_poll = true;
         break;
       case kCmdWaitOutQueue:
-        if (command.late47 > 0) {
-          --command.late47;  // owed to an exchange that gave up waiting
+        if (command.owed47 && command.owed47_connection == connection) {
+          command.owed47 = false;  // the answer of an exchange that gave up waiting
           break;
         }
         command.count47 = U16(frame, 2);
         command.answer47 = true;
+        command.answer47_connection = connection;
         break;
       case kCmdCleanStart:
         command.first53 = U16(frame, 2);
         command.second53 = U16(frame, 4);
         command.answer53 = true;
+        command.answer53_connection = connection;
         break;
       default:
         // A reply: kept for the command in the slot only, so that a late

@@ -4,6 +4,7 @@
 
 #include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
+#include "lvdrv/main/event_codes.h"
 #include "lvdrv/serial/serial.h"
 #include "lvdrv/sio/commands.h"
 #include "lvdrv/tesk/session.h"
@@ -14,19 +15,25 @@ namespace {
 
 bool BothUp(const PortExtension& port) { return port.command.Connected() && port.data.Connected(); }
 
+// The first sight of a lost connection: the event log says so once per
+// loss; with session recovery what the port has to send waits for the
+// reconnect.
+void NoteLinkLost(PortExtension& port) {
+  if (LibReconnectMode(port)) serial::SerialHoldTransmit(port);
+  if (!port.link_lost.exchange(true)) LibErrorLog(*port.globals, kEventLinkLost, port.config.com_name);
+}
+
+// The reconnect is complete: the held bytes go, and the event log says so.
+void NoteLinkBack(PortExtension& port) {
+  serial::SerialReleaseTransmit(port);
+  if (port.link_lost.exchange(false)) LibErrorLog(*port.globals, kEventLinkBack, port.config.com_name);
+}
+
 // After a reconnect: the settings again, in the order the server expects.
-void ResendSettings(PortExtension& port) {
-  {
-    // Answers owed by the old session never come.
-    std::lock_guard lock(port.cancel_lock);
-    port.serial.command.late47 = 0;
-    if ((port.config.transmission_mode & 1) != 0) {
-      // A classical write waiting for the old session's answer goes on.
-      port.serial.command.count47 = 0;
-      port.serial.command.answer47 = true;
-    }
-  }
-  port.changed.notify_all();
+// True once the server answered the flush: only then may data go, since
+// the flush drops what the server holds. (Exchanges of 47 and 53 still
+// waiting belong to the old command connection and end by themselves.)
+bool ResendSettings(PortExtension& port) {
   if (auto status = sio::SioPortInit(port)) {
     std::lock_guard lock(port.cancel_lock);
     port.serial.modem_status = *status;
@@ -34,16 +41,16 @@ void ResendSettings(PortExtension& port) {
   if (port.globals->resent_timeout != 0) sio::SioResentTimeOut(port);
   sio::SioXonXoff(port);
   sio::SioTxFifo(port);
-  sio::SioFlush(port, sio::kFlushBoth);
+  bool flushed = sio::SioFlush(port, sio::kFlushBoth);
   ThreadForceReadPoll(port);
+  return flushed;
 }
 
-// One reconnect attempt; true when both connections are up again.
+// One reconnect attempt; true when both connections are up again. What
+// the port has to send stays for the new connection.
 bool Reconnect(PortExtension& port) {
   port.flags.fetch_or(kPortReconnecting);
   LinkDisconnect(port);
-  // What the TX ring holds was for the lost connection.
-  serial::SerialDropTransmit(port);
   {
     std::lock_guard lock(port.cancel_lock);
     port.serial.command.reassembler.Reset();
@@ -71,10 +78,13 @@ void ThreadPoll(PortExtension& port) {
     }
     if (LibReconnectMode(port) && !closing) {
       if (!BothUp(port)) {
-        if (Reconnect(port)) {
-          ResendSettings(port);
+        NoteLinkLost(port);
+        if (Reconnect(port) && ResendSettings(port)) {
+          NoteLinkBack(port);
           port.flags.fetch_and(~kPortReconnecting);
         } else {
+          // Also a flush left unanswered: the next attempt starts afresh.
+          LinkDisconnect(port);
           block.wake.Wait(pause);
         }
         continue;
@@ -87,6 +97,7 @@ void ThreadPoll(PortExtension& port) {
         continue;
       }
     } else if (!BothUp(port)) {
+      if (!closing) NoteLinkLost(port);
       continue;
     }
     sio::SioPollAnswer(port);

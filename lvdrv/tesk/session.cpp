@@ -66,6 +66,7 @@ bool TeskOpen(PortExtension& port) {
   serial::SerialSessionReset(port);
   InstallHooks(port);
   port.traffic.store(false);
+  port.link_lost.store(false);
   LinkSetOnDemandReads(port, false);
   if (!LinkOpen(port) || !LinkSetEvent(port) || !LinkConnect(port)) return false;
   // The connect is traffic: a keep-alive tick now would find the session

@@ -1,5 +1,5 @@
 // The data path against a scripted device: a device that stops reading,
-// a write that loses bytes to a reset, the read interval in time, command
+// a write cut by a reset, the read interval in time, command
 // 47 one exchange at a time, the drain wait off the client's thread, and
 // the bridge's private requests kept off the daemon's socket.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "lvdrv/main/event_codes.h"
 #include "lvdrv/main/main.h"
 #include "lvdrv/serial/serial_ioctl.h"
 #include "platform/win32/devio.h"
@@ -67,51 +68,78 @@ TEST_F(PortSessionTest, ADeviceThatStopsReadingHoldsUpNeitherReceiveNorWriteTime
   EXPECT_EQ(hello, got);
 }
 
-// A high-performance write that loses bytes to a reset ends with a
-// time-out and the count of its bytes the connection took; nothing of it
-// goes on over the connection made after the reset.
-TEST_F(PortSessionTest, AWriteThatLosesBytesToAResetEndsWithTimeoutAndItsOwnCount) {
+// A high-performance write cut by a reset loses only what the lost
+// connection had taken: the writer waits while the device is away, and the
+// rest of the write goes on over the new connection, in order and only
+// after the reconnect's flush, and the write completes.
+TEST_F(PortSessionTest, AWriteCutByAResetGoesOnOverTheNewConnectionAfterTheFlush) {
   OPEN_PORT(71, 0, 1, 0, true);  // high performance, recovery on, no data read for now
   ASSERT_TRUE(device_->WaitForCommand(24, 1, milliseconds(2000)));
   const std::size_t total = 16u << 20;
+  Bytes data(total);
+  for (std::size_t i = 0; i < total; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
   auto write = Irp::Make(IrpMajor::kWrite);
-  write->input = Bytes(total, 0x77);
+  write->input = data;
   lvdrv::MainWrite(Device(), write);
-  const std::size_t sent = WaitForStall([&] { return Transmitted(); });
-  ASSERT_LT(sent, total);
+  ASSERT_LT(WaitForStall([&] { return Transmitted(); }), total);
   EXPECT_FALSE(write->IsComplete());
-  const std::size_t flushes = [&] {
-    std::size_t n = 0;
-    for (const auto& f : device_->Commands()) n += f == Bytes{20, 1, 2};
-    return n;
-  }();
+  // The device goes away for a while: what the lost connection took is
+  // final once the loss is logged and the count stands still.
+  ASSERT_TRUE(server_->Refuse(device_->CommandPort(), true));
+  ASSERT_TRUE(server_->Refuse(device_->DataPort(), true));
   server_->Drop({device_->CommandPort(), device_->DataPort()}, true);
-  ASSERT_TRUE(write->WaitForCompletion(kHangGuard));
-  EXPECT_EQ(STATUS_TIMEOUT, write->status());
-  EXPECT_EQ(Transmitted(), write->information());
-  EXPECT_LT(write->information(), total);
-  // The port reconnects and tells the server to flush; then a new write is
-  // the first thing on the new data connection.
-  server_->StallData(false);
-  ASSERT_TRUE(device_->WaitForCommand(20, flushes + 1, kHangGuard));
-  const Bytes after(10, 0xAB);
-  auto w = lv::devio::RawWrite(handle_, after);
-  ASSERT_EQ(STATUS_SUCCESS, w.status);
-  auto data_bytes = [&] {
-    Bytes bytes;
-    auto events = server_->Events();
-    bool new_session = false;
-    for (const ChannelEvent& e : events) {
-      if (e.port != device_->DataPort()) continue;
-      if (e.kind == ChannelEventKind::kAccepted) new_session = true, bytes.clear();
-      if (e.kind == ChannelEventKind::kData && new_session) bytes.insert(bytes.end(), e.bytes.begin(), e.bytes.end());
-    }
-    return bytes;
-  };
   auto deadline = Clock::now() + kHangGuard;
-  while (data_bytes().size() < after.size() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(5));
+  while (LogCount(lvdrv::kEventLinkLost, "COM7") == 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  ASSERT_EQ(1u, LogCount(lvdrv::kEventLinkLost, "COM7"));
+  const std::size_t taken = WaitForStall([&] { return Transmitted(); });
+  EXPECT_FALSE(write->IsComplete()) << "the write did not wait for the link";
+  ASSERT_TRUE(server_->Refuse(device_->CommandPort(), false));
+  ASSERT_TRUE(server_->Refuse(device_->DataPort(), false));
+  server_->StallData(false);
+  ASSERT_TRUE(write->WaitForCompletion(kHangGuard));
+  EXPECT_EQ(STATUS_SUCCESS, write->status());
+  EXPECT_EQ(total, write->information());
+  // The new data session: from its accept on, the flush frame and the data.
+  struct NewSession {
+    Bytes bytes;
+    std::size_t flush_at = SIZE_MAX, first_data_at = SIZE_MAX;
+  };
+  auto new_session = [&] {
+    NewSession session;
+    auto events = server_->Events();
+    std::size_t data_from = events.size(), command_from = events.size();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+      if (events[i].kind != ChannelEventKind::kAccepted) continue;
+      if (events[i].port == device_->DataPort()) data_from = i;
+      if (events[i].port == device_->CommandPort()) command_from = i;
+    }
+    for (std::size_t i = command_from; i < events.size() && session.flush_at == SIZE_MAX; ++i) {
+      const ChannelEvent& e = events[i];
+      if (e.port == device_->CommandPort() && e.kind == ChannelEventKind::kCommandFrame && e.bytes == Bytes{20, 1, 2}) {
+        session.flush_at = i;
+      }
+    }
+    for (std::size_t i = data_from; i < events.size(); ++i) {
+      const ChannelEvent& e = events[i];
+      if (e.port != device_->DataPort() || e.kind != ChannelEventKind::kData) continue;
+      if (session.first_data_at == SIZE_MAX) session.first_data_at = i;
+      session.bytes.insert(session.bytes.end(), e.bytes.begin(), e.bytes.end());
+    }
+    return session;
+  };
+  deadline = Clock::now() + kHangGuard;
+  while (new_session().bytes.size() < total - taken && Clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
   std::this_thread::sleep_for(milliseconds(100));  // anything more would show by now
-  EXPECT_EQ(after, data_bytes());
+  NewSession session = new_session();
+  EXPECT_EQ(total - taken, session.bytes.size());
+  EXPECT_TRUE(Bytes(data.begin() + static_cast<std::ptrdiff_t>(taken), data.end()) == session.bytes)
+      << "the new connection did not carry exactly the rest of the write";
+  EXPECT_LT(session.flush_at, session.first_data_at) << "data went out before the reconnect's flush";
+  EXPECT_EQ(total, Transmitted());
 }
 
 // The read interval is the time since the last byte, whatever else wakes

@@ -14,10 +14,8 @@
 #include "lvdrv/serial/serial_ioctl.h"
 #include "lvdrv/serial/serial_state.h"
 #include "platform/time/time_constants.h"
-#include "tests/lvdrv/driver_fixture.h"
-#include "tests/lvdrv/scaled_model_clock.h"
+#include "tests/lvdrv/modelled_port_fixture.h"
 #include "tests/lvdrv/port_io.h"
-#include "tests/lvdrv/serial_bytes.h"
 
 namespace lvdrvtest {
 namespace {
@@ -32,106 +30,6 @@ using lvdrv::kernel::IrpPtr;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using namespace lvdrv::serial;
-
-SerialOptions Peer(bool paced) {
-  SerialOptions options;
-  options.mode = DataMode::kScriptedPeer;
-  options.paced = paced;
-  return options;
-}
-
-Bytes Pattern(std::size_t size) {
-  Bytes data(size);
-  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 13 + i / 241);
-  return data;
-}
-
-class ModelledPortTest : public DriverFixture {
- protected:
-  void TearDown() override { Reset(); }
-
-  // Closes the port, unloads the driver and stops the device, so that a
-  // case of a table can start afresh.
-  void Reset() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    DriverFixture::TearDown();
-    server_.reset();
-  }
-
-  // Port 1 of a modelled device at 127.s.50.n, mapped as COM5 and opened.
-  // False with `skipped_` set when the device cannot listen.
-  bool Open(int n, SerialOptions serial, BYTE mode = 0, DWORD recovery = 1) {
-    if (!serial.clock) serial.clock = ScaledModelClock();
-    server_ = std::make_unique<ChannelServer>(
-        devsim::channels::ChannelOptions{Loopback(50, n), false, {}, false, serial});
-    if (!StartChannels(*server_, skipped_)) return false;
-    WriteParameters(0, 0, recovery, 0);
-    StartDriver();
-    if (AddPort(Loopback(50, n), 1, 5, mode) != STATUS_SUCCESS) return false;
-    NTSTATUS status = STATUS_SUCCESS;
-    handle_ = lv::devio::RawOpen("\\\\.\\COM5", status);
-    return handle_ != INVALID_HANDLE_VALUE;
-  }
-
-  devsim::channels::SerialPort& Device() { return *server_->Serial(1); }
-  lvdrv::kernel::DeviceObject& PortDevice() { return *Port(5)->config.device; }
-
-  lv::devio::RawResult Ioctl(DWORD code, const Bytes& in = {}, DWORD out = 0) {
-    return lv::devio::RawIoctl(handle_, code, in, out);
-  }
-
-  // Waits until the RX ring holds `count` bytes.
-  bool WaitInQueue(DWORD count) {
-    auto deadline = Clock::now() + kHangGuard;
-    while (Ioctl(IOCTL_LVDRV_IN_QUEUE, {}, 4).output != U32(count)) {
-      if (Clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
-  }
-
-  IrpPtr StartRead(DWORD length) {
-    auto irp = Irp::Make(IrpMajor::kRead);
-    irp->output_length = length;
-    lvdrv::MainRead(PortDevice(), irp);
-    return irp;
-  }
-
-  IrpPtr StartWrite(const Bytes& data) {
-    auto irp = Irp::Make(IrpMajor::kWrite);
-    irp->input = data;
-    lvdrv::MainWrite(PortDevice(), irp);
-    return irp;
-  }
-
-  IrpPtr StartIoctl(DWORD code, const Bytes& in, DWORD out = 0) {
-    auto irp = Irp::Make(IrpMajor::kDeviceControl, code);
-    irp->input = in;
-    irp->output_length = out;
-    lvdrv::MainIoctl(PortDevice(), irp);
-    return irp;
-  }
-
-  bool SupportsClean() {
-    std::lock_guard lock(Port(5)->cancel_lock);
-    return Port(5)->serial.command.supports_clean;
-  }
-
-  std::size_t RecordCount() { return Device().Records().size(); }
-  std::vector<Bytes> FramesFrom(std::size_t from) {
-    std::vector<Bytes> frames;
-    auto records = Device().Records();
-    for (std::size_t i = from; i < records.size(); ++i) frames.push_back(records[i].frame);
-    return frames;
-  }
-
-  std::unique_ptr<ChannelServer> server_;
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-  std::string skipped_;
-};
-
-#define OPEN_MODELLED(...) LVDRV_OPENED_OR_SKIP(Open(__VA_ARGS__), skipped_)
 
 // ---- the wire, both implementations --------------------------------------------
 
