@@ -153,12 +153,12 @@ NTSTATUS Bridge::PortAdded(int com) {
 }
 
 void Bridge::ServeOpens() {
-  std::set<int> opened = watcher_.TakeOpens();
+  auto opened = watcher_.TakeOpens();
   if (opened.empty()) return;
   std::lock_guard lock(mutex_);
-  for (int com : opened) {
+  for (auto [com, watch] : opened) {
     auto it = ports_.find(com);
-    if (it != ports_.end()) it->second->OnOpened();
+    if (it != ports_.end()) it->second->OnOpened(watch);
   }
 }
 

@@ -100,9 +100,13 @@ bool PtyPort::MasterHungUp() const {
   return ::poll(&fd, 1, 0) == 1 && (fd.revents & POLLHUP) != 0;
 }
 
-void PtyPort::OnOpened() {
+void PtyPort::OnOpened(int watch) {
+  if (Serving()) {
+    opened_while_serving_.insert(watch);
+    return;
+  }
   // An open whose program has closed the slave again is over already.
-  if (Serving() || !HasPty() || stop_.load() || MasterHungUp()) return;
+  if (watch != watch_ || !HasPty() || stop_.load() || MasterHungUp()) return;
   StartSession();
 }
 
@@ -111,8 +115,14 @@ void PtyPort::ReapSession() {
   session_.join();
   session_done_.store(false);
   // Opens during the session belonged to it, or to a program that holds
-  // the slave now: the master then shows no hang-up.
-  if (last_end_ == Served::kSlaveClosed && HasPty() && !stop_.load() && !MasterHungUp()) StartSession();
+  // the slave now: the master then shows no hang-up. A fresh pty's master
+  // shows none before its slave was ever opened, so after a hang-up only
+  // an open of the fresh pty counts.
+  const bool fresh_opened = opened_while_serving_.count(watch_) > 0;
+  opened_while_serving_.clear();
+  if ((last_end_ == Served::kSlaveClosed || fresh_opened) && HasPty() && !stop_.load() && !MasterHungUp()) {
+    StartSession();
+  }
 }
 
 void PtyPort::StartSession() {

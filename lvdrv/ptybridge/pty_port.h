@@ -25,6 +25,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -64,10 +65,13 @@ class PtyPort {
   // A session thread runs (or has ended and is not reaped yet).
   bool Serving() const { return session_.joinable(); }
 
-  // A program opened the slave: served unless it has closed it already.
-  void OnOpened();
+  // A program opened the slave of the pty with this watch: served unless
+  // it has closed it already. During a session the open is noted: it may
+  // be of the fresh pty a hang-up put in place.
+  void OnOpened(int watch);
   // Joins a session that has ended; a program that opened the slave while
-  // that session closed (the master shows no hang-up) is served next.
+  // that session closed or hung up (the master shows no hang-up) is served
+  // next.
   void ReapSession();
 
   // Cancels what the session waits for and tells it to end.
@@ -106,6 +110,8 @@ class PtyPort {
   std::thread session_;
   std::atomic<bool> session_done_{false};
   Served last_end_ = Served::kSlaveClosed;
+  // The watches whose slave was opened during the session (bridge side).
+  std::set<int> opened_while_serving_;
 };
 
 }  // namespace lvdrv::ptybridge

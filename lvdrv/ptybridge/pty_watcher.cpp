@@ -37,8 +37,8 @@ void PtyWatcher::Forget(int watch) {
   ::inotify_rm_watch(fd_, watch);
 }
 
-std::set<int> PtyWatcher::TakeOpens() {
-  std::set<int> opened;
+std::set<std::pair<int, int>> PtyWatcher::TakeOpens() {
+  std::set<std::pair<int, int>> opened;
   alignas(inotify_event) char buffer[4096];
   for (;;) {
     ssize_t n = ::read(fd_, buffer, sizeof buffer);
@@ -48,7 +48,7 @@ std::set<int> PtyWatcher::TakeOpens() {
       auto* event = reinterpret_cast<inotify_event*>(at);
       auto it = com_of_watch_.find(event->wd);
       if (it != com_of_watch_.end()) {
-        if (event->mask & IN_OPEN) opened.insert(it->second);
+        if (event->mask & IN_OPEN) opened.insert({it->second, event->wd});
         if (event->mask & IN_IGNORED) com_of_watch_.erase(it);
       }
       at += sizeof(inotify_event) + event->len;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace lvdrv::ptybridge {
 
@@ -31,8 +32,9 @@ class PtyWatcher {
   int Watch(const std::string& slave_path, int com);
   // Forgets a watch: its events, also those already queued, are ignored.
   void Forget(int watch);
-  // Reads every event there is; the ports whose slave was opened.
-  std::set<int> TakeOpens();
+  // Reads every event there is; the slaves that were opened, as port
+  // (COM number) and watch.
+  std::set<std::pair<int, int>> TakeOpens();
 
  private:
   int fd_ = -1;
