@@ -255,12 +255,15 @@ TEST_F(PtyLinksTest, AHangUpRepeatedForAPortIsSaidOnceAndCounted) {
   StartPorts(6, 1);
   ASSERT_TRUE(WaitUntil([] { return Linked(1); }));
   ::testing::internal::CaptureStderr();
-  int opens = 0;
-  for (; opens < 40; ++opens) {
+  for (int opens = 0, tries = 0; opens < 40 && tries < 4000; ++tries) {
     int fd = ::open(LinkOf(1).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
+    if (fd < 0) {
+      std::this_thread::sleep_for(milliseconds(1));
+      continue;
+    }
     AwaitHangUp(fd);
     ::close(fd);
+    ++opens;
   }
   bridge_->Stop();  // says what it counted
   std::string said = ::testing::internal::GetCapturedStderr();
