@@ -49,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 constexpr std::uint32_t kDevice = 0x7F4D0001;  // 127.77.0.1
 using lvbench::DataPort;
+using lvbench::Median;
 using lvbench::OpenWhenThere;
 using lvbench::Spawn;
 using lvbench::Stop;
@@ -140,11 +141,6 @@ bool OpenPlainPty(Path& path) {
     ::close(master);
   };
   return path.fd >= 0;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using lvbench::Median;
 constexpr int kPorts = 64;
 constexpr int kDevicesEach = kPorts / devsim::channels::kSerialPorts;
 constexpr std::size_t kBytesEach = 1u << 20;
@@ -145,11 +146,6 @@ void Close(Path& path) {
   std::this_thread::sleep_for(milliseconds(200));
   for (pid_t pid : path.middle) ::kill(pid, SIGTERM);
   for (pid_t pid : path.middle) lvbench::Stop(pid);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 }  // namespace

@@ -28,16 +28,6 @@ using devsim::channels::ChannelServer;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kGuard{20000};
-
-bool WaitUntil(const std::function<bool()>& done, milliseconds limit = kGuard) {
-  const auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  return true;
-}
 
 std::string LinkOf(int com) { return lvdrv::ptybridge::Bridge::LinkFolder() + "/COM" + std::to_string(com); }
 

@@ -66,15 +66,6 @@ std::string ReadSome(int fd, std::size_t count) {
   return got;
 }
 
-bool WaitUntil(const std::function<bool()>& done) {
-  auto deadline = Clock::now() + kGuard;
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(2));
-  }
-  return true;
-}
-
 // Program A writes 2000 bytes at 300 baud and closes; program B opens the
 // link while A's close still waits for the device's output queue. B is
 // served once that close ends: the port opens again and data flows.

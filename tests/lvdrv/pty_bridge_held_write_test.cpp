@@ -27,22 +27,12 @@ using devsim::channels::SerialOptions;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kGuard{10000};
 
 SerialOptions Peer() {
   SerialOptions options;
   options.mode = DataMode::kScriptedPeer;
   options.paced = false;
   return options;
-}
-
-bool WaitUntil(const std::function<bool()>& done) {
-  auto deadline = Clock::now() + kGuard;
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(2));
-  }
-  return true;
 }
 
 char PatternByte(std::size_t i) { return static_cast<char>('a' + (i * 7 + i / 251) % 26); }

@@ -38,15 +38,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kGuard{10000};
 
-bool WaitUntil(const std::function<bool()>& done, milliseconds limit = kGuard) {
-  const auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(2));
-  }
-  return true;
-}
-
 std::string LinkOf(int com) { return Bridge::LinkFolder() + "/COM" + std::to_string(com); }
 
 // The link is there and names something that exists.
