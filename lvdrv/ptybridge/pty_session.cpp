@@ -326,6 +326,21 @@ void PtySession::Purge(DWORD mask) {
   Set(IOCTL_SERIAL_PURGE, input, "a purge");
 }
 
+void PtySession::AwaitReconnect() {
+  while (retry_at_ && !stop_.load()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*retry_at_ - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd fds[2] = {{attention_fd_, POLLIN, 0}, {write_end_->wake_fd, POLLIN, 0}};
+    if (::poll(fds, 2, static_cast<int>(left)) <= 0) continue;
+    if (fds[1].revents & POLLIN) DrainEventFd(write_end_->wake_fd);
+    if (fds[0].revents & POLLIN) {
+      DrainEventFd(attention_fd_);  // the connection came (or went): try now
+      break;
+    }
+  }
+  retry_at_.reset();
+}
+
 bool PtySession::AwaitWrite(Clock::duration limit) {
   const auto deadline = Clock::now() + limit;
   for (;;) {
@@ -375,13 +390,25 @@ void PtySession::DrainMaster() {
   const auto stall = lv::timing::Scaled(lv::timing::kDrvPtyDrainStall);
   std::size_t dropped = 0;
   bool gave_up = false;
+  auto progress = Clock::now();
   for (int round = 0; round < 4096 && !stop_.load(); ++round) {
     if (write_busy_) {
       if (!FinishWriteInFlight(stall, dropped)) {
         gave_up = true;
         break;
       }
-      if (!TakeWriteResult() || retry_at_) break;  // the device is away: what is left is lost
+      if (!TakeWriteResult()) break;  // the session is lost for good: what is left is lost
+      if (retry_at_) {
+        // The connection is down and the driver reconnects: the write goes
+        // again once it is back, unless that takes longer than the stall.
+        if (Clock::now() - progress >= stall) {
+          gave_up = true;
+          break;
+        }
+        AwaitReconnect();
+        continue;
+      }
+      progress = Clock::now();
       continue;
     }
     if (!to_port_.empty()) {

@@ -85,9 +85,12 @@ class PtySession {
   void FlushTransmit();
   void Say(const std::string& kind, const std::string& text);
   // After the slave's last close: what the program wrote goes out, unless
-  // the device takes nothing for a while.
+  // the device takes nothing, or the connection stays down, for a while.
   void DrainMaster();
   bool AwaitWrite(Clock::duration limit);
+  // Waits for the retry time of a write that ended for want of a
+  // connection, or until the connection comes back, or a stop.
+  void AwaitReconnect();
   bool FinishWriteInFlight(Clock::duration stall, std::size_t& dropped);
 
   PortHandle& port_;

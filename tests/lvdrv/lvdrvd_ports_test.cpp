@@ -63,10 +63,12 @@ class LvdrvdPortsTest : public DriverFixture {
     }
   }
 
-  // lvdrvd with its open-file soft limit at `soft_files` (0: as it is).
-  void Start(rlim_t soft_files = 0) {
+  // lvdrvd with its open-file soft limit at `soft_files` (0: as it is);
+  // `real_time`: it waits as long as in use, not on the tests' scale.
+  void Start(rlim_t soft_files = 0, bool real_time = false) {
     child_ = ::fork();
     if (child_ == 0) {
+      if (real_time) ::setenv("LV_TIME_SCALE", "1", 1);
       rlimit limit{};
       if (soft_files != 0 && ::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
         limit.rlim_cur = std::min(soft_files, limit.rlim_max);
@@ -158,6 +160,40 @@ TEST_F(LvdrvdPortsTest, LinksOfACrashedRunAreGoneAfterTheRestart) {
   Start();
   ASSERT_TRUE(WaitUntil([] { return Linked(17) && Linked(32); }));
   for (int com = 1; com <= 16; ++com) EXPECT_FALSE(LinkThere(com)) << "COM" << com << " was left";
+  EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
+}
+
+// A program writes while the device is away and closes the port at once:
+// the bridge keeps what it wrote through the close and sends it once the
+// device is back within the drain's stall time (5 s), rather than dropping
+// it at the first failed write. Real time: the reconnect takes a second.
+TEST_F(LvdrvdPortsTest, BytesWrittenJustBeforeTheLastCloseDuringAnOutageGoOutOnceTheDeviceIsBack) {
+  devsim::channels::SerialOptions serial;
+  serial.mode = devsim::channels::DataMode::kScriptedPeer;
+  serial.paced = false;
+  ChannelServer device({Loopback(46, 1), false, {}, false, serial});
+  std::string error;
+  if (!StartChannels(device, error)) GTEST_SKIP() << error;
+  MapPorts(1);
+  Start(0, true);
+  ASSERT_TRUE(WaitUntil([] { return Linked(1); }));
+  int fd = ::open(LinkOf(1).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(device.Serial(1)->WaitForCommand(24, kHangGuard));
+  const std::uint16_t command = devsim::channels::kFirstCommandPort, data = devsim::channels::kFirstDataPort;
+  ASSERT_TRUE(device.Refuse(command, true));
+  ASSERT_TRUE(device.Refuse(data, true));
+  device.Drop({command, data}, true);
+  std::this_thread::sleep_for(milliseconds(300));  // lvdrvd has seen the loss
+  const std::string text = "written just before the close";
+  ASSERT_EQ(static_cast<ssize_t>(text.size()), ::write(fd, text.data(), text.size()));
+  ::close(fd);
+  std::this_thread::sleep_for(milliseconds(300));  // the last close's drain finds the device away
+  ASSERT_TRUE(device.Refuse(command, false));
+  ASSERT_TRUE(device.Refuse(data, false));
+  EXPECT_TRUE(device.Serial(1)->WaitForPeerData(text.size(), kHangGuard)) << "the bytes were dropped";
+  devsim::channels::Bytes got = device.Serial(1)->TakePeerData();
+  EXPECT_EQ(text, std::string(got.begin(), got.end()));
   EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
 }
 
