@@ -130,16 +130,12 @@ TEST_F(PtyHeldWriteTest, WritesDuringAnOutageAreKeptAndArriveOnceInOrder) {
   int fd = ::open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(WaitForRecord([](const CommandRecord& r) { return r.frame[0] == 24; }));
-  const std::uint16_t command = devsim::channels::kFirstCommandPort, data = devsim::channels::kFirstDataPort;
-  ASSERT_TRUE(server_->Refuse(command, true));
-  ASSERT_TRUE(server_->Refuse(data, true));
-  server_->Drop({command, data}, true);
+  ASSERT_TRUE(DeviceAway(true));
   ASSERT_TRUE(WaitUntil([&] { return !Port(9)->data.Connected(); }));
   std::size_t written = 0;
   EXPECT_TRUE(WriteUntilHeld(fd, written)) << "the program's writes never had to wait";
   EXPECT_LT(written, 1u << 20) << "the bridge took more than it can hold";
-  ASSERT_TRUE(server_->Refuse(command, false));
-  ASSERT_TRUE(server_->Refuse(data, false));
+  ASSERT_TRUE(DeviceAway(false));
   std::string got;
   EXPECT_TRUE(WaitUntil([&] {
     devsim::channels::Bytes more = server_->Serial(1)->TakePeerData();

@@ -193,9 +193,7 @@ TEST_F(PtyLinksTest, APtyThatCouldNotBeMadeAgainIsTriedAgain) {
   serial.paced = false;
   server_ = std::make_unique<ChannelServer>(devsim::channels::ChannelOptions{Loopback(41, 4), false, {}, false, serial});
   if (!StartChannels(*server_, skipped_)) GTEST_SKIP() << "devsim: " << skipped_;
-  const std::uint16_t command = devsim::channels::kFirstCommandPort, data = devsim::channels::kFirstDataPort;
-  ASSERT_TRUE(server_->Refuse(command, true));
-  ASSERT_TRUE(server_->Refuse(data, true));
+  ASSERT_TRUE(DeviceAway(true));
   WriteParameters(0, 0, 1, 1);
   StartDriver();
   ASSERT_EQ(STATUS_SUCCESS, AddPort(Loopback(41, 4), 1, 9));
@@ -215,8 +213,7 @@ TEST_F(PtyLinksTest, APtyThatCouldNotBeMadeAgainIsTriedAgain) {
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(std::string::npos, said.find("a directory stands there")) << said;
   ASSERT_EQ(0, ::rmdir(LinkOf(9).c_str()));
-  ASSERT_TRUE(server_->Refuse(command, false));
-  ASSERT_TRUE(server_->Refuse(data, false));
+  ASSERT_TRUE(DeviceAway(false));
   EXPECT_TRUE(WaitUntil([] { return Linked(9); })) << "the link never came back";
   EXPECT_TRUE(Carries(9));
 }
