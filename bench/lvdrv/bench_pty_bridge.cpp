@@ -39,80 +39,20 @@
 #include <vector>
 
 #include "bench/lvdrv/echo_figures.h"
+#include "bench/lvdrv/lvdrvd_run.h"
 #include "devsim/channels/channel_server.h"
 #include "platform/os/store_paths.h"
-#include "platform/registry/registry.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 constexpr std::uint32_t kDevice = 0x7F4D0001;  // 127.77.0.1
-constexpr const char* kParameters = "System\\CurrentControlSet\\Services\\lvdrv\\Parameters";
-
-void SetDword(HKEY key, const char* name, DWORD value) {
-  RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
-}
-
-// One server with port 1 mapped as COM5 (high-performance writes).
-bool WriteDriverParameters() {
-  HKEY parameters = nullptr, server = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kParameters, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &parameters,
-                      nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  SetDword(parameters, "Servers", 1);
-  SetDword(parameters, "Ports", 1);
-  SetDword(parameters, "SessionRecovery", 1);
-  SetDword(parameters, "OpenTimeOut", 5);
-  SetDword(parameters, "ResentTimeOut", 0);
-  bool ok = RegCreateKeyExA(parameters, "Server1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &server, nullptr) ==
-            ERROR_SUCCESS;
-  if (ok) {
-    SetDword(server, "APID", 0x1234);
-    SetDword(server, "HWID", 0x0102);
-    SetDword(server, "IPAddress", kDevice);
-    BYTE flags[16] = {1}, comno[16] = {5}, zero[16] = {};
-    RegSetValueExA(server, "PortFlag", 0, REG_BINARY, flags, 16);
-    RegSetValueExA(server, "COMNO", 0, REG_BINARY, comno, 16);
-    RegSetValueExA(server, "TransmissionMode", 0, REG_BINARY, zero, 16);
-    RegSetValueExA(server, "FIFO", 0, REG_BINARY, zero, 16);
-    RegCloseKey(server);
-  }
-  RegCloseKey(parameters);
-  return ok;
-}
-
-// A child process with its standard error in `log`.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& log) {
-  pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  if (fd >= 0) ::dup2(fd, 2);
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  ::execvp(args[0], args.data());
-  ::_exit(127);
-}
-
-// SIGTERM, then SIGKILL after 30 s; how long the process took to end.
-double Stop(pid_t pid) {
-  auto start = Clock::now();
-  ::kill(pid, SIGTERM);
-  for (;;) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) break;
-    if (Clock::now() - start > std::chrono::seconds(30)) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      break;
-    }
-    std::this_thread::sleep_for(milliseconds(5));
-  }
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::uint16_t DataPort(int p) { return static_cast<std::uint16_t>(devsim::channels::kFirstDataPort + p - 1); }
+using lvbench::DataPort;
+using lvbench::Median;
+using lvbench::OpenWhenThere;
+using lvbench::Spawn;
+using lvbench::Stop;
 
 // Waits until the device's data port of port `p` has taken a connection.
 bool WaitForDataSession(devsim::channels::ChannelServer& server, int p) {
@@ -121,15 +61,6 @@ bool WaitForDataSession(devsim::channels::ChannelServer& server, int p) {
         return event.kind == devsim::channels::ChannelEventKind::kAccepted && event.port == DataPort(p);
       },
       milliseconds(10000));
-}
-
-int OpenWhenThere(const std::string& path) {
-  for (int i = 0; i < 500; ++i) {
-    int fd = lvbench::OpenRawTerminal(path);
-    if (fd >= 0) return fd;
-    std::this_thread::sleep_for(milliseconds(10));
-  }
-  return -1;
 }
 
 // One way through: the program's end of it and the process in the middle.
@@ -144,9 +75,7 @@ struct Path {
 };
 
 bool OpenLvdrvd(devsim::channels::ChannelServer& server, Path& path) {
-  // LV_BENCH_LVDRVD names another lvdrvd to measure (say an older build).
-  const char* other = std::getenv("LV_BENCH_LVDRVD");
-  path.middle = Spawn({other != nullptr ? other : LVDRVD_PATH}, lv::os::RunDir() + "/lvdrvd.log");
+  path.middle = Spawn({lvbench::LvdrvdProgram(LVDRVD_PATH)}, lv::os::RunDir() + "/lvdrvd.log");
   path.fd = OpenWhenThere(lv::os::RunDir() + "/dev/COM5");
   path.close = [&path] {
     if (path.fd >= 0) ::close(path.fd);
@@ -214,33 +143,34 @@ bool OpenPlainPty(Path& path) {
   return path.fd >= 0;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
+  lvbench::RememberFileLimit();
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   constexpr int kRoundTrips = 500;
+  std::string why;
+  if (!lvbench::CanMakeInotifyInstance(why)) {
+    std::printf("bench_pty_bridge: cannot run: %s\n", why.c_str());
+    return 2;
+  }
   char root[] = "/tmp/bench_pty_XXXXXX";
   if (::mkdtemp(root) == nullptr) return 1;
   ::setenv("LV_ROOT", root, 1);
   ::setenv("LV_RUNDIR", root, 1);
   ::setenv("LV_LOCAL_ADDRS", "127.0.0.1", 1);
-  if (!WriteDriverParameters()) {
-    std::printf("bench_pty_bridge: cannot write the driver's parameters under %s\n", root);
-    return 1;
+  // One server with port 1 mapped as COM5 (high-performance writes).
+  if (!lvbench::WriteDriverParameters({{kDevice, {5}}})) {
+    std::printf("bench_pty_bridge: cannot run: cannot write the driver's parameters under %s\n", root);
+    return 2;
   }
   devsim::channels::SerialOptions serial;
   serial.paced = false;
   devsim::channels::ChannelServer server({kDevice, false, {}, false, serial});
-  std::string error;
-  if (!server.Start(error)) {
-    std::printf("bench_pty_bridge: skipped, devsim cannot listen: %s\n", error.c_str());
-    return 0;
+  if (!server.Start(why)) {
+    std::printf("bench_pty_bridge: cannot run: devsim cannot listen: %s\n", why.c_str());
+    return 2;
   }
   Path paths[] = {Path("pty bridge + lvdrvd -> devsim echo"), Path("socat PTY,raw -> devsim echo"),
                   Path("bare TCP -> devsim echo"), Path("plain pty, master echoed")};

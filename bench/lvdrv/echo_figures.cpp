@@ -87,6 +87,11 @@ bool RoundTrip(int fd, unsigned char byte, double& us) {
   return true;
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
 int OpenRawTerminal(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
   if (fd < 0) return -1;

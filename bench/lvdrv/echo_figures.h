@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace lvbench {
 
@@ -20,6 +21,9 @@ bool RoundTrip(int fd, unsigned char byte, double& us);
 
 // The CPU seconds (user + system, every thread) the process has used.
 double ProcessCpuSeconds(pid_t pid);
+
+// The median of the values (0 without any).
+double Median(std::vector<double> values);
 
 // Opens a terminal in raw mode, as a serial program would; -1 on failure.
 int OpenRawTerminal(const std::string& path);

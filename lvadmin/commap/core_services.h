@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace lv::commap {
 
@@ -25,6 +26,8 @@ class MappingLog {
   virtual ~MappingLog() = default;
   // reach_ip in network byte order, port index from 0, the COM number.
   virtual void AddMessage(int number, uint32_t reach_ip, uint32_t port_index, uint32_t com_number) = 0;
+  // An entry of the mapping's own wording (a request the driver refused).
+  virtual void AddText(const std::string& text) = 0;
 };
 
 }  // namespace lv::commap

@@ -12,6 +12,10 @@ const char* ControlResultText(ControlResult result) {
       return "driver control device not available";
     case ControlResult::kDriverRefused:
       return "driver refused the request";
+    case ControlResult::kPortInUse:
+      return "in use by a program";
+    case ControlResult::kNoPseudoTerminal:
+      return "the driver made the port, but has no pseudo-terminal for it yet";
   }
   return "unknown";
 }

@@ -15,6 +15,8 @@ enum class ControlResult {
   kRefusedAddress,    // server address 0 or 255.255.255.255: nothing was sent
   kNoControlDevice,   // the control device did not open (no driver running)
   kDriverRefused,     // the driver answered the request with a failure
+  kPortInUse,         // remove: a program holds the port open, so it stays
+  kNoPseudoTerminal,  // add: the port is made, but has no pseudo-terminal yet
 };
 
 const char* ControlResultText(ControlResult result);

@@ -27,7 +27,11 @@ ControlResult Win32DriverControl::Send(uint32_t code, const AdmDevRequest& reque
                             nullptr);
   last_error_ = ok == 1 ? 0 : GetLastError();
   CloseHandle(device);
-  return ok == 1 ? ControlResult::kOk : ControlResult::kDriverRefused;
+  if (ok == 1) return ControlResult::kOk;
+  // The driver says why for the two refusals a user can act on.
+  if (code == kIoctlAdmRemovePort && last_error_ == ERROR_BUSY) return ControlResult::kPortInUse;
+  if (code == kIoctlAdmAddPort && last_error_ == ERROR_NO_SYSTEM_RESOURCES) return ControlResult::kNoPseudoTerminal;
+  return ControlResult::kDriverRefused;
 }
 
 }  // namespace lv::commap

@@ -1,5 +1,7 @@
 #include "lvadmin/commap/mapping_diff.h"
 
+#include <string>
+
 #include "platform/os/os_class.h"
 
 namespace lv::commap {
@@ -42,18 +44,25 @@ class Differ {
  public:
   Differ(const DiffTargets* targets) : targets_(targets), send_(targets && lv::os::OsClass() != 1) {}
 
+  // A port a program holds open is not deleted: the log says so and why
+  // instead of "COM Port Deleted:".
   void Removed(const PortRef& port) {
     result_.changed = true;
     if (!targets_) return;
-    Log(kMsgComPortDeleted, port);
-    Send(port, false);
+    if (Send(port, false) == ControlResult::kPortInUse) {
+      LogRefusal("COM Port Not Deleted:", port, ControlResult::kPortInUse);
+    } else {
+      Log(kMsgComPortDeleted, port);
+    }
   }
 
   void Added(const PortRef& port) {
     result_.changed = true;
     if (!targets_) return;
     Log(kMsgComPortAdded, port);
-    Send(port, true);
+    if (Send(port, true) == ControlResult::kNoPseudoTerminal) {
+      LogRefusal("COM Port Without Pseudo-Terminal:", port, ControlResult::kNoPseudoTerminal);
+    }
   }
 
   void Compare(const PortRef& old_port, const PortRef& new_port) {
@@ -78,12 +87,24 @@ class Differ {
                               port.entry->ports[port.port].com_index + 1u);
   }
 
-  void Send(const PortRef& port, bool add) {
-    if (!send_ || !targets_->driver) return;
+  // "<what> 10.0.0.5,Port1,COM3 (<why>)", as 1009 and 1010 name a port.
+  void LogRefusal(const char* what, const PortRef& port, ControlResult why) {
+    if (!targets_->log) return;
+    const uint32_t a = AddressNumber(port.entry->info);
+    targets_->log->AddText(std::string(what) + " " + std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) +
+                           "." + std::to_string((a >> 8) & 255) + "." + std::to_string(a & 255) + ",Port" +
+                           std::to_string(port.port + 1) + ",COM" +
+                           std::to_string(port.entry->ports[port.port].com_index + 1u) + " (" +
+                           ControlResultText(why) + ")");
+  }
+
+  ControlResult Send(const PortRef& port, bool add) {
+    if (!send_ || !targets_->driver) return ControlResult::kOk;
     ControlResult result = DriverPortControl(*targets_->driver, *port.entry, port.port, add);
-    if (result == ControlResult::kOk) return;
+    if (result == ControlResult::kOk) return result;
     result_.failures.push_back({add, AddressNumber(port.entry->info), static_cast<uint32_t>(port.port + 1),
                                 port.entry->ports[port.port].com_index + 1u, result});
+    return result;
   }
 
   const DiffTargets* targets_;

@@ -7,4 +7,6 @@ void MessageLogAdapter::AddMessage(int number, uint32_t reach_ip, uint32_t port_
   log_.AddMessage(number, reach_ip, port_index, com_number);
 }
 
+void MessageLogAdapter::AddText(const std::string& text) { log_.AddText(text); }
+
 }  // namespace lv::commap

@@ -11,6 +11,7 @@ class MessageLogAdapter : public MappingLog {
  public:
   explicit MessageLogAdapter(lv::core::TDsMessage& log) : log_(log) {}
   void AddMessage(int number, uint32_t reach_ip, uint32_t port_index, uint32_t com_number) override;
+  void AddText(const std::string& text) override;
 
  private:
   lv::core::TDsMessage& log_;

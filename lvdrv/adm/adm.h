@@ -38,6 +38,8 @@ bool AdmDevCanAdd(DriverGlobals& globals, DWORD com_number);
 void AdmDevMarkCreate(DriverGlobals& globals, PortExtension* port, const kernel::DevicePtr& device);
 // A created, closed slot becomes being-deleted and yields its port.
 PortExtension* AdmDevCanDelete(DriverGlobals& globals, DWORD com_number, kernel::DevicePtr& device);
+// A created slot that is open (a program holds the port, or opens it).
+bool AdmDevIsOpen(DriverGlobals& globals, DWORD com_number);
 // Marks the port open; false when it is being deleted, gone or open.
 bool AdmDevCanOpen(DriverGlobals& globals, PortExtension* port);
 void AdmDevMarkClose(DriverGlobals& globals, PortExtension* port);

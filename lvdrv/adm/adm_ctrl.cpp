@@ -15,15 +15,24 @@ DWORD GetDword(const std::uint8_t* bytes) {
 
 ControlExtension& Control(DriverGlobals& globals) { return *globals.control_device->Extension<ControlExtension>(); }
 
+// The front end's word on a port just made (success without one).
+NTSTATUS FrontEndPortAdded(DriverGlobals& globals, DWORD com_number) {
+  std::lock_guard lock(globals.front_end_lock);
+  return globals.front_end_port_added ? globals.front_end_port_added(ComNameNumber(com_number)) : STATUS_SUCCESS;
+}
+
 NTSTATUS AddPort(DriverGlobals& globals, PortConfig& record) {
   if (!AdmDevCanAdd(globals, record.com_number)) return STATUS_INVALID_PARAMETER;
-  return AdmAddOneDevice(globals, record) ? STATUS_SUCCESS : STATUS_UNSUCCESSFUL;
+  if (!AdmAddOneDevice(globals, record)) return STATUS_UNSUCCESSFUL;
+  return FrontEndPortAdded(globals, record.com_number);
 }
 
 NTSTATUS RemovePort(DriverGlobals& globals, const PortConfig& record) {
   kernel::DevicePtr device;
   PortExtension* port = AdmDevCanDelete(globals, record.com_number, device);
-  if (port == nullptr) return STATUS_INVALID_PARAMETER;
+  // A port a program holds open (or is opening) is busy: the caller can
+  // tell that from a port that is not there.
+  if (port == nullptr) return AdmDevIsOpen(globals, record.com_number) ? STATUS_DEVICE_BUSY : STATUS_INVALID_PARAMETER;
   LibErrorLog(globals, kEventPortRemoved, record.com_name);
   ConfigCloseDevice(globals, *port, device);
   AdmDevMarkDestroy(globals, record.com_number);

@@ -30,6 +30,12 @@ PortExtension* AdmDevCanDelete(DriverGlobals& globals, DWORD com_number, kernel:
   return slot.extension;
 }
 
+bool AdmDevIsOpen(DriverGlobals& globals, DWORD com_number) {
+  std::lock_guard lock(globals.slots_lock);
+  const auto& slot = globals.kavix_dev[SlotOf(com_number)];
+  return (slot.flags & kSlotCreated) != 0 && (slot.flags & kSlotOpen) != 0;
+}
+
 bool AdmDevCanOpen(DriverGlobals& globals, PortExtension* port) {
   std::lock_guard lock(globals.slots_lock);
   auto& slot = globals.kavix_dev[SlotOf(port->config.com_number)];

@@ -1,10 +1,11 @@
 // lvdrvd: runs the virtual serial port driver and serves its devices.
 //
 // Starts the driver from the registry store, serves \\.\Lvdrvadm and the
-// COM ports on $LV_RUNDIR/lvdrvd.sock, and on SIGTERM or SIGINT ends every
-// client's handle and unloads the driver. It takes no arguments but
+// COM ports on $LV_RUNDIR/lvdrvd.sock, and on SIGTERM, SIGINT or SIGHUP
+// ends every client's handle and unloads the driver. It takes no arguments but
 // --help; anything else is refused before anything starts.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage = R"(usage: lvdrvd [--help]
 
-Runs the Lorvane virtual serial port driver until SIGTERM or SIGINT.
+Runs the Lorvane virtual serial port driver until SIGTERM, SIGINT or SIGHUP.
 
 The driver reads its ports from the registry store under $LV_ROOT
 (HKLM\System\CurrentControlSet\Services\lvdrv\Parameters, written by
@@ -72,18 +73,31 @@ bool FoldersArePrivate() {
   return true;
 }
 
+// Every mapped port holds descriptors (its pty's master, its events, its
+// connections while open): the soft limit, often 1,024, would run out
+// long before 256 ports do. The hard limit is what the system allows.
+void RaiseFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::perror("lvdrvd: the open-file limit stays");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (int code = ReadArguments(argc, argv); code >= 0) return code;
-  // Every thread made from here on leaves the two signals to sigwait.
+  // Every thread made from here on leaves the stop signals to sigwait.
+  // SIGHUP (the terminal went away) ends lvdrvd as SIGTERM does.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGTERM);
   sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  RaiseFileLimit();
   if (!FoldersArePrivate()) return 1;
   // Values of ours in the volatile device map outlived a crash.
   lvdrv::ConfigRemoveStaleDeviceMap();

@@ -1,8 +1,14 @@
 #include "lvdrv/ptybridge/bridge.h"
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 
+#include "lvdrv/main/driver.h"
+#include "lvdrv/ptybridge/link_folder.h"
 #include "platform/os/store_paths.h"
 #include "platform/registry/registry.h"
 #include "platform/time/time_constants.h"
@@ -25,64 +31,161 @@ bool SessionRecovery() {
   return result != ERROR_SUCCESS || type != REG_DWORD || value != 0;
 }
 
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
 }  // namespace
+
+Bridge::Bridge(kernel::DriverObject& driver)
+    : driver_(driver), log_(lv::timing::Scaled(lv::timing::kDrvPtyRepeatWindow)) {}
 
 std::string Bridge::LinkFolder() { return lv::os::RunDir() + "/dev"; }
 
 bool Bridge::Start(std::string& error) {
-  folder_ = LinkFolder();
+  const std::string folder = LinkFolder();
   std::string why;
-  if (!lv::os::EnsurePrivateDir(folder_, &why)) {
-    error = "cannot use " + folder_ + ": " + why;
+  if (!lv::os::EnsurePrivateDir(folder, &why)) {
+    error = "cannot use " + folder + ": " + why;
     return false;
   }
-  recovery_ = SessionRecovery();
+  // The folder is ours: links in it name ptys of an earlier run (one that
+  // crashed, say), whose numbers other programs' terminals have now.
+  if (int stale = RemoveStaleLinks(folder); stale > 0) {
+    std::fprintf(stderr, "lvdrvd: removed %d link%s an earlier run left in %s\n", stale, stale == 1 ? "" : "s",
+                 folder.c_str());
+  }
+  if (!watcher_.Open(error)) return false;
+  epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  epoll_event inotify_event{EPOLLIN, {}}, wake_event{EPOLLIN, {}};
+  if (epoll_fd_ < 0 || wake_fd_ < 0 || ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, watcher_.Fd(), &inotify_event) != 0 ||
+      ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &wake_event) != 0) {
+    error = "no event loop for the ptys";
+    watcher_.Close();
+    CloseFd(epoll_fd_);
+    CloseFd(wake_fd_);
+    return false;
+  }
+  context_ = std::make_unique<PtyPortContext>(
+      PtyPortContext{driver_, folder, SessionRecovery(), watcher_, log_, [this] { Wake(); }});
+  started_ = true;
+  InstallAddHook(true);
   Rescan();
-  rescan_thread_ = std::thread([this] { RescanLoop(); });
+  loop_ = std::thread([this] { Loop(); });
   return true;
 }
 
 void Bridge::Stop() {
+  if (!started_) return;
+  InstallAddHook(false);
+  stopping_.store(true);
+  Wake();
+  if (loop_.joinable()) loop_.join();
+  std::map<int, std::unique_ptr<PtyPort>> ports;
   {
-    std::lock_guard lock(stop_mutex_);
-    stopping_ = true;
+    std::lock_guard lock(mutex_);
+    ports.swap(ports_);
   }
-  stop_changed_.notify_all();
-  if (rescan_thread_.joinable()) rescan_thread_.join();
-  std::lock_guard lock(ports_mutex_);
-  for (auto& [com, port] : ports_) port->RequestStop();  // all at once, then each is waited for
-  ports_.clear();
+  for (auto& [com, port] : ports) port->RequestStop();  // all at once, then each is waited for
+  ports.clear();
+  watcher_.Close();
+  CloseFd(epoll_fd_);
+  CloseFd(wake_fd_);
+  log_.Flush(true);
+  started_ = false;
+}
+
+void Bridge::Wake() {
+  std::uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
+}
+
+void Bridge::InstallAddHook(bool install) {
+  if (driver_.context == nullptr) return;
+  DriverGlobals& globals = *static_cast<DriverGlobals*>(driver_.context);
+  std::lock_guard lock(globals.front_end_lock);
+  globals.front_end_port_added = nullptr;
+  if (install) globals.front_end_port_added = [this](DWORD com) { return PortAdded(static_cast<int>(com)); };
+}
+
+PtyPort& Bridge::PortLocked(int com) {
+  auto& port = ports_[com];
+  if (!port) port = std::make_unique<PtyPort>(*context_, com);
+  return *port;
+}
+
+void Bridge::MakePtyLocked(PtyPort& port) {
+  if (port.Serving() || port.HasPty()) return;
+  const std::string before = port.Failure();
+  std::string error;
+  // Tried again every rescan; said once until the reason changes.
+  if (!port.MakePty(error) && error != before) {
+    std::fprintf(stderr, "lvdrvd: COM%d has no pty: %s\n", port.Com(), error.c_str());
+  }
 }
 
 void Bridge::Rescan() {
-  std::lock_guard lock(ports_mutex_);
-  for (int com = 1; com <= kMaxCom; ++com) {
-    bool mapped = driver_.objects.HasLink("\\DosDevices\\COM" + std::to_string(com));
-    auto it = ports_.find(com);
-    if (mapped && it == ports_.end()) {
-      auto port = std::make_unique<PtyPort>(driver_, com, folder_, recovery_);
-      std::string error;
-      if (port->Start(error)) {
-        ports_[com] = std::move(port);
-        failures_.erase(com);
-      } else if (failures_[com] != error) {
-        // Tried again every rescan; said once until the reason changes.
-        failures_[com] = error;
-        std::fprintf(stderr, "lvdrvd: COM%d has no pty: %s\n", com, error.c_str());
+  std::vector<std::unique_ptr<PtyPort>> gone;
+  {
+    std::lock_guard lock(mutex_);
+    if (!context_) return;
+    for (int com = 1; com <= kMaxCom; ++com) {
+      bool mapped = driver_.objects.HasLink("\\DosDevices\\COM" + std::to_string(com));
+      auto it = ports_.find(com);
+      if (mapped) {
+        MakePtyLocked(PortLocked(com));
+      } else if (it != ports_.end()) {
+        gone.push_back(std::move(it->second));
+        ports_.erase(it);
       }
-    } else if (!mapped) {
-      if (it != ports_.end()) ports_.erase(it);
-      failures_.erase(com);
     }
+  }
+  for (auto& port : gone) port->RequestStop();
+}
+
+NTSTATUS Bridge::PortAdded(int com) {
+  std::lock_guard lock(mutex_);
+  PtyPort& port = PortLocked(com);
+  MakePtyLocked(port);
+  return port.Serving() || port.HasPty() ? STATUS_SUCCESS : STATUS_INSUFFICIENT_RESOURCES;
+}
+
+void Bridge::ServeOpens() {
+  auto opened = watcher_.TakeOpens();
+  if (opened.empty()) return;
+  std::lock_guard lock(mutex_);
+  for (auto [com, watch] : opened) {
+    auto it = ports_.find(com);
+    if (it != ports_.end()) it->second->OnOpened(watch);
   }
 }
 
-void Bridge::RescanLoop() {
-  std::unique_lock lock(stop_mutex_);
-  while (!stop_changed_.wait_for(lock, lv::timing::Scaled(lv::timing::kDrvPtyRescan), [this] { return stopping_; })) {
-    lock.unlock();
-    Rescan();
-    lock.lock();
+void Bridge::ReapSessions() {
+  std::lock_guard lock(mutex_);
+  for (auto& [com, port] : ports_) port->ReapSession();
+}
+
+void Bridge::Loop() {
+  const auto period = lv::timing::Scaled(lv::timing::kDrvPtyRescan);
+  auto next_rescan = std::chrono::steady_clock::now() + period;
+  while (!stopping_.load()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next_rescan - std::chrono::steady_clock::now());
+    epoll_event events[4];
+    ::epoll_wait(epoll_fd_, events, 4, static_cast<int>(std::max<long long>(left.count(), 0)));
+    std::uint64_t count = 0;
+    [[maybe_unused]] auto n = ::read(wake_fd_, &count, sizeof count);
+    if (stopping_.load()) break;
+    // Opens first, then the ends of sessions: a program that opened a
+    // slave while its port's session ended is found either way.
+    ServeOpens();
+    ReapSessions();
+    if (std::chrono::steady_clock::now() >= next_rescan) {
+      Rescan();
+      log_.Flush();
+      next_rescan = std::chrono::steady_clock::now() + period;
+    }
   }
 }
 

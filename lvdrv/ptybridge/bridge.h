@@ -1,9 +1,14 @@
 // The pseudo-terminal bridge of lvdrvd: a pty per mapped port, its slave
 // linked as $LV_RUNDIR/dev/COMn, for programs that open serial devices
 // the Linux way. Ports added or removed at run time are followed.
+//
+// One thread and one inotify instance serve every port, whatever their
+// number: the thread waits (epoll) for opens of any slave and ends of
+// sessions, and rescans the ports every second. Only a port a program
+// holds open has a thread of its own, its session.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,38 +17,55 @@
 
 #include "lvdrv/kernel/device.h"
 #include "lvdrv/ptybridge/pty_port.h"
+#include "lvdrv/ptybridge/pty_watcher.h"
+#include "lvdrv/ptybridge/repeat_limiter.h"
 
 namespace lvdrv::ptybridge {
 
 class Bridge {
  public:
-  explicit Bridge(kernel::DriverObject& driver) : driver_(driver) {}
+  explicit Bridge(kernel::DriverObject& driver);
   ~Bridge() { Stop(); }
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
   // The folder of the links: $LV_RUNDIR/dev.
   static std::string LinkFolder();
-  // Makes the folder and the ptys of the ports there are; false with a
-  // message when the folder cannot be made.
+  // Makes the folder (removing the links an earlier run left there), the
+  // ptys of the ports there are and the bridge's thread; false with a
+  // message when the folder or the inotify instance cannot be made.
   bool Start(std::string& error);
   void Stop();
-  // Brings the ptys in line with the ports now (also done every second).
+  // Brings the ptys in line with the ports now (also done every second):
+  // a new port gets its pty, a removed one loses it, and a port whose pty
+  // could not be made is tried again.
   void Rescan();
 
  private:
-  void RescanLoop();
+  void Loop();
+  void ServeOpens();
+  void ReapSessions();
+  // The driver's control thread, for a port an add request made: its pty
+  // is made at once; a failure fails the request.
+  NTSTATUS PortAdded(int com);
+  // Under mutex_: the port's entry, made when missing.
+  PtyPort& PortLocked(int com);
+  // Under mutex_: makes the port's pty when it has none; said once per reason.
+  void MakePtyLocked(PtyPort& port);
+  void Wake();
+  void InstallAddHook(bool install);
 
   kernel::DriverObject& driver_;
-  std::string folder_;
-  bool recovery_ = true;
-  std::mutex ports_mutex_;
+  RepeatLimiter log_;
+  PtyWatcher watcher_;
+  std::unique_ptr<PtyPortContext> context_;
+  int epoll_fd_ = -1;
+  int wake_fd_ = -1;  // stop, and sessions that ended
+  std::mutex mutex_;  // the ports; every PtyPort call but the session's own
   std::map<int, std::unique_ptr<PtyPort>> ports_;
-  std::map<int, std::string> failures_;  // ports without a pty: why
-  std::mutex stop_mutex_;
-  std::condition_variable stop_changed_;
-  bool stopping_ = false;
-  std::thread rescan_thread_;
+  std::atomic<bool> stopping_{false};
+  bool started_ = false;
+  std::thread loop_;
 };
 
 }  // namespace lvdrv::ptybridge

@@ -5,55 +5,25 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
-#include <sys/inotify.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "lvdrv/ptybridge/link_folder.h"
+#include "lvdrv/ptybridge/port_settings.h"
+#include "lvdrv/ptybridge/pty_modes.h"
 #include "lvdrv/ptybridge/pty_session.h"
 
 namespace lvdrv::ptybridge {
 
-PtyPort::PtyPort(kernel::DriverObject& driver, int com, std::string link_dir, bool recovery)
-    : driver_(driver), com_(com), link_dir_(std::move(link_dir)), recovery_(recovery) {}
+PtyPort::PtyPort(const PtyPortContext& context, int com) : context_(context), com_(com) {}
 
-std::string PtyPort::LinkPath() const { return link_dir_ + "/COM" + std::to_string(com_); }
+std::string PtyPort::LinkPath() const { return context_.link_dir + "/COM" + std::to_string(com_); }
 
-bool PtyPort::Start(std::string& error) {
-  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  inotify_fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (wake_fd_ < 0 || inotify_fd_ < 0) {
-    error = std::string("no eventfd or inotify: ") + std::strerror(errno);
-    return false;
-  }
-  if (!MakePty(error)) return false;
-  thread_ = std::thread([this] { Run(); });
-  return true;
-}
-
-void PtyPort::RequestStop() {
-  {
-    std::lock_guard lock(active_mutex_);
-    stop_.store(true);
-    if (active_ != nullptr) active_->CancelAll();
-  }
-  if (wake_fd_ >= 0) {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
-  }
-}
-
-void PtyPort::Stop() {
-  RequestStop();
-  if (thread_.joinable()) thread_.join();
-  ClosePty();
-  for (int* fd : {&inotify_fd_, &wake_fd_}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
+void PtyPort::Say(const std::string& kind, const std::string& text) {
+  context_.log.Say("COM" + std::to_string(com_) + " " + kind, "lvdrvd: COM" + std::to_string(com_) + ": " + text);
 }
 
 bool PtyPort::MakePty(std::string& error) {
@@ -62,12 +32,14 @@ bool PtyPort::MakePty(std::string& error) {
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ioctl(master, TIOCPKT, &packet) != 0) {
     error = std::string("no pseudo-terminal: ") + std::strerror(errno);
     if (master >= 0) ::close(master);
+    failure_ = error;
     return false;
   }
   char name[128];
   if (::ptsname_r(master, name, sizeof name) != 0) {
     error = std::string("no pseudo-terminal name: ") + std::strerror(errno);
     ::close(master);
+    failure_ = error;
     return false;
   }
   PtyModes modes;
@@ -75,65 +47,52 @@ bool PtyPort::MakePty(std::string& error) {
   modes.extproc = true;
   MakeRawPty(master, modes.speed);
   WritePtyModes(master, modes);
-  int watch = ::inotify_add_watch(inotify_fd_, name, IN_OPEN);
+  int watch = context_.watcher.Watch(name, com_);
   if (watch < 0) {
     error = std::string("cannot watch ") + name + ": " + std::strerror(errno);
     ::close(master);
+    failure_ = error;
     return false;
   }
-  // The link changes in one step: a program never finds it missing.
-  std::string link = LinkPath();
-  std::string temporary = link + ".new";
-  ::unlink(temporary.c_str());
-  bool linked = ::symlink(name, temporary.c_str()) == 0;
-  if (!linked || ::rename(temporary.c_str(), link.c_str()) != 0) {
-    int why = errno;
-    struct stat st {};
-    if (::lstat(link.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      error = "cannot link " + link + ": a directory stands there";
-    } else {
-      error = "cannot link " + link + ": " + std::strerror(why);
-    }
-    if (linked) ::unlink(temporary.c_str());
-    ::inotify_rm_watch(inotify_fd_, watch);
+  if (!ReplaceLink(LinkPath(), name, error)) {
+    context_.watcher.Forget(watch);
     ::close(master);
+    failure_ = error;
     return false;
   }
   master_fd_ = master;
+  watch_ = watch;
   slave_path_ = name;
+  failure_.clear();
   return true;
 }
 
 void PtyPort::ClosePty() {
   if (master_fd_ < 0) return;
-  ::unlink(LinkPath().c_str());
+  RemoveLink(LinkPath());
+  context_.watcher.Forget(watch_);
   ::close(master_fd_);
   master_fd_ = -1;
-  TakeOpenEvents();  // the closed watch's last events
+  watch_ = -1;
 }
 
 void PtyPort::HangUp(const std::string& why) {
-  std::fprintf(stderr, "lvdrvd: COM%d: %s; the program's %s is hung up\n", com_, why.c_str(), slave_path_.c_str());
-  // Closing the master hangs the slave up: reads end, writes fail, SIGHUP.
-  ::close(master_fd_);
+  Say("hang-up " + why, why + "; the program's " + slave_path_ + " is hung up");
+  const int old_master = master_fd_, old_watch = watch_;
   master_fd_ = -1;
-  TakeOpenEvents();
+  watch_ = -1;
+  // The fresh pty takes the link first: while the old master lives, its
+  // pty number cannot go to another pty, so the link never names one.
   std::string error;
-  if (!MakePty(error)) std::fprintf(stderr, "lvdrvd: COM%d: %s\n", com_, error.c_str());
-}
-
-bool PtyPort::TakeOpenEvents() {
-  bool opened = false;
-  alignas(inotify_event) char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(inotify_fd_, buffer, sizeof buffer);
-    if (n <= 0) return opened;
-    for (char* at = buffer; at < buffer + n;) {
-      auto* event = reinterpret_cast<inotify_event*>(at);
-      if (event->mask & IN_OPEN) opened = true;
-      at += sizeof(inotify_event) + event->len;
-    }
+  if (!MakePty(error)) {
+    // No link rather than one that names a pty number about to be freed;
+    // the bridge tries again every second.
+    RemoveLink(LinkPath());
+    Say("no fresh pty " + error, "no fresh pty: " + error + "; tried again every second");
   }
+  context_.watcher.Forget(old_watch);
+  // Closing the master hangs the slave up: reads end, writes fail, SIGHUP.
+  ::close(old_master);
 }
 
 bool PtyPort::MasterHungUp() const {
@@ -141,29 +100,75 @@ bool PtyPort::MasterHungUp() const {
   return ::poll(&fd, 1, 0) == 1 && (fd.revents & POLLHUP) != 0;
 }
 
-void PtyPort::Run() {
-  while (!stop_.load()) {
-    pollfd fds[2] = {{inotify_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-    if (fds[1].revents & POLLIN) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] auto n = ::read(wake_fd_, &count, sizeof count);
-    }
-    if (stop_.load() || master_fd_ < 0) continue;
-    // An open whose program has closed the slave again is over already.
-    if (TakeOpenEvents() && !MasterHungUp()) ServeOpenedSlave();
+void PtyPort::OnOpened(int watch) {
+  if (Serving()) {
+    opened_while_serving_.insert(watch);
+    return;
+  }
+  // An open whose program has closed the slave again is over already.
+  if (watch != watch_ || !HasPty() || stop_.load() || MasterHungUp()) return;
+  StartSession();
+}
+
+void PtyPort::ReapSession() {
+  if (!Serving() || !session_done_.load()) return;
+  session_.join();
+  session_done_.store(false);
+  // Opens during the session belonged to it, or to a program that holds
+  // the slave now: the master then shows no hang-up. A fresh pty's master
+  // shows none before its slave was ever opened, so after a hang-up only
+  // an open of the fresh pty counts.
+  const bool fresh_opened = opened_while_serving_.count(watch_) > 0;
+  opened_while_serving_.clear();
+  if ((last_end_ == Served::kSlaveClosed || fresh_opened) && HasPty() && !stop_.load() && !MasterHungUp()) {
+    StartSession();
   }
 }
 
-void PtyPort::ServeOpenedSlave() {
+void PtyPort::StartSession() {
+  session_ = std::thread([this] {
+    Serve();
+    session_done_.store(true);
+    context_.session_ended();
+  });
+}
+
+void PtyPort::RequestStop() {
+  std::lock_guard lock(active_mutex_);
+  stop_.store(true);
+  if (active_ != nullptr) active_->CancelAll();
+  if (wake_fd_ >= 0) {
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
+  }
+}
+
+void PtyPort::Stop() {
+  RequestStop();
+  if (session_.joinable()) session_.join();
+  ClosePty();
+}
+
+void PtyPort::Serve() {
+  int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  {
+    std::lock_guard lock(active_mutex_);
+    wake_fd_ = wake;
+  }
   // A program that opened the slave while the previous one's session was
   // closing holds it now: the master shows no hang-up. Serve it too.
-  while (!stop_.load() && ServeOnce() == Served::kSlaveClosed && master_fd_ >= 0 && !MasterHungUp()) {
+  do {
+    last_end_ = stop_.load() ? Served::kStopped : ServeOnce(wake);
+  } while (last_end_ == Served::kSlaveClosed && !stop_.load() && master_fd_ >= 0 && !MasterHungUp());
+  {
+    std::lock_guard lock(active_mutex_);
+    wake_fd_ = -1;
   }
+  if (wake >= 0) ::close(wake);
 }
 
-PtyPort::Served PtyPort::ServeOnce() {
-  PortHandle port(driver_);
+PtyPort::Served PtyPort::ServeOnce(int wake_fd) {
+  PortHandle port(context_.driver);
   {
     std::lock_guard lock(active_mutex_);
     if (stop_.load()) return Served::kStopped;
@@ -173,7 +178,7 @@ PtyPort::Served PtyPort::ServeOnce() {
   NTSTATUS status = port.Open(name);
   PtySession::End end = PtySession::End::kPortLost;
   if (NT_SUCCESS(status)) {
-    PtySession session(port, com_, master_fd_, wake_fd_, recovery_, stop_);
+    PtySession session(port, com_, master_fd_, wake_fd, context_.recovery, stop_, context_.log);
     if (session.Begin()) end = session.Run();
   }
   port.Close();
@@ -181,7 +186,6 @@ PtyPort::Served PtyPort::ServeOnce() {
     std::lock_guard lock(active_mutex_);
     active_ = nullptr;
   }
-  TakeOpenEvents();  // opens so far belong to this session (or to the next, seen by the master)
   if (stop_.load()) return Served::kStopped;
   if (!NT_SUCCESS(status)) {
     char why[96];

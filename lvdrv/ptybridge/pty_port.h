@@ -1,80 +1,117 @@
 // One mapped port as a pseudo-terminal: the slave is linked as
 // <dir>/COMn, the bridge holds the master (in packet mode) and never a
-// slave descriptor.
+// slave descriptor. An idle port costs its master and a watch of the
+// bridge's one inotify instance, nothing more.
 //
-// Linux tells a master nothing when its slave is opened, so the slave is
-// watched with inotify: an open opens the port; the master's hang-up (the
-// last close of the slave) closes it. A program's open has succeeded
-// before the port is tried, so a port that cannot be opened, or whose
-// session dies for good, hangs up the slave instead: the master is closed
-// and a fresh pty takes over the link.
+// A program's open of the slave (seen by the bridge's watcher) starts a
+// session thread, which opens the port and serves the program until the
+// slave's last close (the master's hang-up); a program that opened the
+// slave meanwhile is served next. A program's open has succeeded before
+// the port is tried, so a port that cannot be opened, or whose session
+// dies for good, hangs up the slave instead: a fresh pty takes over the
+// link (the link is replaced before the old master closes, so it never
+// names a freed pty number) and the old master is closed.
 //
 // While open, bytes go both ways through the port's requests (reads on
 // demand and writes); the slave's termios changes (reported through
 // EXTPROC and TIOCPKT) become serial I/O controls, and tcflush becomes a
 // purge. A stop cancels whatever the session waits for.
+//
+// Threads: MakePty, OnOpened, ReapSession and the getters run on the
+// bridge's side under the bridge's lock and touch the pty only while no
+// session runs; the session thread owns it while it runs.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "lvdrv/kernel/device.h"
 #include "lvdrv/ptybridge/port_handle.h"
-#include "lvdrv/ptybridge/port_settings.h"
+#include "lvdrv/ptybridge/pty_watcher.h"
+#include "lvdrv/ptybridge/repeat_limiter.h"
 
 namespace lvdrv::ptybridge {
 
+// What the bridge lends each of its ports.
+struct PtyPortContext {
+  kernel::DriverObject& driver;
+  std::string link_dir;
+  // The driver reconnects lost sessions (SessionRecovery); without it a
+  // lost connection is the end of the session.
+  bool recovery = true;
+  PtyWatcher& watcher;
+  RepeatLimiter& log;
+  // Called by a session thread as it ends: the bridge reaps it.
+  std::function<void()> session_ended;
+};
+
 class PtyPort {
  public:
-  // `recovery`: the driver reconnects lost sessions (SessionRecovery);
-  // without it a lost connection is the end of the session.
-  PtyPort(kernel::DriverObject& driver, int com, std::string link_dir, bool recovery);
+  PtyPort(const PtyPortContext& context, int com);
   ~PtyPort() { Stop(); }
   PtyPort(const PtyPort&) = delete;
   PtyPort& operator=(const PtyPort&) = delete;
 
-  bool Start(std::string& error);
-  // Cancels what the port's thread waits for and tells it to end.
+  // Makes a pty and points the link at it: the first, or again after a
+  // failure. False with the reason (kept in Failure()).
+  bool MakePty(std::string& error);
+  bool HasPty() const { return master_fd_ >= 0; }
+  // Why the last MakePty failed; empty once one succeeded.
+  const std::string& Failure() const { return failure_; }
+  // A session thread runs (or has ended and is not reaped yet).
+  bool Serving() const { return session_.joinable(); }
+
+  // A program opened the slave of the pty with this watch: served unless
+  // it has closed it already. During a session the open is noted: it may
+  // be of the fresh pty a hang-up put in place.
+  void OnOpened(int watch);
+  // Joins a session that has ended; a program that opened the slave while
+  // that session closed or hung up (the master shows no hang-up) is served
+  // next.
+  void ReapSession();
+
+  // Cancels what the session waits for and tells it to end.
   void RequestStop();
-  // RequestStop, then waits for the thread.
+  // RequestStop, then waits for the session and removes the pty and link.
   void Stop();
   int Com() const { return com_; }
   std::string LinkPath() const;
 
  private:
-  class Session;
+  enum class Served { kSlaveClosed, kStopped, kHungUp };
 
-  void Run();
-  bool MakePty(std::string& error);
-  void ClosePty();
+  void StartSession();
+  // The session thread.
+  void Serve();
+  // One program's session; how it ended.
+  Served ServeOnce(int wake_fd);
   // Ends what a program holds of the slave and puts a fresh pty in place.
   void HangUp(const std::string& why);
-  // inotify events; true when one is an open of the slave.
-  bool TakeOpenEvents();
   bool MasterHungUp() const;
-  // Serves programs holding the slave until none does; also one that
-  // opened it while the previous one's close was still going on.
-  void ServeOpenedSlave();
-  // One program's session; how it ended.
-  enum class Served { kSlaveClosed, kStopped, kHungUp };
-  Served ServeOnce();
+  void ClosePty();
+  void Say(const std::string& kind, const std::string& text);
 
-  kernel::DriverObject& driver_;
+  const PtyPortContext& context_;
   const int com_;
-  const std::string link_dir_;
-  const bool recovery_;
   int master_fd_ = -1;
-  int inotify_fd_ = -1;
-  int wake_fd_ = -1;  // eventfd: stop, and completions of the session's requests
+  int watch_ = -1;
   std::string slave_path_;
+  std::string failure_;
   std::atomic<bool> stop_{false};
-  // The handle of the session being served, so that a stop can cancel
-  // what it waits for.
+  // The handle of the session being served and the session's eventfd, so
+  // that a stop can cancel what it waits for and wake it.
   std::mutex active_mutex_;
   PortHandle* active_ = nullptr;
-  std::thread thread_;
+  int wake_fd_ = -1;
+  std::thread session_;
+  std::atomic<bool> session_done_{false};
+  Served last_end_ = Served::kSlaveClosed;
+  // The watches whose slave was opened during the session (bridge side).
+  std::set<int> opened_while_serving_;
 };
 
 }  // namespace lvdrv::ptybridge

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "lvdrv/serial/serial_ioctl.h"
 #include "lvdrv/serial/serial_state.h"
@@ -54,13 +55,17 @@ PtySession::WriteEnd::~WriteEnd() {
 }
 
 PtySession::PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bool recovery,
-                       const std::atomic<bool>& stop)
-    : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), ini_(ReadIniLine(com)),
-      write_end_(std::make_shared<WriteEnd>()) {
+                       const std::atomic<bool>& stop, RepeatLimiter& log)
+    : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), log_(log),
+      ini_(ReadIniLine(com)), write_end_(std::make_shared<WriteEnd>()) {
   write_end_->wake_fd = ::dup(wake_fd);
 }
 
 PtySession::~PtySession() = default;
+
+void PtySession::Say(const std::string& kind, const std::string& text) {
+  log_.Say("COM" + std::to_string(com_) + " " + kind, "lvdrvd: COM" + std::to_string(com_) + ": " + text);
+}
 
 bool PtySession::Begin() {
   if (!NT_SUCCESS(port_.Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, Timeouts()).status)) return false;
@@ -86,7 +91,9 @@ PtySession::End PtySession::Run() {
 
     const bool master_full = to_master_at_ < to_master_.size();
     const bool port_busy = write_busy_ || !to_port_.empty();
-    pollfd fds[4] = {{master_fd_, 0, 0},
+    // The master's status packets are wanted always; its data only while
+    // the port takes more.
+    pollfd fds[4] = {{master_fd_, POLLPRI, 0},
                      {write_end_->wake_fd, POLLIN, 0},
                      {attention_fd_, POLLIN, 0},
                      {master_full ? -1 : data_fd_, POLLIN, 0}};
@@ -110,6 +117,11 @@ PtySession::End PtySession::Run() {
     if (retry_at_ && Clock::now() >= *retry_at_) retry_at_.reset();
     if (fds[0].revents & POLLIN) {
       if (!ReadMaster()) {
+        DrainMaster();
+        return End::kSlaveClosed;
+      }
+    } else if (fds[0].revents & POLLPRI) {
+      if (!ReadMasterStatus()) {
         DrainMaster();
         return End::kSlaveClosed;
       }
@@ -173,12 +185,13 @@ bool PtySession::TakeWriteResult() {
   }
   write_busy_ = false;
   kernel::IrpPtr irp = std::move(write_irp_);
-  if (!irp || written >= irp->input.size()) return true;
+  const bool flushed = std::exchange(write_flushed_, false);
+  if (!irp || written >= irp->input.size() || flushed) return true;
   to_port_.assign(irp->input.begin() + static_cast<std::ptrdiff_t>(written), irp->input.end());
   if (status == STATUS_TIMEOUT) {
     // The connection is down: the driver reconnects, or never will.
     if (!recovery_) {
-      std::fprintf(stderr, "lvdrvd: COM%d: the connection to the device is lost; hanging up\n", com_);
+      Say("lost", "the connection to the device is lost; hanging up");
       lost_ = true;
       return false;
     }
@@ -186,8 +199,10 @@ bool PtySession::TakeWriteResult() {
     retry_at_ = Clock::now() + lv::timing::Scaled(lv::timing::kDrvReconnectPause);
     return true;
   }
-  std::fprintf(stderr, "lvdrvd: COM%d: a write ended with status 0x%08X; %zu bytes dropped\n", com_,
-               static_cast<unsigned>(status), to_port_.size());
+  char text[128];
+  std::snprintf(text, sizeof text, "a write ended with status 0x%08X; %zu bytes dropped",
+                static_cast<unsigned>(status), to_port_.size());
+  Say("write failed", text);
   to_port_.clear();
   return true;
 }
@@ -202,6 +217,17 @@ bool PtySession::ReadMaster() {
     return true;
   }
   to_port_.insert(to_port_.end(), buffer + 1, buffer + n);
+  return true;
+}
+
+bool PtySession::ReadMasterStatus() {
+  // In packet mode a read of one byte takes a pending status alone, or
+  // gives the data header without taking any data.
+  std::uint8_t status = 0;
+  ssize_t n = ::read(master_fd_, &status, 1);
+  if (n < 0) return errno == EAGAIN || errno == EINTR;
+  if (n == 0) return false;
+  if (status != 0) OnStatus(status);
   return true;
 }
 
@@ -221,7 +247,18 @@ void PtySession::OnStatus(std::uint8_t status) {
     to_master_at_ = 0;
     Purge(SERIAL_PURGE_RXCLEAR);
   }
-  if (status & kPktFlushWrite) Purge(SERIAL_PURGE_TXCLEAR);
+  if (status & kPktFlushWrite) FlushTransmit();
+}
+
+void PtySession::FlushTransmit() {
+  to_port_.clear();
+  DWORD mask = SERIAL_PURGE_TXCLEAR;
+  if (write_busy_) {
+    // The write in flight holds what the port has not taken yet.
+    write_flushed_ = true;
+    mask |= SERIAL_PURGE_TXABORT;
+  }
+  Purge(mask);
 }
 
 void PtySession::OnModesChanged() {
@@ -240,8 +277,10 @@ void PtySession::OnModesChanged() {
 bool PtySession::Set(DWORD code, const Bytes& input, const char* what) {
   NTSTATUS status = port_.Ioctl(code, input).status;
   if (NT_SUCCESS(status)) return true;
-  std::fprintf(stderr, "lvdrvd: COM%d: the port refused %s (status 0x%08X); the settings in force stay\n", com_,
-               what, static_cast<unsigned>(status));
+  char text[160];
+  std::snprintf(text, sizeof text, "the port refused %s (status 0x%08X); the settings in force stay", what,
+                static_cast<unsigned>(status));
+  Say(std::string("refused ") + what, text);
   return false;
 }
 
@@ -285,6 +324,21 @@ void PtySession::Purge(DWORD mask) {
   Bytes input;
   PutU32(input, mask);
   Set(IOCTL_SERIAL_PURGE, input, "a purge");
+}
+
+void PtySession::AwaitReconnect() {
+  while (retry_at_ && !stop_.load()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*retry_at_ - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd fds[2] = {{attention_fd_, POLLIN, 0}, {write_end_->wake_fd, POLLIN, 0}};
+    if (::poll(fds, 2, static_cast<int>(left)) <= 0) continue;
+    if (fds[1].revents & POLLIN) DrainEventFd(write_end_->wake_fd);
+    if (fds[0].revents & POLLIN) {
+      DrainEventFd(attention_fd_);  // the connection came (or went): try now
+      break;
+    }
+  }
+  retry_at_.reset();
 }
 
 bool PtySession::AwaitWrite(Clock::duration limit) {
@@ -336,13 +390,25 @@ void PtySession::DrainMaster() {
   const auto stall = lv::timing::Scaled(lv::timing::kDrvPtyDrainStall);
   std::size_t dropped = 0;
   bool gave_up = false;
+  auto progress = Clock::now();
   for (int round = 0; round < 4096 && !stop_.load(); ++round) {
     if (write_busy_) {
       if (!FinishWriteInFlight(stall, dropped)) {
         gave_up = true;
         break;
       }
-      if (!TakeWriteResult() || retry_at_) break;  // the device is away: what is left is lost
+      if (!TakeWriteResult()) break;  // the session is lost for good: what is left is lost
+      if (retry_at_) {
+        // The connection is down and the driver reconnects: the write goes
+        // again once it is back, unless that takes longer than the stall.
+        if (Clock::now() - progress >= stall) {
+          gave_up = true;
+          break;
+        }
+        AwaitReconnect();
+        continue;
+      }
+      progress = Clock::now();
       continue;
     }
     if (!to_port_.empty()) {
@@ -355,14 +421,17 @@ void PtySession::DrainMaster() {
     if (buffer[0] == 0) to_port_.assign(buffer + 1, buffer + n);
   }
   dropped += to_port_.size();
+  char text[200];
   if (gave_up) {
-    std::fprintf(stderr,
-                 "lvdrvd: COM%d: the device took nothing for %lld ms; %zu bytes the program wrote before its close, "
-                 "and any it still had queued, are dropped\n",
-                 com_, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()),
-                 dropped);
+    std::snprintf(text, sizeof text,
+                  "the device took nothing for %lld ms; %zu bytes the program wrote before its close, and any it "
+                  "still had queued, are dropped",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()),
+                  dropped);
+    Say("drain gave up", text);
   } else if (dropped > 0) {
-    std::fprintf(stderr, "lvdrvd: COM%d: %zu bytes the program wrote before its close are dropped\n", com_, dropped);
+    std::snprintf(text, sizeof text, "%zu bytes the program wrote before its close are dropped", dropped);
+    Say("drain dropped", text);
   }
 }
 

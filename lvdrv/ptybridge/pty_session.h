@@ -7,6 +7,12 @@
 // eventfd (the connection came or went) and the completions of writes
 // that did not end at once. Writes usually end at once: the driver sends
 // them on this thread when its transmit side is idle.
+//
+// Flow control: while a write is in flight (the device is slow, or the
+// connection is down and the driver reconnects) the program's bytes are
+// not read, so its writes wait; nothing it wrote is dropped. The master's
+// status packets (termios changes, tcflush) are taken all the while, so
+// that a setting or a flush never waits behind a held write.
 #pragma once
 
 #include <atomic>
@@ -19,6 +25,7 @@
 #include "lvdrv/ptybridge/port_handle.h"
 #include "lvdrv/ptybridge/port_settings.h"
 #include "lvdrv/ptybridge/pty_modes.h"
+#include "lvdrv/ptybridge/repeat_limiter.h"
 
 namespace lvdrv::ptybridge {
 
@@ -26,7 +33,9 @@ class PtySession {
  public:
   enum class End { kSlaveClosed, kStopped, kPortLost };
 
-  PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bool recovery, const std::atomic<bool>& stop);
+  // `wake_fd`: the session's eventfd (stop); `log`: lvdrvd's messages.
+  PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bool recovery, const std::atomic<bool>& stop,
+             RepeatLimiter& log);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -60,6 +69,9 @@ class PtySession {
   bool TakeWriteResult();
   // Reads one packet from the master; false when the slave is gone.
   bool ReadMaster();
+  // Takes a status packet only, leaving the program's bytes where they
+  // are; false when the slave is gone.
+  bool ReadMasterStatus();
   void WriteMaster();
   void OnStatus(std::uint8_t status);
   void OnModesChanged();
@@ -68,10 +80,17 @@ class PtySession {
   void Apply(const PtyModes& wanted, bool force);
   bool Set(DWORD code, const Bytes& input, const char* what);
   void Purge(DWORD mask);
+  // tcflush(TCOFLUSH): what the bridge holds and the write in flight are
+  // dropped, and the port purges its transmit side.
+  void FlushTransmit();
+  void Say(const std::string& kind, const std::string& text);
   // After the slave's last close: what the program wrote goes out, unless
-  // the device takes nothing for a while.
+  // the device takes nothing, or the connection stays down, for a while.
   void DrainMaster();
   bool AwaitWrite(Clock::duration limit);
+  // Waits for the retry time of a write that ended for want of a
+  // connection, or until the connection comes back, or a stop.
+  void AwaitReconnect();
   bool FinishWriteInFlight(Clock::duration stall, std::size_t& dropped);
 
   PortHandle& port_;
@@ -79,6 +98,7 @@ class PtySession {
   const int master_fd_;
   const bool recovery_;
   const std::atomic<bool>& stop_;
+  RepeatLimiter& log_;
   const IniLine ini_;
   std::shared_ptr<WriteEnd> write_end_;
   PtyModes applied_;
@@ -93,6 +113,9 @@ class PtySession {
   Bytes to_port_;  // read from the master, not yet written
   kernel::IrpPtr write_irp_;
   bool write_busy_ = false;
+  // The write in flight was cancelled by a transmit flush: what it did
+  // not send is dropped on purpose.
+  bool write_flushed_ = false;
   // A write ended for want of a connection: it goes again as soon as the
   // connection is back, or at the latest at this time.
   std::optional<Clock::time_point> retry_at_;

@@ -73,6 +73,9 @@ inline constexpr TimeConstant kDrvPtyRescan{"lvdrv pty bridge rescan", Ms(1000)}
 // After a program's last close, the bridge gives up sending what it wrote
 // when the device takes nothing for this long.
 inline constexpr TimeConstant kDrvPtyDrainStall{"lvdrv pty drain stall", Ms(5000)};
+// A message the pty bridge repeats for one port is said once in this time;
+// the repeats are counted and their number said when it is over.
+inline constexpr TimeConstant kDrvPtyRepeatWindow{"lvdrv pty bridge repeat window", Ms(60000)};
 
 // --- devsim ------------------------------------------------------------------
 

@@ -30,6 +30,7 @@ inline constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000u;
 inline constexpr LONG ERROR_INVALID_FUNCTION = 1;
 inline constexpr LONG ERROR_BAD_COMMAND = 22;
 inline constexpr LONG ERROR_SHARING_VIOLATION = 32;
+inline constexpr LONG ERROR_BUSY = 170;
 inline constexpr LONG ERROR_OPERATION_ABORTED = 995;
 inline constexpr LONG ERROR_IO_INCOMPLETE = 996;
 inline constexpr LONG ERROR_DEVICE_NOT_CONNECTED = 1167;

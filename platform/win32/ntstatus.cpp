@@ -11,6 +11,8 @@ DWORD NtStatusToWin32Error(NTSTATUS status) {
       return ERROR_IO_PENDING;
     case STATUS_BUFFER_OVERFLOW:
       return ERROR_MORE_DATA;
+    case STATUS_DEVICE_BUSY:
+      return ERROR_BUSY;
     case STATUS_NOT_IMPLEMENTED:
     case STATUS_INVALID_DEVICE_REQUEST:
       return ERROR_INVALID_FUNCTION;

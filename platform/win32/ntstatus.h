@@ -14,6 +14,7 @@ inline constexpr NTSTATUS STATUS_SUCCESS = 0;
 inline constexpr NTSTATUS STATUS_TIMEOUT = 0x102;
 inline constexpr NTSTATUS STATUS_PENDING = 0x103;
 inline constexpr NTSTATUS STATUS_BUFFER_OVERFLOW = MakeNtStatus(0x80000005u);
+inline constexpr NTSTATUS STATUS_DEVICE_BUSY = MakeNtStatus(0x80000011u);
 inline constexpr NTSTATUS STATUS_UNSUCCESSFUL = MakeNtStatus(0xC0000001u);
 inline constexpr NTSTATUS STATUS_NOT_IMPLEMENTED = MakeNtStatus(0xC0000002u);
 inline constexpr NTSTATUS STATUS_INVALID_PARAMETER = MakeNtStatus(0xC000000Du);

@@ -398,6 +398,69 @@ TEST_F(ComMappingTest, RequestsTheDriverRefusedAreNamedInsteadOf110) {
   EXPECT_EQ(StoredServers(), 1u);  // stored all the same
 }
 
+// Delete of a port a program holds open, then Apply: the driver refuses as
+// in use. The box and the log name the port and why; the store keeps the
+// port (the driver still serves it) while the working list keeps the
+// deletion, so the next Apply sends the removal again.
+TEST_F(ComMappingTest, ADeleteRefusedAsInUseStaysStoredAndTheNextApplyTriesAgain) {
+  Start(1, kOnePort);
+  ASSERT_EQ(Apply().status, ComApplyStatus::kApplied);
+  View().Delete({0});
+  driver_.answer = commap::ControlResult::kPortInUse;
+  driver_.sent.clear();
+  log_.entries.clear();
+  const ComApplyOutcome refused = Apply();
+  ASSERT_EQ(refused.failures.size(), 1u);
+  EXPECT_FALSE(boxes_.Said(Text(110)));
+  EXPECT_EQ(boxes_.shown.back().kind, BoxKind::kWarning);
+  EXPECT_NE(boxes_.Last().find("remove COM1 (10.0.0.1 Port 1): in use by a program"), std::string::npos)
+      << boxes_.Last();
+  EXPECT_TRUE(log_.entries.empty()) << "logged as deleted";
+  EXPECT_EQ(log_.texts, (std::vector<std::string>{"COM Port Not Deleted: 10.0.0.1,Port1,COM1 (in use by a program)"}));
+  EXPECT_EQ(StoredServers(), 1u);
+  EXPECT_EQ(com_.Committed().size(), 1u);
+  EXPECT_TRUE(com_.Working().empty());
+  EXPECT_TRUE(View().Rows().empty());
+  EXPECT_TRUE(commap::ComMappingChanged(com_.Committed(), com_.Working()));
+
+  // The program has closed the port: the next Apply removes it.
+  driver_.answer = commap::ControlResult::kOk;
+  driver_.sent.clear();
+  EXPECT_EQ(Apply().status, ComApplyStatus::kApplied);
+  ASSERT_EQ(driver_.sent.size(), 1u);
+  EXPECT_FALSE(driver_.sent[0].add);
+  EXPECT_EQ(boxes_.Last(), Text(110));
+  EXPECT_EQ(StoredServers(), 0u);
+  EXPECT_TRUE(com_.Committed().empty());
+}
+
+// One port of a server kept as in use while another is disabled: the kept
+// one stays stored and enabled, the working list shows it disabled.
+TEST_F(ComMappingTest, AKeptPortOfAServerStillMappedStaysInItsEntry) {
+  Start(1, kFourPorts);
+  ASSERT_EQ(Apply().status, ComApplyStatus::kApplied);
+  View().Disable({0});
+  driver_.answer = commap::ControlResult::kPortInUse;
+  ASSERT_EQ(Apply().failures.size(), 1u);
+  ASSERT_EQ(com_.Committed().size(), 1u);
+  EXPECT_EQ(com_.Committed()[0]->ports[0].enabled, 1);
+  ASSERT_EQ(com_.Working().size(), 1u);
+  EXPECT_EQ(com_.Working()[0]->ports[0].enabled, 0);
+  EXPECT_EQ(com_.Working()[0]->ports[1].enabled, 1);
+}
+
+TEST_F(ComMappingTest, APortWithoutPseudoTerminalIsNamedInsteadOf110) {
+  Start(1, kOnePort);
+  driver_.answer = commap::ControlResult::kNoPseudoTerminal;
+  EXPECT_EQ(Apply().failures.size(), 1u);
+  EXPECT_FALSE(boxes_.Said(Text(110)));
+  EXPECT_NE(boxes_.Last().find("add COM1 (10.0.0.1 Port 1): the driver made the port, but has no pseudo-terminal"),
+            std::string::npos)
+      << boxes_.Last();
+  EXPECT_EQ(StoredServers(), 1u);
+  EXPECT_EQ(com_.Working().size(), 1u);
+}
+
 TEST_F(ComMappingTest, WithoutTheDriverTheStoreIsWrittenAndThePortsComeAtItsStart) {
   Start(1, kOnePort);
   driver_.answer = commap::ControlResult::kNoControlDevice;

@@ -46,7 +46,9 @@ class RecordingLog : public lv::commap::MappingLog {
   void AddMessage(int number, uint32_t reach_ip, uint32_t port_index, uint32_t com) override {
     entries.push_back({number, reach_ip, port_index, com});
   }
+  void AddText(const std::string& text) override { texts.push_back(text); }
   std::vector<LogEntry> entries;
+  std::vector<std::string> texts;  // entries of the mapping's own wording
 };
 
 struct SentRequest {

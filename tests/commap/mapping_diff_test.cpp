@@ -136,6 +136,29 @@ TEST(MappingDiffRun, RefusedRequestsAreReportedAndTheDiffGoesOn) {
   EXPECT_EQ(result.failures[2].result, ControlResult::kDriverRefused);
 }
 
+// A removal refused because a program holds the port open is not logged
+// as "COM Port Deleted:": the log names the port and why it stays. An add
+// whose port got no pseudo-terminal is logged as added, and why it lacks one.
+TEST(MappingDiffRun, RefusalsWithAReasonAreLoggedWithIt) {
+  RecordingLog log;
+  RecordingDriver driver;
+  driver.answer = ControlResult::kPortInUse;
+  auto removed = lv::commap::DiffComMapping(List({Server(kAddress, kFourPorts, {5})}), List({}),
+                                            DiffTargets{&log, &driver});
+  ASSERT_EQ(removed.failures.size(), 1u);
+  EXPECT_EQ(removed.failures[0].result, ControlResult::kPortInUse);
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_EQ(log.texts, (std::vector<std::string>{"COM Port Not Deleted: 10.0.0.5,Port1,COM5 (in use by a program)"}));
+
+  RecordingLog added_log;
+  driver.answer = ControlResult::kNoPseudoTerminal;
+  lv::commap::DiffComMapping(List({}), List({Server(kAddress, kFourPorts, {6})}), DiffTargets{&added_log, &driver});
+  EXPECT_EQ(added_log.entries, (std::vector<LogEntry>{{kMsgComPortAdded, kReachIp, 0, 6}}));
+  ASSERT_EQ(added_log.texts.size(), 1u);
+  EXPECT_EQ(added_log.texts[0].rfind("COM Port Without Pseudo-Terminal: 10.0.0.5,Port1,COM6 (", 0), 0u)
+      << added_log.texts[0];
+}
+
 TEST(MappingDiffRun, UnusableServerAddressNeverReachesTheDriver) {
   for (uint32_t address : {0u, 0xFFFFFFFFu}) {
     RecordingLog log;

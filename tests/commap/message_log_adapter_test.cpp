@@ -15,10 +15,12 @@ TEST(MessageLogAdapter, ComPortEntriesReachTheMessageLogWithTheirText) {
   lv::commap::MappingLog& mapping_log = adapter;
   mapping_log.AddMessage(lv::commap::kMsgComPortAdded, inet_addr("10.0.0.5"), 0, 3);
   mapping_log.AddMessage(lv::commap::kMsgComPortDeleted, inet_addr("10.0.0.5"), 2, 256);
+  mapping_log.AddText("COM Port Not Deleted: 10.0.0.5,Port2,COM4 (in use by a program)");
   log.ShowNewEntries();
-  ASSERT_EQ(log.Rows().size(), 2u);
+  ASSERT_EQ(log.Rows().size(), 3u);
   EXPECT_EQ(log.Rows()[0].text, "COM Port Added: 10.0.0.5,Port1,COM3");
   EXPECT_EQ(log.Rows()[1].text, "COM Port Deleted: 10.0.0.5,Port3,COM256");
+  EXPECT_EQ(log.Rows()[2].text, "COM Port Not Deleted: 10.0.0.5,Port2,COM4 (in use by a program)");
 }
 
 }  // namespace

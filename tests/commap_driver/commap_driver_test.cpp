@@ -3,6 +3,8 @@
 // mapping writes to the store is what the driver builds its ports from.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 #include "lvadmin/commap/core_model_lookup.h"
 #include "lvadmin/commap/driver_control_win32.h"
 #include "lvadmin/commap/mapping_diff.h"
+#include "lvdrv/ptybridge/bridge.h"
+#include "platform/win32/devio_raw.h"
 #include "tests/lvdrv/driver_fixture.h"
 
 namespace {
@@ -97,6 +101,44 @@ TEST_F(CommapDriverTest, ARequestTheDriverRefusesIsReportedByName) {
   EXPECT_TRUE(again.failures[0].add);
   EXPECT_EQ(again.failures[0].com, 7u);
   EXPECT_EQ(again.failures[0].result, lv::commap::ControlResult::kDriverRefused);
+}
+
+// A port a program holds open is not removed, and the driver says why: the
+// mapping learns it is in use (not merely refused). Once closed, it goes.
+TEST_F(CommapDriverTest, RemovingAPortAProgramHoldsOpenIsRefusedAsInUse) {
+  const DWORD address = Loopback(3, 4);
+  devsim::channels::ChannelServer device({address, false, {}, false});
+  std::string error;
+  if (!lvdrvtest::StartChannels(device, error)) GTEST_SKIP() << error;
+  ComEntries none;
+  ComEntries com5 = One(Server(address, 5));
+  ASSERT_TRUE(Apply(none, com5).failures.empty());
+  NTSTATUS status = STATUS_SUCCESS;
+  HANDLE program = lv::devio::RawOpen("\\\\.\\COM5", status);
+  ASSERT_NE(INVALID_HANDLE_VALUE, program) << std::hex << status;
+  auto refused = Apply(com5, none);
+  ASSERT_EQ(refused.failures.size(), 1u);
+  EXPECT_EQ(refused.failures[0].result, lv::commap::ControlResult::kPortInUse);
+  EXPECT_NE(Port(5), nullptr);
+  CloseHandle(program);
+  EXPECT_TRUE(Apply(com5, none).failures.empty());
+  EXPECT_EQ(Port(5), nullptr);
+}
+
+// With the pty bridge serving the ports, an added port that cannot get its
+// pty (a directory stands where its link goes) is reported as such.
+TEST_F(CommapDriverTest, AnAddedPortWithoutItsPseudoTerminalIsReportedAsSuch) {
+  lvdrv::ptybridge::Bridge bridge(*driver_);
+  std::string error;
+  ASSERT_TRUE(bridge.Start(error)) << error;
+  ASSERT_EQ(0, ::mkdir((lvdrv::ptybridge::Bridge::LinkFolder() + "/COM6").c_str(), 0700));
+  ComEntries none;
+  auto added = Apply(none, One(Server(Loopback(3, 5), 6)));
+  ASSERT_EQ(added.failures.size(), 1u);
+  EXPECT_TRUE(added.failures[0].add);
+  EXPECT_EQ(added.failures[0].result, lv::commap::ControlResult::kNoPseudoTerminal);
+  EXPECT_NE(Port(6), nullptr);  // the port is there, for programs on the socket
+  bridge.Stop();
 }
 
 TEST_F(CommapDriverTest, WithoutTheDriverTheControlDeviceIsMissing) {

@@ -13,6 +13,15 @@
 
 namespace lvdrvtest {
 
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 int ProcessOctet() { return 100 + static_cast<int>(::getpid() % 150); }
 
 bool StartChannels(devsim::channels::ChannelServer& server, std::string& error) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ using Bytes16 = std::array<std::uint8_t, 16>;
 
 // The bound of a wait that only a hung driver would reach.
 inline constexpr std::chrono::milliseconds kHangGuard{20000};
+
+// Polls `done` every 2 ms until it holds; false when the limit passed first.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kHangGuard);
 
 // A loopback octet of this process (100..249, from its id), so that two
 // runs of the same test (say the ASan and the TSan build side by side)

@@ -66,15 +66,6 @@ std::string ReadSome(int fd, std::size_t count) {
   return got;
 }
 
-bool WaitUntil(const std::function<bool()>& done) {
-  auto deadline = Clock::now() + kGuard;
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(2));
-  }
-  return true;
-}
-
 // Program A writes 2000 bytes at 300 baud and closes; program B opens the
 // link while A's close still waits for the device's output queue. B is
 // served once that close ends: the port opens again and data flows.
@@ -110,11 +101,7 @@ TEST_F(PtyBridgeTest, AWriteWaitingForAReconnectGoesOutWhileTheDeviceKeepsSendin
   int fd = ::open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(WaitForRecord([](const CommandRecord& r) { return r.frame[0] == 24; }));
-  const std::uint16_t command = devsim::channels::kFirstCommandPort, data = devsim::channels::kFirstDataPort;
-  ASSERT_TRUE(server_->Refuse(command, true));
-  ASSERT_TRUE(server_->Refuse(data, true));
-  server_->Drop(command, true);
-  server_->Drop(data, true);
+  ASSERT_TRUE(DeviceAway(true));
   ASSERT_TRUE(WaitUntil([&] { return !Port(9)->data.Connected(); }));
   ASSERT_EQ(5, ::write(fd, "hello", 5));
   std::this_thread::sleep_for(milliseconds(300));  // away: reconnects are refused
@@ -125,8 +112,7 @@ TEST_F(PtyBridgeTest, AWriteWaitingForAReconnectGoesOutWhileTheDeviceKeepsSendin
       std::this_thread::sleep_for(milliseconds(5));
     }
   });
-  ASSERT_TRUE(server_->Refuse(command, false));
-  ASSERT_TRUE(server_->Refuse(data, false));
+  ASSERT_TRUE(DeviceAway(false));
   bool arrived = server_->Serial(1)->WaitForPeerData(5, kGuard);
   stop = true;
   sender.join();

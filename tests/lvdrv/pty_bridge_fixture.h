@@ -53,6 +53,16 @@ class PtyBridgeTest : public DriverFixture {
 
   std::string Link() const { return lvdrv::ptybridge::Bridge::LinkFolder() + "/COM9"; }
 
+  // Port 1 of the device goes away (connects refused, both connections
+  // dropped at one moment) or takes connects again; false when the device
+  // could not do it.
+  bool DeviceAway(bool away) {
+    const std::uint16_t command = devsim::channels::kFirstCommandPort, data = devsim::channels::kFirstDataPort;
+    if (!server_->Refuse(command, away) || !server_->Refuse(data, away)) return false;
+    if (away) server_->Drop({command, data}, true);
+    return true;
+  }
+
   bool WaitForRecord(const std::function<bool(const devsim::channels::CommandRecord&)>& match) {
     return server_->Serial(1)->WaitForRecord(match, std::chrono::milliseconds(10000));
   }

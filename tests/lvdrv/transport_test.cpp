@@ -118,7 +118,7 @@ TEST_P(ConnectPortsTest, OpenConnectsCommandAndDataChannelsAndCloseEndsThemGrace
   HANDLE second = Open(3, status);
   EXPECT_EQ(INVALID_HANDLE_VALUE, second);
   EXPECT_EQ(STATUS_ACCESS_DENIED, status);
-  EXPECT_EQ(STATUS_INVALID_PARAMETER, RemovePort(3));
+  EXPECT_EQ(STATUS_DEVICE_BUSY, RemovePort(3));
   auto standard = lv::devio::RawQueryInformation(handle, lvdrv::FileStandardInformation, 64);
   EXPECT_EQ(STATUS_SUCCESS, standard.status);
   EXPECT_EQ(std::vector<std::uint8_t>(24, 0), standard.output);
@@ -196,7 +196,7 @@ TEST_F(TransportTest, OpenTimeOut48MeansNoLimitAndClosingTheHandleInterruptsTheC
   int fd = SendOpenFrame(ComName(8));
   // 48 s scaled is under a second: the connect is still waiting after it.
   std::this_thread::sleep_for(lv::timing::Scaled(milliseconds(48000)) + milliseconds(500));
-  EXPECT_EQ(STATUS_INVALID_PARAMETER, RemovePort(8));  // still opening
+  EXPECT_EQ(STATUS_DEVICE_BUSY, RemovePort(8));  // still opening
   auto start = Clock::now();
   ::close(fd);  // the program went away during its open
   NTSTATUS removed = STATUS_PENDING;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "lvadmin/commap/com_store.h"
+#include "lvadmin/commap/refused_removals.h"
 #include "lvadmin/core/cfgfile/cfg_file.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/core/shared/platform_family.h"
@@ -22,6 +23,18 @@ std::string AddressText(std::uint32_t address_number) {
 std::string PortOfServerText(const _SVRCOMINFO& entry, int port) {
   return core::IpText(entry.info.reach_ip, false) + " " + std::string(core::BuiltinText(kTextPort)) + " " +
          std::to_string(port + 1);
+}
+
+// What becomes of a change the driver did not take.
+const char* FailureConsequence(commap::ControlResult result) {
+  switch (result) {
+    case commap::ControlResult::kPortInUse:
+      return "it stays mapped while the program holds it; apply again once it is closed";
+    case commap::ControlResult::kNoPseudoTerminal:
+      return "the driver tries again every second (its standard error says why)";
+    default:
+      return "the driver takes the stored configuration at its next start";
+  }
 }
 
 }  // namespace
@@ -180,12 +193,22 @@ ComApplyOutcome ComMappingView::Carry(bool quiet) {
   }
 
   commap::DiffResult diff;
+  std::vector<commap::KeptPort> kept;
   {
     std::lock_guard lock(s_.com.MappingLock());
     diff = commap::DiffComMapping(s_.com.Committed(), s_.com.Working(), {&s_.log, &s_.driver});
+    // Ports a program holds open stay with the driver, so the store keeps
+    // them until a later Apply removes them.
+    kept = commap::PutBackPortsInUse(table, s_.com.Committed(), diff.failures);
   }
+  if (!kept.empty() && !commap::WriteComMapping(table, stored_).ok()) kept.clear();
   EmptyLists();
   ReloadComMapping();
+  if (!kept.empty()) {
+    commap::KeepRemovalsPending(s_.com, kept);
+    Fill();
+    RebuildAssignments();
+  }
 
   ComApplyOutcome outcome{ComApplyStatus::kApplied, std::move(diff.failures), {}};
   if (core::OsClass() == 1) {
@@ -206,13 +229,11 @@ std::string ComMappingView::DriverFailureText(const std::vector<commap::RequestF
     return "The COM port configuration is stored, but the virtual serial port driver is not running: "
            "its COM ports come when it next starts.";
   }
-  std::string text =
-      "The COM port configuration is stored, but the driver did not take these changes (it takes the "
-      "stored configuration at its next start):";
+  std::string text = "The COM port configuration is stored, but the driver did not take every change:";
   for (const commap::RequestFailure& f : failures) {
     text += "\n" + std::string(f.add ? "add" : "remove") + " COM" + std::to_string(f.com) + " (" +
             AddressText(f.address) + " " + std::string(core::BuiltinText(kTextPort)) + " " +
-            std::to_string(f.port) + "): " + commap::ControlResultText(f.result);
+            std::to_string(f.port) + "): " + commap::ControlResultText(f.result) + "; " + FailureConsequence(f.result);
   }
   return text;
 }

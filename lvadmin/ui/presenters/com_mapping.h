@@ -9,8 +9,11 @@
 // store written; then the driver told of each removed, added and changed
 // port (message log 1009/1010), the lists read back from the store, and the
 // result said: 110 when everything went through; otherwise a warning that
-// names each request the driver did not take (or says that the driver is
-// not running, so the ports come at its next start). On the 9x family no
+// names each request the driver did not take and why (or says that the
+// driver is not running, so the ports come at its next start). A port the
+// driver would not remove because a program holds it open stays in the
+// store, which says what the driver serves, while the working list keeps
+// the deletion: a later Apply sends the removal again. On the 9x family no
 // request is sent; the system's COM port list is refreshed through
 // Zur32.dll's FreshPort instead (214 when that fails).
 //

@@ -1,0 +1,44 @@
+// What a process holds, as /proc shows it: descriptors, inotify instances
+// and threads. Tests count them to see what a number of ports costs.
+#pragma once
+
+#include <dirent.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace lvdrvtest {
+
+struct ProcessFigures {
+  int fds = 0;
+  int inotify_instances = 0;
+  int threads = 0;
+};
+
+inline int CountEntries(const std::string& folder, const char* target_named = nullptr, int* named = nullptr) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return -1;
+  int count = 0;
+  while (dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    ++count;
+    if (target_named == nullptr) continue;
+    char target[64] = {};
+    std::string path = folder + "/" + entry->d_name;
+    if (::readlink(path.c_str(), target, sizeof target - 1) > 0 && std::strcmp(target, target_named) == 0) ++*named;
+  }
+  ::closedir(dir);
+  return count;
+}
+
+inline ProcessFigures ReadProcessFigures(pid_t pid = ::getpid()) {
+  ProcessFigures figures;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  figures.fds = CountEntries(proc + "/fd", "anon_inode:inotify", &figures.inotify_instances);
+  figures.threads = CountEntries(proc + "/task");
+  return figures;
+}
+
+}  // namespace lvdrvtest
