@@ -386,6 +386,20 @@ bool PtySession::FinishWriteInFlight(Clock::duration stall, std::size_t& dropped
   return true;
 }
 
+bool PtySession::DataConnected() {
+  auto r = port_.Ioctl(IOCTL_LVDRV_BRIDGE_READ, {}, static_cast<DWORD>(kBridgeReadHeader));
+  return NT_SUCCESS(r.status) && r.output.size() >= kBridgeReadHeader &&
+         (GetU32(r.output, 4) & kBridgeDataConnected) != 0;
+}
+
+bool PtySession::AwaitHeldOutput(Clock::duration stall) {
+  if (!recovery_ || DataConnected()) return true;  // connected: the close itself waits for the device
+  Bytes limit;
+  PutU32(limit, static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()));
+  auto r = port_.Ioctl(IOCTL_LVDRV_WAIT_DRAINED, limit, 4);
+  return NT_SUCCESS(r.status) && r.output.size() == 4 && GetU32(r.output, 0) != 0;
+}
+
 void PtySession::DrainMaster() {
   const auto stall = lv::timing::Scaled(lv::timing::kDrvPtyDrainStall);
   std::size_t dropped = 0;
@@ -421,8 +435,15 @@ void PtySession::DrainMaster() {
     if (buffer[0] == 0) to_port_.assign(buffer + 1, buffer + n);
   }
   dropped += to_port_.size();
+  const bool held_left = !gave_up && !stop_.load() && !AwaitHeldOutput(stall);
   char text[200];
-  if (gave_up) {
+  if (held_left) {
+    std::snprintf(text, sizeof text,
+                  "the device stayed away for %lld ms; what the port still held of the program's last writes is "
+                  "dropped",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()));
+    Say("drain gave up", text);
+  } else if (gave_up) {
     std::snprintf(text, sizeof text,
                   "the device took nothing for %lld ms; %zu bytes the program wrote before its close, and any it "
                   "still had queued, are dropped",

@@ -92,6 +92,11 @@ class PtySession {
   // connection, or until the connection comes back, or a stop.
   void AwaitReconnect();
   bool FinishWriteInFlight(Clock::duration stall, std::size_t& dropped);
+  // The port's ring keeps what it took while the device is away, and the
+  // port's close drops it: while the data connection is down, waits up to
+  // `stall` for the device to come back and take it. False if it did not.
+  bool AwaitHeldOutput(Clock::duration stall);
+  bool DataConnected();
 
   PortHandle& port_;
   const int com_;
