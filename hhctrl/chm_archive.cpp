@@ -31,19 +31,6 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
-std::uint32_t LittleEndian32(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-  }
-  return value;
-}
-
-// True when [offset, offset + length) lies within size bytes.
-bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
-  return offset <= size && length <= size - offset;
-}
-
 std::string LibraryErrorText(int error, const MemorySystem& memory, bool unpacking) {
   switch (error) {
     case MSPACK_ERR_SIGNATURE: return "it is not a compiled help file";

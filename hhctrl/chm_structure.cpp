@@ -28,19 +28,8 @@ constexpr std::uint32_t kNoChunk = 0xFFFFFFFF;
 constexpr std::uint32_t kMinChunkSize = 0x40;
 constexpr std::uint32_t kMaxChunkSize = 0x10000;
 
-std::uint32_t Le32(std::string_view bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
-  return value;
-}
-
 std::uint64_t Le64(std::string_view bytes, std::size_t at) {
-  return Le32(bytes, at) | (std::uint64_t{Le32(bytes, at + 4)} << 32);
-}
-
-// True when [offset, offset + length) lies within size bytes.
-bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
-  return offset <= size && length <= size - offset;
+  return LittleEndian32(bytes, at) | (std::uint64_t{LittleEndian32(bytes, at + 4)} << 32);
 }
 
 std::optional<std::string> ListingChainFault(std::string_view chunks, std::uint32_t chunk_size,
@@ -53,8 +42,8 @@ std::optional<std::string> ListingChainFault(std::string_view chunks, std::uint3
     seen[chunk] = true;
     const std::string_view listing = chunks.substr(std::size_t{chunk} * chunk_size, chunk_size);
     if (listing.substr(0, 4) != "PMGL") return "a directory listing chunk has no listing mark";
-    if (Le32(listing, kFreeSpaceAt) > chunk_size - kListingHeader) return "a directory chunk claims more free space than it has";
-    const std::uint32_t next = Le32(listing, kNextChunkAt);
+    if (LittleEndian32(listing, kFreeSpaceAt) > chunk_size - kListingHeader) return "a directory chunk claims more free space than it has";
+    const std::uint32_t next = LittleEndian32(listing, kNextChunkAt);
     if (next == kNoChunk) break;
     chunk = next;
   }
@@ -64,10 +53,20 @@ std::optional<std::string> ListingChainFault(std::string_view chunks, std::uint3
 
 }  // namespace
 
+std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+  return value;
+}
+
+bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+  return offset <= size && length <= size - offset;
+}
+
 std::optional<std::string> ChmFrameFault(std::string_view file) {
   if (file.size() < kFileHeaderV2 || file.substr(0, 4) != "ITSF") return "it is not a compiled help file";
-  const std::uint32_t version = Le32(file, 4);
-  const std::uint32_t header_length = Le32(file, 8);
+  const std::uint32_t version = LittleEndian32(file, 4);
+  const std::uint32_t header_length = LittleEndian32(file, 8);
   if (version != 2 && version != 3) return "its format version is unknown";
   const std::size_t needed = version == 3 ? kFileHeaderV3 : kFileHeaderV2;
   if (header_length < needed || header_length > file.size()) return "its file header is cut short";
@@ -83,12 +82,12 @@ std::optional<std::string> ChmFrameFault(std::string_view file) {
   if (directory_length < kDirectoryHeader) return "its directory is cut short";
   const std::string_view directory = file.substr(directory_at, directory_length);
   if (directory.substr(0, 4) != "ITSP") return "its directory has no directory mark";
-  const std::uint32_t directory_header = Le32(directory, 8);
-  const std::uint32_t chunk_size = Le32(directory, kChunkSizeAt);
-  const std::uint32_t index_root = Le32(directory, kIndexRootAt);
-  const std::uint32_t first = Le32(directory, kFirstListingAt);
-  const std::uint32_t last = Le32(directory, kLastListingAt);
-  const std::uint32_t count = Le32(directory, kChunkCountAt);
+  const std::uint32_t directory_header = LittleEndian32(directory, 8);
+  const std::uint32_t chunk_size = LittleEndian32(directory, kChunkSizeAt);
+  const std::uint32_t index_root = LittleEndian32(directory, kIndexRootAt);
+  const std::uint32_t first = LittleEndian32(directory, kFirstListingAt);
+  const std::uint32_t last = LittleEndian32(directory, kLastListingAt);
+  const std::uint32_t count = LittleEndian32(directory, kChunkCountAt);
   if (directory_header < kDirectoryHeader || directory_header > directory.size()) return "its directory header is cut short";
   if (chunk_size < kMinChunkSize || chunk_size > kMaxChunkSize) return "its directory chunk size is out of range";
   const std::string_view chunks = directory.substr(directory_header);
@@ -103,9 +102,9 @@ std::optional<std::string> ChmFrameFault(std::string_view file) {
 std::optional<std::string> LzxControlFault(std::string_view control) {
   // Double-word count, "LZXC", version, reset interval, window size, ...
   if (control.size() < 0x18 || control.substr(4, 4) != "LZXC") return "its compression data has no LZX mark";
-  const std::uint32_t version = Le32(control, 8);
-  std::uint32_t reset_interval = Le32(control, 0x0C);
-  std::uint32_t window_size = Le32(control, 0x10);
+  const std::uint32_t version = LittleEndian32(control, 8);
+  std::uint32_t reset_interval = LittleEndian32(control, 0x0C);
+  std::uint32_t window_size = LittleEndian32(control, 0x10);
   if (version == 2) {
     // Counted in 32 KB frames; kept below the bits that would overflow.
     if (reset_interval > 0xFFFF || window_size > 0xFFFF) return "its LZX window size is out of range";
@@ -133,9 +132,9 @@ std::optional<std::string> LzxTablesFault(std::string_view span_info, std::strin
   // length, frame length; then one packed offset per reset frame.
   constexpr std::size_t kHeader = 0x28;
   if (reset_table.size() < kHeader) return "its LZX reset table is cut short";
-  const std::uint64_t entries = Le32(reset_table, 4);
-  const std::uint32_t entry_size = Le32(reset_table, 8);
-  const std::uint32_t header_size = Le32(reset_table, 0x0C);
+  const std::uint64_t entries = LittleEndian32(reset_table, 4);
+  const std::uint32_t entry_size = LittleEndian32(reset_table, 8);
+  const std::uint32_t header_size = LittleEndian32(reset_table, 0x0C);
   const std::uint64_t unpacked = Le64(reset_table, 0x10);
   const std::uint64_t packed = Le64(reset_table, 0x18);
   if (entry_size != 8 || header_size < kHeader || header_size > reset_table.size() ||

@@ -13,6 +13,11 @@
 
 namespace hhctrl {
 
+// A little-endian double word of the file at a byte offset (within it).
+std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at);
+// True when [offset, offset + length) lies within size bytes.
+bool Within(std::uint64_t offset, std::uint64_t length, std::uint64_t size);
+
 std::optional<std::string> ChmFrameFault(std::string_view file);
 
 // The LZX control data ("::DataSpace/Storage/MSCompressed/ControlData"):
