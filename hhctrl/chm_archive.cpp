@@ -78,14 +78,9 @@ class Reader {
   bool InSection0(const mschmd_file& f) const { return f.section == &chm_->sec0.base; }
   bool InSection1(const mschmd_file& f) const { return f.section == &chm_->sec1.base; }
 
-  // The first `length` bytes of the compressed section, in one pass.
+  // The first `length` bytes of the compressed section, in one pass; its
+  // parts have been checked (ChmArchive::CheckCompressedSection).
   std::optional<std::string> Unpack(std::uint64_t length, std::string* out) {
-    const mschmd_sec_mscompressed& sec = chm_->sec1;
-    // Every part of the section the directory lists; without one the
-    // library would go looking for it through the directory's index.
-    if (sec.content == nullptr || sec.control == nullptr || sec.rtable == nullptr || sec.spaninfo == nullptr) {
-      return "its compressed section lacks a part";
-    }
     mschmd_file whole{};
     whole.section = &chm_->sec1.base;
     whole.offset = 0;
@@ -182,23 +177,23 @@ std::optional<std::string> ChmArchive::Load() {
     if (object.size() <= kMaxNameBytes) AddEntry(object, entry);
   }
   if (unpacked_length == 0) return std::nullopt;
-  const std::optional<std::string_view> control =
-      chm.sec1.control != nullptr ? Section0Bytes(*chm.sec1.control) : std::nullopt;
-  if (!control) return "its compressed section lacks a part";
-  if (std::optional<std::string> fault = LzxControlFault(*control)) return fault;
-  if (std::optional<std::string> fault = CheckLzxTables(chm, unpacked_length)) return fault;
+  if (std::optional<std::string> fault = CheckCompressedSection(chm, unpacked_length)) return fault;
   return reader.Unpack(unpacked_length, &unpacked_);
 }
 
-std::optional<std::string> ChmArchive::CheckLzxTables(const mschmd_header& chm, std::uint64_t needed) const {
+std::optional<std::string> ChmArchive::CheckCompressedSection(const mschmd_header& chm, std::uint64_t needed) const {
   const mschmd_sec_mscompressed& sec = chm.sec1;
-  if (sec.content == nullptr || sec.spaninfo == nullptr || sec.rtable == nullptr) {
+  // Every part the directory must list: without one, libmspack would go
+  // looking for it through the directory's index.
+  if (sec.content == nullptr || sec.control == nullptr || sec.spaninfo == nullptr || sec.rtable == nullptr) {
     return "its compressed section lacks a part";
   }
   const std::optional<std::string_view> content = Section0Bytes(*sec.content);
+  const std::optional<std::string_view> control = Section0Bytes(*sec.control);
   const std::optional<std::string_view> span = Section0Bytes(*sec.spaninfo);
   const std::optional<std::string_view> table = Section0Bytes(*sec.rtable);
-  if (!content || !span || !table) return "its compressed section lacks a part";
+  if (!content || !control || !span || !table) return "its compressed section lies beyond the end of the file";
+  if (std::optional<std::string> fault = LzxControlFault(*control)) return fault;
   return LzxTablesFault(*span, *table, content->size(), needed, kMaxUnpackedBytes);
 }
 

@@ -71,7 +71,9 @@ class ChmArchive {
 
   ChmArchive() = default;
   std::optional<std::string> Load();
-  std::optional<std::string> CheckLzxTables(const mschmd_header& chm, std::uint64_t needed) const;
+  // The compressed section's parts: present, inside the file, and their
+  // sizes within the file and the bounds above.
+  std::optional<std::string> CheckCompressedSection(const mschmd_header& chm, std::uint64_t needed) const;
   // The bytes of an object of section 0; nullopt when they lie beyond the file.
   std::optional<std::string_view> Section0Bytes(const mschmd_file& f) const;
   void AddEntry(const std::string& name, const Entry& entry);
