@@ -33,8 +33,8 @@ namespace hhctrl {
 // Bounds of what the reader takes on.
 inline constexpr std::size_t kMaxHelpFileBytes = 32u << 20;
 inline constexpr std::size_t kMaxUnpackedBytes = 64u << 20;
-inline constexpr std::size_t kMaxObjects = 65536;
-inline constexpr std::size_t kMaxNameBytes = 1024;
+inline constexpr std::size_t kMaxObjects = 16384;
+inline constexpr std::size_t kMaxNameBytes = 512;
 inline constexpr std::size_t kMaxContexts = 16384;
 
 class ChmArchive {
