@@ -3,6 +3,7 @@
 // program opens and ends. Called on the program's GUI thread, with its
 // QApplication running.
 #include <QApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QPointer>
 #include <QString>
@@ -62,7 +63,12 @@ HelpViewer* ViewerFor(const QString& file) {
   }
   std::string error;
   std::unique_ptr<ChmArchive> archive = ChmArchive::Open(file.toStdString(), &error);
-  if (!archive) return nullptr;
+  if (!archive) {
+    // The caller learns only that no window came; the reason goes to the
+    // program's error output.
+    qWarning("%s", error.c_str());
+    return nullptr;
+  }
   auto* viewer = new HelpViewer(std::move(archive));
   viewer->setProperty("lv_help_file", key);
   state.viewers.emplace_back(viewer);

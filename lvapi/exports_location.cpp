@@ -1,6 +1,8 @@
 // The IP-location report listener: a UDP socket of the caller's, polled
-// without waiting, one report parsed per poll. No handle is involved; the
-// results are returned as they are.
+// without waiting, one datagram read per poll. A datagram that is not a
+// report (another mark, empty, longer than a report can be) is dropped
+// with -1; -3 is kept for the socket's own trouble. No handle is involved;
+// the results are returned as they are.
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,6 +19,9 @@ namespace {
 
 constexpr std::int32_t kOk = 1;
 constexpr std::int32_t kNothing = -1;
+// A datagram was read and dropped: it was not a report. The same result as
+// nothing waiting, as callers have always had it.
+constexpr std::int32_t kNotAReport = -1;
 constexpr std::int32_t kSocketTrouble = -3;
 constexpr std::int32_t kBadArgument = -5;
 
@@ -86,10 +91,12 @@ int32_t dsc_IPLocationPoll(int32_t socket_fd, void* record64) {
   // MSG_TRUNC: the datagram's real length, so that a longer one is seen.
   const ssize_t n = recv(socket_fd, datagram, sizeof datagram, MSG_TRUNC | MSG_DONTWAIT);
   if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? kNothing : kSocketTrouble;
-  if (static_cast<std::size_t>(n) > sizeof datagram) return kSocketTrouble;
+  // A longer datagram is no report; it is gone from the socket like any
+  // other, and the socket itself is fine.
+  if (static_cast<std::size_t>(n) > sizeof datagram) return kNotAReport;
   const auto parsed = lvapi::location::ParseReport(datagram, static_cast<std::size_t>(n),
                                                    static_cast<std::uint8_t*>(record64));
-  return parsed == lvapi::location::ReportParse::kOk ? kOk : kNothing;
+  return parsed == lvapi::location::ReportParse::kOk ? kOk : kNotAReport;
 }
 
 int32_t dsc_IPLocationEnd(int32_t socket_fd) {

@@ -84,7 +84,10 @@ void FaultSchedule::ApplyAtStart(const Emulation& emulation) const {
     if (plan.management) emulation.engine->DeviceFaults().Set(device, *plan.management);
     if (plan.session && emulation.sessions != nullptr) emulation.sessions->SetFaults(device, *plan.session);
     if (emulation.with_channels) {
-      emulation.with_channels(device, [&](channels::ChannelServer& server) { ApplyToChannels(device, server); });
+      // A copy of the number: clang before 16 cannot capture a structured
+      // binding in a lambda.
+      const int id = device;
+      emulation.with_channels(id, [this, id](channels::ChannelServer& server) { ApplyToChannels(id, server); });
     }
   }
 }

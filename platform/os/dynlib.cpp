@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/os/program_files.h"
+
 namespace lv::os {
 namespace {
 
@@ -20,9 +22,8 @@ std::vector<std::string> SearchFolders() {
       if (!folder.empty()) folders.push_back(folder);
     }
   }
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) folders.push_back(self.parent_path().string());
+  const std::string own = ProgramFolder();
+  if (!own.empty()) folders.push_back(own);
   return folders;
 }
 
@@ -88,9 +89,14 @@ bool DynamicLibrary::Load(const std::string& windows_name) {
 
 bool DynamicLibrary::LoadFile(const std::string& path) {
   Unload();
-  // A name without a folder is a file of the current folder, never one the
-  // loader would look for in its own search path.
-  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  // A name without a folder: the program's own folder's file, else what the
+  // system loader finds in its search path. Never the current folder's: it
+  // may be a shared folder where another user put a library of that name.
+  std::string file = path;
+  if (path.find('/') == std::string::npos) {
+    const std::string own = ProgramOwnFile(path);
+    if (!own.empty() && access(own.c_str(), F_OK) == 0) file = own;
+  }
   dlerror();
   void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
@@ -99,7 +105,7 @@ bool DynamicLibrary::LoadFile(const std::string& path) {
     return false;
   }
   handle_ = handle;
-  path_ = path;
+  path_ = file;
   error_.clear();
   return true;
 }

@@ -21,8 +21,10 @@ class DynamicLibrary {
 
   // True when the library was found and loaded; otherwise Error() says why.
   bool Load(const std::string& windows_name);
-  // Loads the library at exactly this path (a registered component's file);
-  // a name without a folder is taken from the current folder.
+  // Loads the library at this path (a registered component's file). A name
+  // without a folder is looked for beside the running program, then as the
+  // system loader looks for it (LD_LIBRARY_PATH, its cache, the system's
+  // library folders); never in the current folder.
   bool LoadFile(const std::string& path);
   bool IsLoaded() const { return handle_ != nullptr; }
   // The loader's handle of the library; null when none is loaded.

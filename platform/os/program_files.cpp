@@ -27,6 +27,12 @@ std::string ProgramFileFolder(std::string_view name) {
   return ".";
 }
 
+std::string ProgramOwnFile(std::string_view name) {
+  const std::string own = ProgramFolder();
+  if (own.empty()) return {};
+  return own + "/" + std::string(name);
+}
+
 std::string ProgramFile(std::string_view name) {
   return ProgramFileFolder(name) + "/" + std::string(name);
 }

@@ -2,9 +2,12 @@
 // its help file ".\lvadmin.chm").
 //
 // A Windows program finds such a name in its current folder, which is its
-// own folder when it was started from its shortcut. Here the name is looked
-// for in the current folder first and, when it is not there, beside the
-// program's executable.
+// own folder when it was started from its shortcut. Here the message source
+// is looked for in the current folder first and, when it is not there,
+// beside the program's executable. The help file is taken from beside the
+// executable only: a current folder that others can write to (a shared
+// folder where root starts the program) must not supply a file that the
+// program then reads.
 #pragma once
 
 #include <string>
@@ -23,5 +26,9 @@ std::string ProgramFile(std::string_view name);
 
 // The folder part of ProgramFile(name): "." or ProgramFolder().
 std::string ProgramFileFolder(std::string_view name);
+
+// "<ProgramFolder()>/<name>", whether that file exists or not; never a file
+// of the current folder. Empty when the program's folder cannot be told.
+std::string ProgramOwnFile(std::string_view name);
 
 }  // namespace lv::os

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
 
 #include "devsim/location/location_reporter.h"
 #include "lvapi_fixture.h"
@@ -57,6 +58,19 @@ class LocationTest : public LvapiTest {
     return result;
   }
 
+  // For a datagram that is no report: -1 both before and after it arrives,
+  // so polls go on until the socket is empty; every result they gave.
+  std::set<int> PollUntilEmpty(Bytes& record) {
+    std::set<int> results;
+    for (int i = 0; i < 200; ++i) {
+      results.insert(dsc_IPLocationPoll(socket_, record.data()));
+      pollfd p{socket_, POLLIN, 0};
+      if (poll(&p, 1, 0) == 0 && i > 10) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return results;
+  }
+
   int socket_ = -1;
   std::uint16_t port_ = 0;
 };
@@ -76,10 +90,12 @@ TEST_F(LocationTest, AReportFillsOnlyTheFieldsOfItsItems) {
   EXPECT_EQ(record, expected);
 }
 
-TEST_F(LocationTest, ADatagramOver128BytesGivesMinus3AndOneOf128IsRead) {
+// Longer than a report may be: no report (-1, as for any other junk), not
+// socket trouble; it is read and gone, and the socket goes on.
+TEST_F(LocationTest, ADatagramOver128BytesIsNoReportAndOneOf128IsRead) {
   Send(Cat({B({'T', 'E', 'S', 'K'}), Bytes(125, 0x07)}));
   Bytes record(64, kUntouched);
-  EXPECT_EQ(PollFor(record), -3);
+  EXPECT_EQ(PollUntilEmpty(record), std::set<int>{-1});
   EXPECT_EQ(record, Bytes(64, kUntouched));
   Send(Cat({B({'T', 'E', 'S', 'K', 7, 122}), Bytes(122, 0x07)}));
   EXPECT_EQ(PollFor(record), 1);
@@ -88,15 +104,7 @@ TEST_F(LocationTest, ADatagramOver128BytesGivesMinus3AndOneOf128IsRead) {
 TEST_F(LocationTest, AnotherMagicGivesMinus1AndLeavesTheRecord) {
   Send(B({'T', 'E', 'S', 'T', 5, 4, 1, 2, 3, 4}));
   Bytes record(64, kUntouched);
-  int result = 0;
-  for (int i = 0; i < 200; ++i) {
-    // -1 both before and after it arrives: wait until the socket is empty.
-    result = dsc_IPLocationPoll(socket_, record.data());
-    pollfd p{socket_, POLLIN, 0};
-    if (poll(&p, 1, 0) == 0 && i > 10) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(result, -1);
+  EXPECT_EQ(PollUntilEmpty(record), std::set<int>{-1});
   EXPECT_EQ(record, Bytes(64, kUntouched));
 }
 

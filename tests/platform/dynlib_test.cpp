@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+
+#include "platform/os/program_files.h"
+#include "tests/support/temp_store.h"
 
 namespace {
 
@@ -49,18 +53,33 @@ TEST(DynamicLibrary, LoadFileTakesExactlyThePathGiven) {
   EXPECT_FALSE(library.LoadFile(std::string(LV_PROBE_DIR) + "/libNoSuchProbe.so"));
   EXPECT_EQ(library.Handle(), nullptr);
   EXPECT_NE(library.Error().find("libNoSuchProbe.so could not be loaded"), std::string::npos);
-  // No search: a bare name is a file of the current folder, not one the
-  // loader finds in LV_LIBDIR or its own path.
-  char* cwd = getcwd(nullptr, 0);
-  ASSERT_EQ(chdir("/"), 0);
-  setenv("LV_LIBDIR", LV_PROBE_DIR, 1);
-  EXPECT_FALSE(library.LoadFile("libLvDynlibProbe.so"));
+}
+
+// A bare name (a registry value such as "libhhctrl.so"): the file beside
+// the program, else the system loader's find; a library of that name in
+// the current folder, perhaps a shared one that another user put it in, is
+// never loaded. LV_LIBDIR is no place for it either.
+TEST(DynamicLibrary, ABareNameIsBesideTheProgramOrTheLoadersNeverTheCurrentFolders) {
+  ASSERT_EQ(std::filesystem::path(LV_PROBE_DIR), std::filesystem::path(lv::os::ProgramFolder()));
+  const std::string planted = lvtest::MakeTempDir("dynlib");
+  std::filesystem::copy_file(std::string(LV_PROBE_DIR) + "/libLvDynlibProbe.so", planted + "/libLvPlantedProbe.so");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(planted);
+  setenv("LV_LIBDIR", planted.c_str(), 1);
+  lv::os::DynamicLibrary library;
+  EXPECT_FALSE(library.LoadFile("libLvPlantedProbe.so"));
+  EXPECT_FALSE(library.IsLoaded());
   unsetenv("LV_LIBDIR");
-  // From the probe's own folder the same name is that folder's file.
-  ASSERT_EQ(chdir(LV_PROBE_DIR), 0);
+  // The probe lies beside this test program: its bare name finds it there.
   EXPECT_TRUE(library.LoadFile("libLvDynlibProbe.so")) << library.Error();
-  EXPECT_EQ(chdir(cwd), 0);
-  std::free(cwd);
+  EXPECT_EQ(library.Path(), lv::os::ProgramFolder() + "/libLvDynlibProbe.so");
+  EXPECT_NE(library.Symbol("LvProbeAnswer"), nullptr);
+  // A system library by its bare name, through the loader's search.
+  EXPECT_TRUE(library.LoadFile("libm.so.6")) << library.Error();
+  EXPECT_EQ(library.Path(), "libm.so.6");
+  library.Unload();
+  std::filesystem::current_path(cwd);
+  lvtest::RemoveTree(planted);
 }
 
 }  // namespace

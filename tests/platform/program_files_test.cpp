@@ -43,6 +43,14 @@ TEST_F(ProgramFiles, CurrentFolderFirstThenBesideTheProgram) {
   EXPECT_EQ(lv::os::ProgramFileFolder("no-such-file.dll"), ".");
 }
 
+// The help file's rule: a file planted in the current folder is not taken.
+TEST_F(ProgramFiles, AProgramsOwnFileIsNeverTheCurrentFolders) {
+  std::ofstream("lvadmin.chm") << "planted";
+  EXPECT_EQ(lv::os::ProgramOwnFile("lvadmin.chm"), lv::os::ProgramFolder() + "/lvadmin.chm");
+  std::ofstream("test_platform_os") << "planted";
+  EXPECT_EQ(lv::os::ProgramOwnFile("test_platform_os"), lv::os::ProgramFolder() + "/test_platform_os");
+}
+
 TEST_F(ProgramFiles, AFolderOfThatNameIsNotTheFile) {
   fs::create_directory("lvparam.dll");
   EXPECT_EQ(lv::os::ProgramFileFolder("lvparam.dll"), ".");

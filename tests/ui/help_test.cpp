@@ -15,12 +15,18 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <filesystem>
+#include <fstream>
+
 #include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/services/qt_help_system.h"
 #include "lvadmin/uikit/help/d6_on_help_fix.h"
 #include "lvadmin/uikit/help/f1_help_filter.h"
 #include "lvadmin/uikit/help/hh.h"
 #include "lvadmin/uikit/help/hh_funcs.h"
+#include "platform/os/program_files.h"
+#include "tests/hhctrl/hostile_help_files.h"
+#include "tests/support/temp_store.h"
 #include "tests/ui/main_window_fixture.h"
 #include "tests/uikit_help/help_test_support.h"
 
@@ -203,6 +209,41 @@ TEST_F(HelpEndToEndTest, ClosingTheMainWindowClosesTheViewer) {
   EXPECT_EQ(ViewerCount(), 0);
   // The help hook is gone with the window: F1 requests reach nobody's hook.
   EXPECT_EQ(uikit::AppHelp().OnHelp().owner, nullptr);
+}
+
+// lvadmin's Help with a damaged or hostile help file: a message, no viewer,
+// and the program goes on.
+TEST_F(HelpTest, TheHelpCommandWithADamagedHelpFileEndsInAMessage) {
+  Start(LV_HHCTRL_PATH);
+  const std::string dir = lvtest::MakeTempDir("hostile-help");
+  for (const hhtest::HostileHelpFile& file : hhtest::HostileHelpFiles(hhtest::ReadWholeFile(LV_HELP_FILE))) {
+    const std::string path = dir + "/" + file.name;
+    std::ofstream(path, std::ios::binary) << file.bytes;
+    services.warnings.clear();
+    {
+      HtmlHelpSystem help;
+      CreateProgramHelp(help, path, boxes, false);
+      ASSERT_TRUE(help.Loaded());
+      const std::unique_ptr<MainForm> form = ShowMainForm(&help);
+      form->FindAction("m_help")->trigger();
+      EXPECT_EQ(services.warnings, (std::vector<std::string>{"Unknown error returned by HHHelpContext"})) << path;
+      EXPECT_EQ(ViewerCount(), 0) << path;
+      help.Release();
+    }
+  }
+  lvtest::RemoveTree(dir);
+}
+
+// The program's help file is the one beside the program, never one that
+// somebody put in the folder the program was started from.
+TEST(ProgramHelpFile, IsBesideTheProgramNeverInTheCurrentFolder) {
+  const std::string dir = lvtest::MakeTempDir("planted-help");
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  std::ofstream("lvadmin.chm") << "planted";
+  EXPECT_EQ(ProgramHelpFile(), lv::os::ProgramFolder() + "/lvadmin.chm");
+  std::filesystem::current_path(cwd);
+  lvtest::RemoveTree(dir);
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 // the report list, the row texts, the compare handler and the port.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <thread>
 
 #include "lvadmin/ui/presenters/ip_report.h"
 #include "tests/core/log_fakes.h"
@@ -39,22 +44,27 @@ class FakeListener : public IpLocationApi {
     *socket = 7;
     return 1;
   }
+  // A datagram each: a report, or (nullopt) one that is no report.
   std::int32_t Poll(std::int32_t socket, std::uint8_t (&record)[core::kIpReportBytes]) override {
     ++polls;
     EXPECT_EQ(socket, 7);
+    if (trouble) return -3;
     if (waiting.empty()) return -1;
-    const Record r = waiting.front();
+    const std::optional<Record> r = waiting.front();
     waiting.pop_front();
-    std::memcpy(record, r.data(), r.size());
+    if (!r) return -1;
+    std::memcpy(record, r->data(), r->size());
     return 1;
   }
+  bool Waiting(std::int32_t) override { return trouble || !waiting.empty(); }
   std::int32_t End(std::int32_t socket) override {
     ended.push_back(socket);
     return 1;
   }
   bool refuse = false;
+  bool trouble = false;
   std::vector<std::pair<std::uint32_t, std::int32_t>> starts;
-  std::deque<Record> waiting;
+  std::deque<std::optional<Record>> waiting;
   int polls = 0;
   std::vector<std::int32_t> ended;
 };
@@ -124,6 +134,52 @@ TEST_F(IpReportTest, ATickReadsAtMost256Reports) {
   EXPECT_EQ(controller.Tick().size(), 44u);
 }
 
+// Junk on the report port: datagrams without the report's mark, empty,
+// or too long. A tick reads past them, so no report waits behind them.
+TEST_F(IpReportTest, AJunkBurstAmongReportsHidesNoReport) {
+  controller.Go(4002);
+  auto device = [](int i) { return Report(0x7219, static_cast<std::uint8_t>(i), "10.0.0.5"); };
+  for (int i = 0; i < 400; ++i) listener.waiting.push_back(std::nullopt);
+  for (int i = 0; i < 200; ++i) listener.waiting.push_back(device(i));
+  EXPECT_EQ(controller.Tick().size(), 200u);
+  ASSERT_EQ(reports.Count(), 200u);
+  EXPECT_TRUE(listener.waiting.empty());
+  // Three junk datagrams before each report: every report still comes in
+  // the tick it arrived for.
+  for (int round = 0; round < 5; ++round) {
+    for (int i = 0; i < 200; ++i) {
+      for (int j = 0; j < 3; ++j) listener.waiting.push_back(std::nullopt);
+      listener.waiting.push_back(device(i));
+    }
+    EXPECT_EQ(controller.Tick().size(), 200u);
+    EXPECT_TRUE(listener.waiting.empty());
+    EXPECT_EQ(reports.IpReportAt(199)->repeat_count, round + 1);
+  }
+  EXPECT_EQ(reports.Count(), 200u);
+}
+
+// The bound holds for junk too: a tick reads at most 1024 datagrams, and
+// the rest wait for the next tick.
+TEST_F(IpReportTest, ATickReadsAtMost1024DatagramsOfAnyKind) {
+  controller.Go(4002);
+  for (int i = 0; i < 1500; ++i) listener.waiting.push_back(std::nullopt);
+  listener.waiting.push_back(Report(0x7219, 1, "10.0.0.5"));
+  EXPECT_TRUE(controller.Tick().empty());
+  EXPECT_EQ(listener.polls, 1024);
+  EXPECT_EQ(controller.Tick().size(), 1u);
+  EXPECT_TRUE(listener.waiting.empty());
+}
+
+TEST_F(IpReportTest, SocketTroubleEndsTheTickAndTheNextOneReadsOn) {
+  controller.Go(4002);
+  listener.waiting.push_back(Report(0x7219, 1, "10.0.0.5"));
+  listener.trouble = true;
+  EXPECT_TRUE(controller.Tick().empty());
+  EXPECT_EQ(listener.polls, 1);
+  listener.trouble = false;
+  EXPECT_EQ(controller.Tick().size(), 1u);
+}
+
 TEST_F(IpReportTest, TheListStopsAt4096DevicesWithOneLogLineUntilClear) {
   controller.Go(4002);
   auto device = [](int i) {
@@ -151,6 +207,50 @@ TEST_F(IpReportTest, TheListStopsAt4096DevicesWithOneLogLineUntilClear) {
   listener.waiting.push_back(device(4200));
   ASSERT_EQ(controller.Tick().size(), 1u);
   EXPECT_EQ(reports.Count(), 1u);
+}
+
+// The library's listener on loopback, with junk of every kind sent to it
+// before each report: no mark, another mark, empty, and longer than a
+// report may be.
+TEST_F(IpReportTest, OnTheLibrarysSocketJunkHidesNoReport) {
+  // A free port of this test's own network.
+  const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = inet_addr("127.0.0.1");
+  socklen_t length = sizeof to;
+  ASSERT_EQ(bind(probe, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&to), &length), 0);
+  close(probe);
+  LibraryIpLocation library;
+  IpReportController real{reports, library, log};
+  ASSERT_TRUE(real.Go(ntohs(to.sin_port)).started);
+  const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  auto send = [&](const std::string& datagram) {
+    EXPECT_EQ(sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(datagram.size()));
+  };
+  constexpr int kDevices = 20;
+  for (int i = 0; i < kDevices; ++i) {
+    send("junk");
+    send("");
+    send(std::string("TEST\x05\x04\x7f\x00\x00\x01", 10));
+    send("TESK" + std::string(200, '\x07'));
+    // MAC 00:60:E9:00:00:i and address 127.0.0.1.
+    send(std::string("TESK\x03\x06\x00\x60\xe9\x00\x00", 11) + static_cast<char>(i) +
+         std::string("\x05\x04\x7f\x00\x00\x01", 6));
+  }
+  close(sender);
+  // Loopback delivers at once; ticks every 5 ms allow for a late delivery.
+  // Reading one datagram a tick would take 100 ticks.
+  int ticks = 0;
+  while (reports.Count() < kDevices && ticks < 400) {
+    if (ticks++ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    real.Tick();
+  }
+  EXPECT_EQ(reports.Count(), static_cast<std::size_t>(kDevices));
+  EXPECT_LT(ticks, 40);
+  real.Stop();
 }
 
 TEST_F(IpReportTest, RowTexts) {

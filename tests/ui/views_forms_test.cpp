@@ -182,6 +182,7 @@ TEST_F(IpReportViewTest, ReportRowsAreRewrittenInPlaceAndNoTwiceReversesThem) {
       waiting.erase(waiting.begin());
       return 1;
     }
+    bool Waiting(std::int32_t) override { return !waiting.empty(); }
     std::int32_t End(std::int32_t) override { return 1; }
     std::vector<std::array<std::uint8_t, core::kIpReportBytes>> waiting;
   };

@@ -12,7 +12,6 @@
 #include "lvadmin/ui/forms/window_shot.h"
 #include "lvadmin/ui/presenters/start_folders.h"
 #include "lvadmin/uikit/help/f1_help_filter.h"
-#include "platform/os/program_files.h"
 
 namespace lv::ui {
 namespace {
@@ -72,9 +71,9 @@ void QtProgramStart::CreateMainForm() {
 }
 
 void QtProgramStart::CreateHelpObject() {
-  // ".\\lvadmin.chm": the program's folder when the current one has none.
-  // A test run has nobody to press OK.
-  CreateProgramHelp(help_, lv::os::ProgramFile(kHelpFileName), boxes_, TestRun());
+  // ".\\lvadmin.chm": the program's own folder. A test run has nobody to
+  // press OK.
+  CreateProgramHelp(help_, ProgramHelpFile(), boxes_, TestRun());
 }
 
 void QtProgramStart::CreateMonBox() {

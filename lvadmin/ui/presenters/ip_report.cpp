@@ -1,6 +1,7 @@
 #include "lvadmin/ui/presenters/ip_report.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,6 +53,11 @@ std::int32_t LibraryIpLocation::Start(std::int32_t* socket, std::uint32_t local_
 
 std::int32_t LibraryIpLocation::Poll(std::int32_t socket, std::uint8_t (&record)[core::kIpReportBytes]) {
   return dsc_IPLocationPoll(socket, record);
+}
+
+bool LibraryIpLocation::Waiting(std::int32_t socket) {
+  pollfd p{socket, POLLIN, 0};
+  return poll(&p, 1, 0) > 0;
 }
 
 std::int32_t LibraryIpLocation::End(std::int32_t socket) { return dsc_IPLocationEnd(socket); }
@@ -133,21 +139,31 @@ void IpReportController::Stop() {
 std::vector<IpReportUpdate> IpReportController::Tick() {
   std::vector<IpReportUpdate> updates;
   if (!Running()) return updates;
-  for (int i = 0; i < kMaxPollsPerTick; ++i) {
+  int reports = 0;
+  for (int read = 0; read < kMaxDatagramsPerTick && reports < kMaxReportsPerTick && api_.Waiting(socket_);
+       ++read) {
     std::uint8_t record[core::kIpReportBytes] = {};
-    if (api_.Poll(socket_, record) != 1) break;
-    const core::AddIpReportResult added = reports_.AddIpReport(record);
-    if (added.Dropped()) {
-      if (!full_logged_) {
-        log_.AddText("IP Address Report: " + std::to_string(core::kMaxIpReports) +
-                     " devices are listed; reports of further devices are dropped until Clear.");
-        full_logged_ = true;
-      }
-      continue;
-    }
-    updates.push_back({added.pos, added.made_new});
+    const std::int32_t result = api_.Poll(socket_, record);
+    if (result == -1) continue;  // no report: skipped
+    if (result != 1) break;      // the socket's trouble: the next tick tries again
+    ++reports;
+    AddReport(record, updates);
   }
   return updates;
+}
+
+void IpReportController::AddReport(const std::uint8_t (&record)[core::kIpReportBytes],
+                                   std::vector<IpReportUpdate>& updates) {
+  const core::AddIpReportResult added = reports_.AddIpReport(record);
+  if (!added.Dropped()) {
+    updates.push_back({added.pos, added.made_new});
+    return;
+  }
+  if (!full_logged_) {
+    log_.AddText("IP Address Report: " + std::to_string(core::kMaxIpReports) +
+                 " devices are listed; reports of further devices are dropped until Clear.");
+    full_logged_ = true;
+  }
 }
 
 void IpReportController::Clear() {

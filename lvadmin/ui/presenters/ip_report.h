@@ -19,8 +19,12 @@
 
 namespace lv::ui {
 
-// Reports read at most per tick, so a flood cannot hold the window.
-inline constexpr int kMaxPollsPerTick = 256;
+// What one tick reads at most, so that a flood cannot hold the window:
+// reports (each one a row to update), and datagrams of any kind. A tick
+// reads far more datagrams than the socket's buffer holds, so junk among
+// the reports never keeps a report waiting beyond the next tick.
+inline constexpr int kMaxReportsPerTick = 256;
+inline constexpr int kMaxDatagramsPerTick = 1024;
 
 // The library's IP-location listener (dsc_IPLocationStart, -Poll, -End);
 // tests supply their own.
@@ -31,7 +35,12 @@ class IpLocationApi {
   // `reason` says why when it can.
   virtual std::int32_t Start(std::int32_t* socket, std::uint32_t local_addr, std::int32_t port,
                              std::string* reason) = 0;
+  // Reads one datagram: 1 for a report (the record filled), -1 for one
+  // that is no report or none waiting, other values for the socket's
+  // trouble.
   virtual std::int32_t Poll(std::int32_t socket, std::uint8_t (&record)[core::kIpReportBytes]) = 0;
+  // True while a datagram waits on the socket (a report or not).
+  virtual bool Waiting(std::int32_t socket) = 0;
   virtual std::int32_t End(std::int32_t socket) = 0;
 };
 
@@ -40,6 +49,7 @@ class LibraryIpLocation : public IpLocationApi {
   std::int32_t Start(std::int32_t* socket, std::uint32_t local_addr, std::int32_t port,
                      std::string* reason) override;
   std::int32_t Poll(std::int32_t socket, std::uint8_t (&record)[core::kIpReportBytes]) override;
+  bool Waiting(std::int32_t socket) override;
   std::int32_t End(std::int32_t socket) override;
 };
 
@@ -86,13 +96,16 @@ class IpReportController {
   bool Running() const { return socket_ >= 0; }
   std::int32_t Port() const { return port_; }
 
-  // One tick: every report waiting, at most kMaxPollsPerTick, added to the
-  // report list. Reading stops at the first poll that brings no report.
+  // One tick: every datagram waiting is read, within the bounds above;
+  // the reports among them are added to the report list, the rest are
+  // skipped. Reading stops when nothing waits or the socket is in trouble.
   std::vector<IpReportUpdate> Tick();
   // The report list emptied; a full list may grow again.
   void Clear();
 
  private:
+  void AddReport(const std::uint8_t (&record)[core::kIpReportBytes], std::vector<IpReportUpdate>& updates);
+
   core::IpReportList& reports_;
   IpLocationApi& api_;
   core::TDsMessage& log_;

@@ -1,6 +1,7 @@
 #include "lvadmin/ui/services/qt_help_system.h"
 
 #include "lvadmin/uikit/help/hh.h"
+#include "platform/os/program_files.h"
 
 namespace lv::ui {
 
@@ -27,6 +28,8 @@ void HtmlHelpSystem::Release() {
   }
   session_open_ = false;
 }
+
+std::string ProgramHelpFile() { return lv::os::ProgramOwnFile(kHelpFileName); }
 
 void CreateProgramHelp(HtmlHelpSystem& help, const std::string& help_file, MessageBoxes& boxes, bool quiet) {
   help.Create(help_file);

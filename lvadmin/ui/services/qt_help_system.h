@@ -36,6 +36,10 @@ class HtmlHelpSystem : public HelpSystem {
   bool session_open_ = false;
 };
 
+// The program's help file: lvadmin.chm beside the program. Never the
+// current folder's, which another user may have put there.
+std::string ProgramHelpFile();
+
 // The main window's creation step: the help object for the help file and,
 // when the control is not loaded, the plain box "HTML Help not loaded"
 // (left out when quiet: a run with nobody to press OK).
