@@ -62,6 +62,26 @@ class CfgDevsimTest : public test::DevsimWindowTest, public IdleCommandDialogs {
   int job_windows_ = 0;
 };
 
+// The demo device's settings, read through the real stack into the
+// dialogs, look like a real device's: Max Connection 1 (it showed blank),
+// the local TCP port 4001 (it showed 1) and command port 966, the SNMP
+// contact and location each in its own field (they were swapped in
+// devsim's data: its texts go on the wire as community, location, contact,
+// trap server), and reports to the administrator's default port.
+TEST_F(CfgDevsimTest, TheDemoDeviceShowsSettingsLikeARealDevices) {
+  const core::DeviceSettings copy = ReadConfiguration("pw");
+  CfgDialog dialog(Services(), copy, {pos_, 1});
+  const CfgFields f = dialog.Show();
+  EXPECT_EQ(f.contact, "admin@example.invalid");
+  EXPECT_EQ(f.location, "server room");
+  EXPECT_EQ(f.report_port, "4002");
+  const OpModeFields m = OpModeEdit(core.Texts(), copy, 0, 1, 0, true).Show();
+  EXPECT_EQ(m.max_connections_drv, 0);  // the item "1"
+  EXPECT_EQ(m.max_connections_svr, 0);
+  EXPECT_EQ(m.server_local_port, "4001");
+  EXPECT_EQ(m.server_command_port, "966");
+}
+
 TEST_F(CfgDevsimTest, SetupFetchesTheDevicesMailAccountIntoTheDialog) {
   const core::DeviceSettings copy = ReadConfiguration("pw");
   EXPECT_EQ(copy.mail_user[0], 0);  // the read list never reads the account
