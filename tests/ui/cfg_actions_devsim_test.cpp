@@ -17,6 +17,7 @@
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/ui/forms/assign_ip_form.h"
 #include "lvadmin/ui/forms/cfg_form.h"
+#include "lvadmin/ui/forms/cfg_small_forms.h"
 #include "lvadmin/ui/forms/file_select_form.h"
 #include "lvadmin/ui/forms/status_form.h"
 #include "platform/time/time_constants.h"
@@ -168,6 +169,43 @@ TEST_F(CfgActionsDevsimTest, ConfigureTwoDevicesWritesTheNewNameToBoth) {
   emit view->itemDoubleClicked(view->selectedItems().front(), 0);  // a double click on the row
   EXPECT_EQ(shown, "bench-7");
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Configuration > Network with the gateway "300.1.2.3" used to end with
+// "Configuration is applied ok." and the device's gateway read
+// 255.255.255.255 after its restart; an accessible-IP rule "999.1.1.1" gave
+// the device the rule ffffffff. Now each dialog refuses the address naming
+// the field and stays open, and nothing reaches the device.
+TEST_F(CfgActionsDevsimTest, AnAddressThatIsNoAddressIsRefusedAndTheDeviceKeepsItsSettings) {
+  const devsim::model::DeviceSettings before = engine_->Settings(kFirst);
+  ASSERT_EQ(before.interfaces[0].gateway, inet_addr("127.0.0.1"));
+  SelectDevices({kFirst});
+  bool cfg_stayed_open = false, rule_stayed_open = false;
+  test::WhenModal<CfgForm>([&](CfgForm& f) {
+    f.ModifyBox(kTagNetwork)->click();
+    f.m_gateway->setText("300.1.2.3");
+    f.m_okbtn->click();
+    cfg_stayed_open = f.isVisible();
+    f.ModifyBox(kTagIpFilter)->click();
+    f.m_ipfilter_list->setCurrentItem(f.m_ipfilter_list->topLevelItem(0));
+    test::WhenModal<IpFilterForm>([&](IpFilterForm& rule) {
+      rule.m_ip->setText("999.1.1.1");
+      rule.m_okbtn->click();
+      rule_stayed_open = rule.isVisible();
+      rule.done(2);  // Cancel
+    });
+    f.m_ipfilter_set->click();
+    f.m_cancelbtn->click();
+  });
+  Command("m_cfg_action");
+  EXPECT_TRUE(cfg_stayed_open);
+  EXPECT_TRUE(rule_stayed_open);
+  EXPECT_EQ(boxes.Texts(),
+            (std::vector<std::string>{"Invalid IP Address.\nGateway", "Invalid IP Address.\nRule 1, IP Address"}));
+  EXPECT_EQ(CountLog("Configuration Changed:"), 0);
+  const devsim::model::DeviceSettings after = engine_->Settings(kFirst);
+  EXPECT_EQ(after.interfaces[0].gateway, before.interfaces[0].gateway);
+  EXPECT_EQ(std::memcmp(after.ip_filter, before.ip_filter, sizeof before.ip_filter), 0);
 }
 
 TEST_F(CfgActionsDevsimTest, ExportThenImportWithTheAddressUntickedCopiesTheSettings) {

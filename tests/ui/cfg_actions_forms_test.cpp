@@ -88,15 +88,17 @@ TEST_F(AssignIpFormTest, TheGridListsTheDevicesAndOnlyTheAddressIsEditable) {
   EXPECT_TRUE(f.m_ip_mac->item(0, 2)->flags() & Qt::ItemIsEditable);
 }
 
-TEST_F(AssignIpFormTest, SequentialFillThenOkRefusesTheBroadcastRowAndStaysOpen) {
+TEST_F(AssignIpFormTest, AFillPastTheLastHostIsRefusedAndOkRefusesTheBroadcastRowAndStaysOpen) {
   AssignIpForm& f = Form(4);
   f.m_ip_mac->item(0, 2)->setText("192.168.0.254");
   f.m_assign_go->click();
-  EXPECT_EQ(Cell(1, 2), "192.168.0.255");
-  EXPECT_EQ(Cell(3, 2), "192.168.0.1");
+  EXPECT_EQ(Cell(1, 2), "10.0.0.2");  // the fill changed no row
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nRow 2, last part (1-254)"});
+  boxes.shown.clear();
+  f.m_ip_mac->item(1, 2)->setText("192.168.0.255");
   f.m_okbtn->click();
   EXPECT_TRUE(f.isVisible());
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address."});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nRow 2"});
   EXPECT_EQ(f.m_ip_mac->currentRow(), 1);
   // Distinct valid addresses: OK.
   f.m_ip_mac->item(0, 2)->setText("192.168.0.10");
@@ -111,7 +113,7 @@ TEST_F(AssignIpFormTest, DuplicateRowsAreRefusedWith220) {
   f.m_ip_mac->item(1, 2)->setText("10.0.0.1");
   f.m_okbtn->click();
   EXPECT_TRUE(f.isVisible());
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Selected targets included the same IP Address."});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Selected targets included the same IP Address.\nRow 2"});
 }
 
 // --- the main window ---------------------------------------------------------

@@ -116,7 +116,8 @@ TEST_F(MonFormTest, PeriodsOutside1To99AreRefusedOnTheGeneralPage) {
     boxes.shown.clear();
     f.m_okbtn->click();
     ASSERT_EQ(boxes.shown.size(), 1u) << bad;
-    EXPECT_EQ(boxes.shown[0].text, "Invalid settings.");
+    // The program's text, then the field and its range.
+    EXPECT_EQ(boxes.shown[0].text, "Invalid settings.\nRefresh Rate (1-99)");
     EXPECT_TRUE(f.isVisible()) << bad;
     EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet2);
   }

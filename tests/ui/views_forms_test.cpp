@@ -111,7 +111,7 @@ TEST_F(AddDevicesFormTest, ARefusedOkKeepsTheDialogOpen) {
   f.m_input->click();
   f.m_ip->setText("10.0.0.255");
   QTest::mouseClick(f.m_ok, Qt::LeftButton);
-  EXPECT_EQ(boxes.Last(), core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress));
+  EXPECT_EQ(boxes.Last(), core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress) + "\nIP Address");
   EXPECT_TRUE(f.isVisible());
   EXPECT_TRUE(list.MonitorList().empty());
   f.m_ip->setText("10.0.0.5");
@@ -150,7 +150,7 @@ TEST_F(AddDevicesFormTest, ThePortDialogTakesOneTo65535Only) {
     f.m_iploc_port->setText(refused);
     QTest::mouseClick(f.m_okbtn, Qt::LeftButton);
     ASSERT_EQ(boxes.shown.size(), 1u) << refused;
-    EXPECT_EQ(boxes.shown[0].text, "Port number is invalid.");
+    EXPECT_EQ(boxes.shown[0].text, "Port number is invalid.\nLocal TCP Listen Port (1-65535)");
     EXPECT_TRUE(f.isVisible()) << refused;
     EXPECT_EQ(f.Port(), 4002);
   }

@@ -12,6 +12,7 @@
 #include "lvadmin/core/texts/string_table.h"
 #include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/ui/presenters/field_refusal.h"
 #include "lvadmin/uikit/library_class.h"
 #include "lvadmin/uikit/title_bar.h"
 
@@ -263,7 +264,8 @@ void MonForm::OnOk() {
       boxes_.Tell(BoxKind::kError, std::string(core::BuiltinText(kErrNoMonitorItem)));
       return;
     case MonSettingsLogic::OkCheck::kBadPeriod:
-      boxes_.Tell(BoxKind::kError, core::ProcessTexts().GetErrorMessageText(kErrInvalidSettings));
+      boxes_.Tell(BoxKind::kError, RangeRefusalText(core::ProcessTexts().GetErrorMessageText(kErrInvalidSettings),
+                                                    "Refresh Rate", kLowestMonitorPeriod, kHighestMonitorPeriod));
       PageControl1->setCurrentWidget(TabSheet2);
       m_mon_period->setFocus();
       return;

@@ -1,5 +1,7 @@
 #include "lvadmin/ui/presenters/cfg_dialog.h"
 
+#include "lvadmin/ui/presenters/field_refusal.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -279,6 +281,17 @@ void CfgDialog::ApplyPortAlert(const std::vector<int>& rows, const PortAlertFiel
 std::optional<IpRuleFields> CfgDialog::IpRuleShow(int row) const {
   if (!Modify(kTagIpFilter) || row < 0 || row >= core::kIpFilterRules) return std::nullopt;
   return ShowIpRule(s_.texts, record_, row);
+}
+
+IpRuleField CfgDialog::CheckIpRule(int row, const IpRuleFields& typed) {
+  const std::optional<IpRuleFields> shown = IpRuleShow(row);
+  if (!shown) return IpRuleField::kNone;
+  const IpRuleField bad = InvalidIpRuleField(*shown, typed);
+  if (bad != IpRuleField::kNone) {
+    Refuse(FieldRefusalText(s_.texts.GetErrorMessageText(kErrInvalidIpAddress),
+                            shown->caption + ", " + IpRuleFieldLabel(bad)));
+  }
+  return bad;
 }
 
 void CfgDialog::ApplyIpRule(int row, const IpRuleFields& f) {
