@@ -51,7 +51,7 @@ TEST_F(AddDevicesFormTest, TheDialogsControlsByName) {
   AddDevicesForm& f = Open(AddDevicesMode::kMonitor);
   EXPECT_EQ(f.objectName(), "m_addds_form");
   EXPECT_EQ(f.windowTitle(), "Add Lorvane");
-  EXPECT_EQ(f.property("helpContext").toInt(), 1001);
+  EXPECT_EQ(f.property("helpContext").toInt(), 1002);
   for (const char* name : {"m_all_grp", "m_select", "m_rescan", "m_selectall", "m_clearall", "m_dslist", "m_input",
                            "m_ip_label", "m_ip", "m_model_label", "m_model", "m_port_label", "m_port", "m_ok",
                            "m_cancel"}) {
@@ -140,7 +140,7 @@ TEST_F(AddDevicesFormTest, ThePortDialogTakesOneTo65535Only) {
   IpLocForm f(boxes, 4002);
   f.show();
   EXPECT_EQ(f.objectName(), "m_iploc_form");
-  EXPECT_EQ(f.property("helpContext").toInt(), 1008);
+  EXPECT_EQ(f.property("helpContext").toInt(), 2005);
   EXPECT_EQ(f.m_iploc_port->text(), "4002");
   EXPECT_EQ(f.m_iploc_port->maxLength(), 5);
   EXPECT_FALSE(f.m_iploc_period->isVisible());

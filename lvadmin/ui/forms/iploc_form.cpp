@@ -1,5 +1,6 @@
 #include "lvadmin/ui/forms/iploc_form.h"
 
+
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -11,7 +12,9 @@
 
 namespace lv::ui {
 namespace {
-constexpr int kHelpContext = 1008;
+// The dialog's own page ("IP Location Settings"), not the IP Address
+// Report's.
+constexpr int kHelpContext = 2005;
 }  // namespace
 
 using parts::Named;
