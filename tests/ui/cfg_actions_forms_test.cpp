@@ -133,7 +133,8 @@ TEST_F(CfgActionsMainFormTest, CommandsAndTheirTwinsAreEnabledWhileARowIsSelecte
                                                        {"m_import_action", "cfg_import"},
                                                        {"m_upgrade_action", "cfg_upgrade"},
                                                        {"m_assignip_action", "cfg_assignIP"},
-                                                       {"m_upgrad_web", nullptr}};
+                                                       {"m_upgrad_web", nullptr},
+                                                       {"m_upgrade_kernel", nullptr}};
   for (const auto& [name, twin] : pairs) {
     EXPECT_FALSE(form.FindAction(name)->isEnabled()) << name;
     if (twin != nullptr) {
@@ -142,7 +143,6 @@ TEST_F(CfgActionsMainFormTest, CommandsAndTheirTwinsAreEnabledWhileARowIsSelecte
       EXPECT_EQ(form.FindAction(twin)->text(), form.FindAction(name)->text());
     }
   }
-  EXPECT_TRUE(form.FindAction("m_upgrade_kernel")->isEnabled());
   form.DeviceView()->topLevelItem(0)->setSelected(true);
   for (const auto& [name, twin] : pairs) {
     EXPECT_TRUE(form.FindAction(name)->isEnabled()) << name;

@@ -149,15 +149,24 @@ TEST_F(MainFormTest, UpgradeKernelAndWebItemsOnlyWithDebug) {
     StartSwitches switches;
     switches.debug = debug;
     ProgramCore debug_core{switches, std::make_unique<test::ScriptedJobs>()};
+    // A program start: the stored item lists are appended to empty ones.
+    debug_core.Settings().SvrMonItems.clear();
+    debug_core.Settings().PortMonItems.clear();
+    test::AddManagedDevice(debug_core.List(), "127.0.1.1", 1);
     MainForm form(debug_core, boxes, urls, help, mon_box, about_box);
     form.show();
-    for (const char* name : {"UpgradeKernel1", "UpgradeKernel2", "UpgradeWeb1", "UpgradeWeb2"}) {
-      auto* item = form.findChild<QAction*>(name);
-      ASSERT_NE(item, nullptr) << name;
-      EXPECT_EQ(item->isVisible(), debug) << name;
-      // Upgrade Kernel is always enabled; Upgrade Web needs a selected row
-      // (a hidden item is never enabled).
-      EXPECT_EQ(item->isEnabled(), debug && std::string_view(name).starts_with("UpgradeKernel")) << name;
+    for (bool selected : {false, true}) {
+      if (selected) form.DeviceView()->topLevelItem(0)->setSelected(true);
+      form.MessageTimerTick();
+      for (const char* name : {"UpgradeKernel1", "UpgradeKernel2", "UpgradeWeb1", "UpgradeWeb2"}) {
+        auto* item = form.findChild<QAction*>(name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->isVisible(), debug) << name;
+        // Like Upgrade Web, Upgrade Kernel needs a selected row: without
+        // one it used to be enabled and do nothing (a hidden item is never
+        // enabled).
+        EXPECT_EQ(item->isEnabled(), debug && selected) << name << " selected " << selected;
+      }
     }
     form.close();
   }
