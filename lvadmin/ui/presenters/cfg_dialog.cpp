@@ -1,6 +1,7 @@
 #include "lvadmin/ui/presenters/cfg_dialog.h"
 
 #include "lvadmin/ui/presenters/field_refusal.h"
+#include "lvadmin/ui/presenters/login_refusal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -326,6 +327,7 @@ bool CfgDialog::FetchMailAccount() {
     return false;
   }
   int result = kResultFailed;
+  bool login_refused = false;
   {
     JobListRunner runner(s_.jobs, JobListRunner::kSubmitAll, s_.failure_log);
     runner.AddServer(pos);
@@ -333,13 +335,14 @@ bool CfgDialog::FetchMailAccount() {
     runner.AddCommand(pos, core::op::kGetMailAccount, 0, 0, true);
     runner.AddCommand(pos, core::op::kLogout, 0, 0, true);
     result = s_.dialogs.RunJobList(runner);
+    login_refused = runner.LoginRefused();
   }
   if (result == kResultCancelled) {
     Error(kErrProcessAbort, BoxKind::kInformation);
     return false;
   }
   if (result != kResultSucceeded) {
-    Error(kErrLoadConfigFail);
+    Refuse(WithUnlockAdvice(s_.texts, s_.texts.GetErrorMessageText(kErrLoadConfigFail), login_refused));
     return false;
   }
   {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "lvadmin/core/jobs/op_codes.h"
+#include "lvadmin/ui/presenters/login_refusal.h"
 
 namespace lv::ui {
 
@@ -59,6 +60,13 @@ bool JobListRunner::ServerTried(core::DevicePos pos) const {
   return entry != nullptr && entry->tried;
 }
 
+bool JobListRunner::LoginRefused() const {
+  for (const auto& entry : servers_) {
+    if (entry->login_refused) return true;
+  }
+  return false;
+}
+
 std::int32_t JobListRunner::Total() const {
   std::int32_t total = 0;
   for (const auto& entry : servers_) total += entry->count;
@@ -90,6 +98,8 @@ bool JobListRunner::Harvest(ServerEntry& entry, WaitingOperation& op) {
   entry.last_result = result;
   entry.last_code = op.code;
   if (result != core::op::kCancelled) entry.tried = true;
+  // A job the queue refused never reached the device.
+  if (op.job && ui::LoginRefused(op.code, result)) entry.login_refused = true;
   if (op.job) op.job->Release();
   if (result == 1 || result == core::op::kCancelled) return false;
   entry.failed = true;

@@ -49,6 +49,8 @@ struct ServerEntry {
   // An operation of the device has ended with a result of its own (not
   // cancelled on the way).
   bool tried = false;
+  // The device refused a login of the window (LoginRefused).
+  bool login_refused = false;
   std::list<WaitingOperation> operations;
 };
 
@@ -74,6 +76,9 @@ class JobListRunner : public core::OperationListTarget {
   // True once an operation of the device ended with a result other than
   // cancelled (-4): false for a device that Cancel kept from being tried.
   bool ServerTried(core::DevicePos pos) const;
+  // True when a device refused a login of the window: the password the
+  // program holds for it is not the device's.
+  bool LoginRefused() const;
 
   // OperationListTarget: the operation lists of the core fill the window.
   void AddDevice(core::DevicePos pos) override { AddServer(pos); }
