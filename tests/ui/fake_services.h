@@ -99,10 +99,12 @@ class FakeSearch : public SearchSource {
   bool SearchFinished() override { return finished; }
   std::size_t FoundCount() const override { return found.size(); }
   _DS_INFO FoundDsInfo(std::size_t i) const override { return found[i]; }
+  std::vector<KnownDevice> KnownDevices() const override { return known; }
   std::uint32_t target = 0;
   bool stopped = false;
   bool finished = false;
   std::vector<_DS_INFO> found;
+  std::vector<KnownDevice> known;  // the device view's devices
 };
 
 }  // namespace lv::ui::test

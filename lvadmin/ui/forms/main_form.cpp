@@ -43,6 +43,7 @@
 #include "lvadmin/ui/presenters/list_search_source.h"
 #include "lvadmin/ui/presenters/main_actions.h"
 #include "lvadmin/ui/presenters/main_status.h"
+#include "lvadmin/ui/presenters/restart_notes.h"
 #include "lvadmin/ui/presenters/sort_state.h"
 #include "lvadmin/uikit/txp_menu.h"
 
@@ -782,7 +783,7 @@ void MainForm::RunSearch(std::uint32_t target) {
 }
 
 int MainForm::RunJobList(JobListRunner& runner) {
-  LoadStatForm form(runner, this);
+  LoadStatForm form(runner, this, [this](core::DevicePos pos) { return DeviceLabel(core_.List().Records().InfoAt(pos)); });
   return form.exec();
 }
 
