@@ -2,7 +2,8 @@
 // job queue, workers, device-control library and job-list window: the
 // configuration is read, and "Setup" fetches the device's mail account
 // into the dialog (login, read, logout); a login the device refuses shows
-// message 224 and leaves the account unread.
+// message 224, with message 211 saying what to do next, and leaves the
+// account unread.
 #include <arpa/inet.h>
 
 #include <QTest>
@@ -121,14 +122,15 @@ TEST_F(CfgDevsimTest, ARefusedLoginShows224AndOpensNoMailDialog) {
   form.ModifyBox(kTagMailAccount)->click();
   form.m_authmail->setChecked(true);
   form.m_mailpass_set->click();
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Load Configuration Fail."});
+  const std::string refused = "Load Configuration Fail.\nTarget is password protected. Please [Unlock] first.";
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{refused});
   EXPECT_FALSE(dialog.MailAccountRead());
   EXPECT_EQ(dialog.Record().mail_user[0], 0);
   // OK with the account group ticked fetches again and stays open.
   boxes.shown.clear();
   form.m_okbtn->click();
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Load Configuration Fail."});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{refused});
   EXPECT_EQ(form.m_cfg_page->currentIndex(), kPageAutoWarning);
 }
 
