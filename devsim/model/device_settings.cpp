@@ -42,7 +42,8 @@ void DefaultPort(int port, SerialPort* serial) {
   serial->driver_mode = 1;  // Virtual COM: one connection
   // Command port 965 + p and local TCP port 4000 + p for port p (from 1),
   // one connection.
-  serial->tcp_server = TcpServerMode{static_cast<std::uint16_t>(966 + port), static_cast<std::uint16_t>(4001 + port), 1};
+  serial->tcp_server =
+      TcpServerMode{static_cast<std::uint16_t>(966 + port), static_cast<std::uint16_t>(4001 + port), 1};
   serial->tcp_client.values[0] = static_cast<std::uint16_t>(4001 + port);
   serial->udp.local_port = static_cast<std::uint16_t>(4001 + port);
 }

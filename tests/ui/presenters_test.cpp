@@ -105,7 +105,8 @@ TEST(SearchProgressTest, KnownDevicesThatDidNotAnswerAreNamedAtTheEnd) {
     EXPECT_EQ(t.missing[0].ip, "127.0.1.2 (restarting)");
     EXPECT_EQ(t.missing[0].number, "");
     EXPECT_EQ(t.missing[1].ip, "127.0.1.3");
-    EXPECT_EQ(t.missing_note, "2 known Lorvane(s) did not answer (in grey); a restarting one answers after its restart.");
+    EXPECT_EQ(t.missing_note,
+              "2 known Lorvane(s) did not answer (in grey); a restarting one answers after its restart.");
   }
 }
 

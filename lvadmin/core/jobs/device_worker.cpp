@@ -97,8 +97,8 @@ void Tdsthread::Execute() {
                      static_cast<std::uint32_t>(lv::timing::Scaled(lv::timing::kRestartSettle).count());
       // The device is away until it answers again or its restart time has
       // passed (0 means "not restarting").
-      const std::uint32_t until = lv::os::TickCount() +
-                                  static_cast<std::uint32_t>(lv::timing::Scaled(lv::timing::kDeviceRestartTime).count());
+      const auto restart_ms = lv::timing::Scaled(lv::timing::kDeviceRestartTime).count();
+      const std::uint32_t until = lv::os::TickCount() + static_cast<std::uint32_t>(restart_ms);
       job->device->runtime.restart_until.store(until != 0 ? until : 1);
     } else if (DeviceAnswered(job->code, result)) {
       job->device->runtime.restart_until.store(0);

@@ -783,7 +783,8 @@ void MainForm::RunSearch(std::uint32_t target) {
 }
 
 int MainForm::RunJobList(JobListRunner& runner) {
-  LoadStatForm form(runner, this, [this](core::DevicePos pos) { return DeviceLabel(core_.List().Records().InfoAt(pos)); });
+  LoadStatForm form(runner, this,
+                    [this](core::DevicePos pos) { return DeviceLabel(core_.List().Records().InfoAt(pos)); });
   return form.exec();
 }
 

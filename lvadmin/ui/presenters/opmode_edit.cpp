@@ -150,8 +150,12 @@ std::optional<OpModeEdit::Refusal> OpModeEdit::FirstInvalid(const OpModeFields& 
     refused = Refusal{input, FieldRefusalText(texts_.GetErrorMessageText(kErrInvalidIpAddress), field)};
   };
   number(OpModeInput::kForceTx, f.force_tx, 65535, kErrInvalidSettings, "Force Tx Timeout");
-  if (HasAliveTimeout(f.page)) number(OpModeInput::kTcpAlive, f.tcp_alive, 99, kErrInvalidSettings, "TCP Alive Check Timeout");
-  if (HasInactivity(f.page)) number(OpModeInput::kInactivity, f.inactivity, 65535, kErrInvalidSettings, "Inactivity Timeout");
+  if (HasAliveTimeout(f.page)) {
+    number(OpModeInput::kTcpAlive, f.tcp_alive, 99, kErrInvalidSettings, "TCP Alive Check Timeout");
+  }
+  if (HasInactivity(f.page)) {
+    number(OpModeInput::kInactivity, f.inactivity, 65535, kErrInvalidSettings, "Inactivity Timeout");
+  }
   // Ports set together count up from the first port's numbers.
   const std::int64_t span = selected_count_ > 1 ? span_ : 0;
   const OpModeFields shown = Show();
