@@ -51,7 +51,7 @@ TEST_F(AddDevicesFormTest, TheDialogsControlsByName) {
   AddDevicesForm& f = Open(AddDevicesMode::kMonitor);
   EXPECT_EQ(f.objectName(), "m_addds_form");
   EXPECT_EQ(f.windowTitle(), "Add Lorvane");
-  EXPECT_EQ(f.property("helpContext").toInt(), 1002);
+  EXPECT_EQ(f.property("helpContext").toInt(), 1003);
   for (const char* name : {"m_all_grp", "m_select", "m_rescan", "m_selectall", "m_clearall", "m_dslist", "m_input",
                            "m_ip_label", "m_ip", "m_model_label", "m_model", "m_port_label", "m_port", "m_ok",
                            "m_cancel"}) {

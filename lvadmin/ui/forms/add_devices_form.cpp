@@ -17,7 +17,7 @@ namespace lv::ui {
 namespace {
 
 // The dialog's own page in the help file.
-constexpr int kHelpContext = 1002;
+constexpr int kHelpContext = 1003;
 constexpr int kRolePos = Qt::UserRole;
 constexpr int kListMinimumWidth = 400;
 
