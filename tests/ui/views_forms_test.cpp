@@ -11,6 +11,7 @@
 #include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/report_columns.h"
+#include "lvadmin/ui/forms/small_dialogs.h"
 #include "lvadmin/ui/presenters/add_targets.h"
 #include "tests/core/recording_jobs.h"
 #include "tests/ui/device_lists.h"
@@ -162,6 +163,24 @@ TEST_F(AddDevicesFormTest, ThePortDialogTakesOneTo65535Only) {
 
 // The report's rows with a scripted listener: rewritten in place, and the
 // "No" header clicked twice sorts by position ascending, then descending.
+// "Specify by IP Address" reads the one strict address reader: a text that
+// is no address, or no host address, keeps the dialog open and names the
+// field.
+TEST_F(AddDevicesFormTest, TheAddressDialogRefusesWhatIsNoHostAddress) {
+  AddIpForm f(boxes);
+  f.show();
+  for (const char* refused : {"300.1.2.3", "10.0.0.255", "10.1", ""}) {
+    boxes.shown.clear();
+    f.m_newip->setText(refused);
+    QTest::mouseClick(f.findChild<QPushButton*>("m_btn_ok"), Qt::LeftButton);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nIP Address"}) << refused;
+    EXPECT_TRUE(f.isVisible()) << refused;
+  }
+  f.m_newip->setText("10.0.0.5");
+  QTest::mouseClick(f.findChild<QPushButton*>("m_btn_ok"), Qt::LeftButton);
+  EXPECT_EQ(f.result(), 1);
+}
+
 class IpReportViewTest : public test::QtAppTest {
  protected:
   core::RecordingJobs sink;
