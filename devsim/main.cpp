@@ -54,9 +54,10 @@ the device's UDP replies, sessions, driver channels and reports move with
 it), uploads (kept in memory, answered after the flash time) and the
 reads of its event log and user program configuration. And it sends
 IP-location reports to the target of its first interface (default
-127.0.0.1:4802, every 60 s), only to dotted addresses in 127.0.0.0/8 or
-the --allow-source prefixes; any other target is refused and said on
-stderr. Runs until SIGINT or SIGTERM.
+127.0.0.1:4002, the administrator's default report port, every 10 s),
+only to dotted addresses in 127.0.0.0/8 or the --allow-source prefixes;
+any other target is refused and said on stderr. Runs until SIGINT or
+SIGTERM.
 
   --count N            number of devices (default 8, at most 65535)
   --first-address A    address of the first device (default 127.0.1.1)

@@ -21,9 +21,10 @@ void DefaultInterface(std::uint32_t addr, Interface* iface) {
   iface->netmask = htonl(0xff000000u);
   iface->gateway = htonl(0x7f000001u);
   iface->ip_config = 0;
+  // Reports go to the administrator's default report port on this host.
   SetText(iface->location_target, "127.0.0.1");
-  iface->location_port = 4802;
-  iface->location_period = 60;
+  iface->location_port = 4002;
+  iface->location_period = 10;
   iface->dns1 = htonl(0x7f000035u);
   iface->dns2 = 0;
 }
@@ -38,8 +39,11 @@ void DefaultPort(int port, SerialPort* serial) {
   serial->packing = DataPacking{{0, 0, 0}, 0};
   serial->inactivity_time = 0;
   serial->tcp_alive_time = 7;
-  serial->driver_mode = 0;
-  serial->tcp_server = TcpServerMode{static_cast<std::uint16_t>(4001 + port), 1, 0};
+  serial->driver_mode = 1;  // Virtual COM: one connection
+  // Command port 965 + p and local TCP port 4000 + p for port p (from 1),
+  // one connection.
+  serial->tcp_server =
+      TcpServerMode{static_cast<std::uint16_t>(966 + port), static_cast<std::uint16_t>(4001 + port), 1};
   serial->tcp_client.values[0] = static_cast<std::uint16_t>(4001 + port);
   serial->udp.local_port = static_cast<std::uint16_t>(4001 + port);
 }
@@ -77,8 +81,8 @@ DeviceSettings DefaultSettings(const char* model_name, int index, std::uint32_t 
   // Offset 0 s; index 0, which a reader takes as the table's GMT entry.
   settings.time_zone[0] = 0;
   SetText(settings.snmp.texts[0], "public");
-  SetText(settings.snmp.texts[1], "admin@example.invalid");
-  SetText(settings.snmp.texts[2], "server room");
+  SetText(settings.snmp.texts[1], "server room");            // location
+  SetText(settings.snmp.texts[2], "admin@example.invalid");  // contact
   SetText(settings.snmp.texts[3], model_name);
   SetText(settings.mail.server, "mail.example.invalid");
   settings.mail.value = 0;  // no mail server authentication

@@ -44,7 +44,9 @@ struct DeviceTime {
 
 struct Snmp {
   std::uint8_t enabled;
-  char texts[4][kTextSize];  // in their order on the wire
+  // In their order on the wire: community, location, contact, trap server
+  // (the record of the library has contact before location).
+  char texts[4][kTextSize];
 };
 
 struct MailAlert {
@@ -81,10 +83,12 @@ struct DataPacking {
   std::uint32_t value;
 };
 
+// The TCP server mode record as the wire carries it: the command port, the
+// local TCP port the port listens on, and its maximum connections (1..4).
 struct TcpServerMode {
-  std::uint16_t port;
-  std::uint16_t max_connections;
-  std::uint8_t flags;
+  std::uint16_t command_port;
+  std::uint16_t local_port;
+  std::uint8_t max_connections;
 };
 
 struct TcpClientMode {

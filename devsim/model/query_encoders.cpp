@@ -262,9 +262,9 @@ void PutPort(std::uint8_t key, const SerialPort& p, Writer* w, std::size_t at) {
     case 0x45: w->Le32(at, p.tcp_alive_time); break;
     case 0x46: w->Byte(at, p.driver_mode); break;
     case 0x47:
-      w->Le16(at, p.tcp_server.port);
-      w->Le16(at + 2, p.tcp_server.max_connections);
-      w->Byte(at + 4, p.tcp_server.flags);
+      w->Le16(at, p.tcp_server.command_port);
+      w->Le16(at + 2, p.tcp_server.local_port);
+      w->Byte(at + 4, p.tcp_server.max_connections);
       break;
     case 0x48:
       w->Raw(at, p.tcp_client.texts, sizeof p.tcp_client.texts);

@@ -237,9 +237,9 @@ CommandOutcome Ports(DeviceSettings& s, const Request& q, bool* known) {
     case 0x46: return each([&](SerialPort& p) { p.driver_mode = q.Byte(5); });
     case 0x47:
       return each([&](SerialPort& p) {
-        p.tcp_server.port = q.Le16(8);
-        p.tcp_server.max_connections = q.Le16(10);
-        p.tcp_server.flags = q.Byte(12);
+        p.tcp_server.command_port = q.Le16(8);
+        p.tcp_server.local_port = q.Le16(10);
+        p.tcp_server.max_connections = q.Byte(12);
       });
     case 0x48: return TcpClient(s, q);
     case 0x49: return Udp(s, q);

@@ -38,6 +38,12 @@ inline constexpr TimeConstant kLvapiSearchWindow{"lvapi search window", Ms(1000)
 inline constexpr TimeConstant kMonitorPeriodFallback{"monitor period fallback", Ms(3000)};
 // A device's next job waits this long after a save-and-restart or an upgrade.
 inline constexpr TimeConstant kRestartSettle{"restart settle", Ms(3501)};
+// A device that saved its settings and restarted (or took an upgrade) may
+// not answer for this long; until then the job-list window tries its
+// operations again instead of failing them.
+inline constexpr TimeConstant kDeviceRestartTime{"device restart time", Ms(60000)};
+// Pause before the next try of a restarting device's operation.
+inline constexpr TimeConstant kRestartRetryPause{"restart retry pause", Ms(1000)};
 // Program end: bound of the job queue's drain, then of the workers' stop.
 inline constexpr TimeConstant kQueueDrainBound{"job queue drain bound", Ms(5001)};
 inline constexpr TimeConstant kWorkerStopBound{"worker stop bound", Ms(5001)};

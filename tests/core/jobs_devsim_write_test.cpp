@@ -243,7 +243,9 @@ TEST_F(JobsDevsimWriteTest, TheModeRecordOfEachOperatingModeIsWritten) {
       {2, [](DeviceSettings& w) { w.driver_mode[0] = static_cast<std::uint8_t>(w.driver_mode[0] ^ 1); },
        nullptr},
       {10, [](DeviceSettings& w) { WriteLe16(w.tcp_server_mode[0], 4101); WriteLe16(w.tcp_server_mode[0] + 2, 3); },
-       [](const devsim::model::SerialPort& p) { return p.tcp_server.port == 4101 && p.tcp_server.max_connections == 3; }},
+       [](const devsim::model::SerialPort& p) {
+         return p.tcp_server.command_port == 4101 && p.tcp_server.local_port == 3;
+       }},
       {14, [](DeviceSettings& w) { WriteLe16(w.udp_mode[0] + 48, 4202); },
        [](const devsim::model::SerialPort& p) { return p.udp.local_port == 4202; }},
   };

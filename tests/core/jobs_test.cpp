@@ -8,6 +8,7 @@
 #include <map>
 #include <thread>
 
+#include "lvadmin/core/devices/device_layouts.h"
 #include "lvadmin/core/devlist/ds_list.h"
 #include "lvadmin/core/jobs/device_jobs_system.h"
 #include "lvadmin/core/jobs/op_codes.h"
@@ -15,6 +16,7 @@
 #include "lvadmin/core/logs/ds_message.h"
 #include "lvadmin/core/logs/mon_message.h"
 #include "tests/core/log_fakes.h"
+#include "platform/os/clock.h"
 #include "tests/core/scripted_library.h"
 
 namespace lv::core {
@@ -97,6 +99,25 @@ TEST_F(JobsTest, CancelWhileQueuedEndsWithMinus4AndLeavesTheRecordAlone) {
   ASSERT_TRUE(WaitDone(restart));
   (void)last;
   EXPECT_EQ(record.runtime.last_result.load(), restart->Result());
+}
+
+// A save-and-restart that succeeded marks the device restarting for its
+// restart time; the device's next answer ends that, an operation that
+// makes no exchange (logout) does not.
+TEST_F(JobsTest, ASaveAndRestartMarksTheDeviceRestartingUntilItAnswers) {
+  DevicePos pos = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  DeviceRecord& record = *list_.Records().At(pos);
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));
+  EXPECT_FALSE(IsRestarting(record, lv::os::TickCount()));
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kSaveAndRestart, 0, 0, false)));
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kLogout, 0, 0, false)));
+  EXPECT_TRUE(IsRestarting(record, lv::os::TickCount()));
+  library_->Script("dsc_GetName", -2);  // still away
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));
+  EXPECT_TRUE(IsRestarting(record, lv::os::TickCount()));
+  library_->Script("dsc_GetName", 1);
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));
+  EXPECT_FALSE(IsRestarting(record, lv::os::TickCount()));
 }
 
 // A job cancelled while still queued (here held back behind a device at

@@ -14,9 +14,13 @@ class FakeLogView : public LogView {
   void AppendRows(std::span<const LogRow> rows) override { this->rows.insert(this->rows.end(), rows.begin(), rows.end()); }
   void RemoveFrontRows(std::size_t count) override { rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count)); }
   void ClearRows() override { rows.clear(); }
-  void SetCaption(std::string_view text) override { caption = text; }
+  void SetCaption(std::string_view text) override {
+    caption = text;
+    ++caption_sets;
+  }
   std::deque<LogRow> rows;
   std::string caption;
+  int caption_sets = 0;
 };
 
 class FakeAlertBox : public AlertBoxView {

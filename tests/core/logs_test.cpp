@@ -210,6 +210,25 @@ TEST_F(MessageLogTest, WritersOnManyThreadsWhileTheGuiDrains) {
   EXPECT_EQ(view_.rows, log_.Rows());
 }
 
+TEST_F(MessageLogTest, IdleTicksLeaveTheTabCaptionAlone) {
+  // The message timer drains every 100 ms; a caption set again repaints
+  // the tab bar although nothing changed.
+  log_.AddMessage(1011);
+  for (int tick = 0; tick < 5; ++tick) log_.ShowNewEntries();
+  EXPECT_EQ(view_.caption, "Message Log - 1");
+  EXPECT_EQ(view_.caption_sets, 1);
+  log_.AddMessage(1012);
+  log_.ShowNewEntries();
+  log_.ShowNewEntries();
+  EXPECT_EQ(view_.caption, "Message Log - 2");
+  EXPECT_EQ(view_.caption_sets, 2);
+  // A view bound anew gets the caption at the next tick.
+  FakeLogView other;
+  log_.SetView(&other);
+  log_.ShowNewEntries();
+  EXPECT_EQ(other.caption, "Message Log - 2");
+}
+
 // --- Event log ---------------------------------------------------------------
 
 class EventLogTest : public ::testing::Test {
@@ -299,6 +318,18 @@ TEST_F(EventLogTest, HundredAndOneEventsKeepTheLatestHundred) {
   EXPECT_EQ(log_.Rows().front().caption, "2");
   EXPECT_EQ(log_.QueueLength(), 100u);
   EXPECT_EQ(view_.rows, log_.Rows());
+}
+
+TEST_F(EventLogTest, IdleTicksLeaveTheTabCaptionAlone) {
+  log_.AddAliveEvent(Device("10.0.0.5"), kEventKindServer, kEventServerAlive, 0, false);
+  for (int tick = 0; tick < 5; ++tick) log_.FlushToView();
+  EXPECT_EQ(view_.caption, "Monitor Log - 1");
+  EXPECT_EQ(view_.caption_sets, 1);
+  log_.Clear();
+  log_.FlushToView();
+  log_.FlushToView();
+  EXPECT_EQ(view_.caption, "Monitor Log - 0");
+  EXPECT_EQ(view_.caption_sets, 2);
 }
 
 TEST_F(EventLogTest, ClearThenTickShowsZero) {

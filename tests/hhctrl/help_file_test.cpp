@@ -18,6 +18,7 @@ struct ContextPage {
 // The windows and lists that carry each number.
 constexpr ContextPage kContexts[] = {
     {1001, "/pages/main.htm", "Lorvane Administrator"},
+    {1003, "/pages/add_devices.htm", "Add Lorvane"},
     {1004, "/pages/configuration.htm", "Configuration"},
     {1005, "/pages/server_monitor.htm", "Server Monitor"},
     {1006, "/pages/port_monitor.htm", "Port Monitor"},

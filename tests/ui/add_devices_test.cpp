@@ -160,7 +160,8 @@ TEST_F(AddDevicesTest, EveryRefusalAddsNothing) {
     EXPECT_FALSE(logic->Ok(c.typed));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].kind, BoxKind::kError);
-    EXPECT_EQ(boxes.shown[0].text, Err(c.message));
+    // An address refusal names its field.
+    EXPECT_EQ(boxes.shown[0].text, Err(c.message) + (c.message == kErrInvalidIpAddress ? "\nIP Address" : ""));
     EXPECT_EQ(list.MonitorList().size(), 1u);
     EXPECT_EQ(com.Working().size(), 1u);
     EXPECT_EQ(com.Rows().size(), 1u);

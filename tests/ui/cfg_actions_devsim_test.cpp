@@ -4,6 +4,7 @@
 // sessions. Devices 0 and 5 are of one model.
 #include <arpa/inet.h>
 
+#include <QApplication>
 #include <QTest>
 #include <chrono>
 #include <cstring>
@@ -17,6 +18,9 @@
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/ui/forms/assign_ip_form.h"
 #include "lvadmin/ui/forms/cfg_form.h"
+#include "lvadmin/ui/forms/cfg_small_forms.h"
+#include "lvadmin/ui/forms/enum_form.h"
+#include "lvadmin/ui/forms/load_stat_form.h"
 #include "lvadmin/ui/forms/file_select_form.h"
 #include "lvadmin/ui/forms/status_form.h"
 #include "platform/time/time_constants.h"
@@ -168,6 +172,110 @@ TEST_F(CfgActionsDevsimTest, ConfigureTwoDevicesWritesTheNewNameToBoth) {
   emit view->itemDoubleClicked(view->selectedItems().front(), 0);  // a double click on the row
   EXPECT_EQ(shown, "bench-7");
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Configuration > Network with the gateway "300.1.2.3" used to end with
+// "Configuration is applied ok." and the device's gateway read
+// 255.255.255.255 after its restart; an accessible-IP rule "999.1.1.1" gave
+// the device the rule ffffffff. Now each dialog refuses the address naming
+// the field and stays open, and nothing reaches the device.
+TEST_F(CfgActionsDevsimTest, AnAddressThatIsNoAddressIsRefusedAndTheDeviceKeepsItsSettings) {
+  const devsim::model::DeviceSettings before = engine_->Settings(kFirst);
+  ASSERT_EQ(before.interfaces[0].gateway, inet_addr("127.0.0.1"));
+  SelectDevices({kFirst});
+  bool cfg_stayed_open = false, rule_stayed_open = false;
+  test::WhenModal<CfgForm>([&](CfgForm& f) {
+    f.ModifyBox(kTagNetwork)->click();
+    f.m_gateway->setText("300.1.2.3");
+    f.m_okbtn->click();
+    cfg_stayed_open = f.isVisible();
+    f.ModifyBox(kTagIpFilter)->click();
+    f.m_ipfilter_list->setCurrentItem(f.m_ipfilter_list->topLevelItem(0));
+    test::WhenModal<IpFilterForm>([&](IpFilterForm& rule) {
+      rule.m_ip->setText("999.1.1.1");
+      rule.m_okbtn->click();
+      rule_stayed_open = rule.isVisible();
+      rule.done(2);  // Cancel
+    });
+    f.m_ipfilter_set->click();
+    f.m_cancelbtn->click();
+  });
+  Command("m_cfg_action");
+  EXPECT_TRUE(cfg_stayed_open);
+  EXPECT_TRUE(rule_stayed_open);
+  EXPECT_EQ(boxes.Texts(),
+            (std::vector<std::string>{"Invalid IP Address.\nGateway", "Invalid IP Address.\nRule 1, IP Address"}));
+  EXPECT_EQ(CountLog("Configuration Changed:"), 0);
+  const devsim::model::DeviceSettings after = engine_->Settings(kFirst);
+  EXPECT_EQ(after.interfaces[0].gateway, before.interfaces[0].gateway);
+  EXPECT_EQ(std::memcmp(after.ip_filter, before.ip_filter, sizeof before.ip_filter), 0);
+}
+
+// Configure right after a write, while the device restarts, used to end
+// with "Load Configuration Fail."; a broadcast search in that time missed
+// the device without a word. Now the job list says the device restarts and
+// tries its read until it answers, and the search window names the known
+// device that did not answer.
+TEST_F(CfgActionsDevsimTest, RightAfterAWriteTheReadWaitsForTheRestartAndTheSearchSaysWhoDidNotAnswer) {
+  SelectDevices({kFirst});
+  test::WhenModal<CfgForm>([](CfgForm& f) {
+    f.ModifyBox(kTagName)->click();
+    f.m_svr_name->setText("restarted-1");
+    f.m_okbtn->click();
+  });
+  Command("m_cfg_action");
+  ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Configuration is applied ok."});
+  boxes.shown.clear();
+
+  // At once a broadcast search: the device is away.
+  QStringList missing_rows;
+  QString note;
+  test::WhenModal<EnumForm>([&](EnumForm& search) {
+    auto* timer = new QTimer(&search);
+    QObject::connect(timer, &QTimer::timeout, [&search, &missing_rows, &note] {
+      if (search.StopButton()->text() != "&Close") return;
+      for (int r = 0; r < search.List()->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* row = search.List()->topLevelItem(r);
+        if (row->text(0).isEmpty()) missing_rows << row->text(3);
+      }
+      note = search.Note()->text();
+      search.StopButton()->click();
+    });
+    timer->start(10);
+  });
+  Command("m_addsvr_action");
+  EXPECT_EQ(missing_rows, QStringList{AddressOf(kFirst).c_str() + QString(" (restarting)")});
+  EXPECT_TRUE(note.startsWith("1 known Lorvane(s) did not answer")) << note.toStdString();
+
+  // Configure the other device of the list at once after its own write.
+  SelectDevices({kSameModel});
+  test::WhenModal<CfgForm>([](CfgForm& f) {
+    f.ModifyBox(kTagName)->click();
+    f.m_svr_name->setText("restarted-5");
+    f.m_okbtn->click();
+  });
+  Command("m_cfg_action");
+  ASSERT_EQ(boxes.Texts(), std::vector<std::string>{"Configuration is applied ok."});
+  boxes.shown.clear();
+  QString restart_note;
+  auto* watch = new QTimer(form_.get());
+  QObject::connect(watch, &QTimer::timeout, [&restart_note] {
+    if (auto* window = qobject_cast<LoadStatForm*>(QApplication::activeModalWidget())) {
+      if (window->RestartNote()->isVisible()) restart_note = window->RestartNote()->text();
+    }
+  });
+  watch->start(5);
+  QString shown;
+  test::WhenModal<CfgForm>([&](CfgForm& f) {
+    shown = f.m_svr_name->text();
+    f.m_cancelbtn->click();
+  });
+  Command("m_cfg_action");
+  watch->stop();
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.Last();
+  EXPECT_EQ(shown, "restarted-5");
+  EXPECT_EQ(restart_note.toStdString(),
+            "LV-7210S (" + AddressOf(kSameModel) + ") is restarting: waiting for it to answer.");
 }
 
 TEST_F(CfgActionsDevsimTest, ExportThenImportWithTheAddressUntickedCopiesTheSettings) {

@@ -88,15 +88,17 @@ TEST_F(AssignIpFormTest, TheGridListsTheDevicesAndOnlyTheAddressIsEditable) {
   EXPECT_TRUE(f.m_ip_mac->item(0, 2)->flags() & Qt::ItemIsEditable);
 }
 
-TEST_F(AssignIpFormTest, SequentialFillThenOkRefusesTheBroadcastRowAndStaysOpen) {
+TEST_F(AssignIpFormTest, AFillPastTheLastHostIsRefusedAndOkRefusesTheBroadcastRowAndStaysOpen) {
   AssignIpForm& f = Form(4);
   f.m_ip_mac->item(0, 2)->setText("192.168.0.254");
   f.m_assign_go->click();
-  EXPECT_EQ(Cell(1, 2), "192.168.0.255");
-  EXPECT_EQ(Cell(3, 2), "192.168.0.1");
+  EXPECT_EQ(Cell(1, 2), "10.0.0.2");  // the fill changed no row
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nRow 2, last part (1-254)"});
+  boxes.shown.clear();
+  f.m_ip_mac->item(1, 2)->setText("192.168.0.255");
   f.m_okbtn->click();
   EXPECT_TRUE(f.isVisible());
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address."});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nRow 2"});
   EXPECT_EQ(f.m_ip_mac->currentRow(), 1);
   // Distinct valid addresses: OK.
   f.m_ip_mac->item(0, 2)->setText("192.168.0.10");
@@ -111,7 +113,7 @@ TEST_F(AssignIpFormTest, DuplicateRowsAreRefusedWith220) {
   f.m_ip_mac->item(1, 2)->setText("10.0.0.1");
   f.m_okbtn->click();
   EXPECT_TRUE(f.isVisible());
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Selected targets included the same IP Address."});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Selected targets included the same IP Address.\nRow 2"});
 }
 
 // --- the main window ---------------------------------------------------------
@@ -131,7 +133,8 @@ TEST_F(CfgActionsMainFormTest, CommandsAndTheirTwinsAreEnabledWhileARowIsSelecte
                                                        {"m_import_action", "cfg_import"},
                                                        {"m_upgrade_action", "cfg_upgrade"},
                                                        {"m_assignip_action", "cfg_assignIP"},
-                                                       {"m_upgrad_web", nullptr}};
+                                                       {"m_upgrad_web", nullptr},
+                                                       {"m_upgrade_kernel", nullptr}};
   for (const auto& [name, twin] : pairs) {
     EXPECT_FALSE(form.FindAction(name)->isEnabled()) << name;
     if (twin != nullptr) {
@@ -140,7 +143,6 @@ TEST_F(CfgActionsMainFormTest, CommandsAndTheirTwinsAreEnabledWhileARowIsSelecte
       EXPECT_EQ(form.FindAction(twin)->text(), form.FindAction(name)->text());
     }
   }
-  EXPECT_TRUE(form.FindAction("m_upgrade_kernel")->isEnabled());
   form.DeviceView()->topLevelItem(0)->setSelected(true);
   for (const auto& [name, twin] : pairs) {
     EXPECT_TRUE(form.FindAction(name)->isEnabled()) << name;

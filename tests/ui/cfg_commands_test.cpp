@@ -245,6 +245,37 @@ TEST_F(CfgCommandsTest, ConfigureResultsOfReadAndWrite) {
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"T225"});
 }
 
+// A device whose password is no longer the one the program holds refuses
+// the login of the write (or of the export's mail account read): the box
+// also says what to do next, in message 211's words. A device that did not
+// answer the login gets no such advice.
+TEST_F(CfgCommandsTest, ALoginTheDeviceRefusesAdvisesToUnlock) {
+  const core::DevicePos pos = AddDevice();
+  selected = {pos};
+  cfg_action = [](CfgDialog& d) { return RenameAndOk(d, "x"); };
+  const struct Case {
+    std::int32_t login;
+    std::vector<std::string> configure, exported;
+  } cases[] = {
+      {-1, {"T227\nT211"}, {"T224\nT211"}},
+      {-5, {"T227\nT211"}, {"T224\nT211"}},
+      {-2, {"T227"}, {"T224"}},
+      {-3, {"T227"}, {"T224"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.login);
+    jobs.results.clear();
+    jobs.results[{pos, op::kLogin}] = c.login;
+    boxes.shown.clear();
+    commands.Configure();
+    EXPECT_EQ(boxes.Texts(), c.configure);
+    boxes.shown.clear();
+    file_answer = ::testing::TempDir() + "/login_refused.txt";
+    commands.ExportConfiguration();
+    EXPECT_EQ(boxes.Texts(), c.exported);
+  }
+}
+
 // --- Export ------------------------------------------------------------------
 
 TEST_F(CfgCommandsTest, ExportReadsTheMailAccountWritesTheFileAndSays106) {

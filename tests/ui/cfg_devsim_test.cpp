@@ -2,7 +2,8 @@
 // job queue, workers, device-control library and job-list window: the
 // configuration is read, and "Setup" fetches the device's mail account
 // into the dialog (login, read, logout); a login the device refuses shows
-// message 224 and leaves the account unread.
+// message 224, with message 211 saying what to do next, and leaves the
+// account unread.
 #include <arpa/inet.h>
 
 #include <QTest>
@@ -62,6 +63,26 @@ class CfgDevsimTest : public test::DevsimWindowTest, public IdleCommandDialogs {
   int job_windows_ = 0;
 };
 
+// The demo device's settings, read through the real stack into the
+// dialogs, look like a real device's: Max Connection 1 (it showed blank),
+// the local TCP port 4001 (it showed 1) and command port 966, the SNMP
+// contact and location each in its own field (they were swapped in
+// devsim's data: its texts go on the wire as community, location, contact,
+// trap server), and reports to the administrator's default port.
+TEST_F(CfgDevsimTest, TheDemoDeviceShowsSettingsLikeARealDevices) {
+  const core::DeviceSettings copy = ReadConfiguration("pw");
+  CfgDialog dialog(Services(), copy, {pos_, 1});
+  const CfgFields f = dialog.Show();
+  EXPECT_EQ(f.contact, "admin@example.invalid");
+  EXPECT_EQ(f.location, "server room");
+  EXPECT_EQ(f.report_port, "4002");
+  const OpModeFields m = OpModeEdit(core.Texts(), copy, 0, 1, 0, true).Show();
+  EXPECT_EQ(m.max_connections_drv, 0);  // the item "1"
+  EXPECT_EQ(m.max_connections_svr, 0);
+  EXPECT_EQ(m.server_local_port, "4001");
+  EXPECT_EQ(m.server_command_port, "966");
+}
+
 TEST_F(CfgDevsimTest, SetupFetchesTheDevicesMailAccountIntoTheDialog) {
   const core::DeviceSettings copy = ReadConfiguration("pw");
   EXPECT_EQ(copy.mail_user[0], 0);  // the read list never reads the account
@@ -101,14 +122,15 @@ TEST_F(CfgDevsimTest, ARefusedLoginShows224AndOpensNoMailDialog) {
   form.ModifyBox(kTagMailAccount)->click();
   form.m_authmail->setChecked(true);
   form.m_mailpass_set->click();
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Load Configuration Fail."});
+  const std::string refused = "Load Configuration Fail.\nTarget is password protected. Please [Unlock] first.";
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{refused});
   EXPECT_FALSE(dialog.MailAccountRead());
   EXPECT_EQ(dialog.Record().mail_user[0], 0);
   // OK with the account group ticked fetches again and stays open.
   boxes.shown.clear();
   form.m_okbtn->click();
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Load Configuration Fail."});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{refused});
   EXPECT_EQ(form.m_cfg_page->currentIndex(), kPageAutoWarning);
 }
 

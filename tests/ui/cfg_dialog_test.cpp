@@ -177,7 +177,7 @@ TEST_F(CfgDialogTest, OkRefusesInvalidAddressesWhetherTheIpGroupIsTickedOrNot) {
         EXPECT_EQ(d.Record().info.dev_ip, c.stored) << c.ip;
         EXPECT_TRUE(boxes.shown.empty());
       } else {
-        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address."}) << c.ip;
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nIP Address"}) << c.ip;
         EXPECT_EQ(ok.page, kPageNetwork);
         EXPECT_EQ(ok.focus, CfgFocus::kIp);
         EXPECT_TRUE(SameBytes(d.Record(), record)) << c.ip;  // the name is not written either
@@ -219,7 +219,10 @@ TEST_F(CfgDialogTest, ReportPortAndPeriodAreCheckedOnlyWhenTheirGroupIsTicked) {
         EXPECT_EQ(core::ReadLe16(loc + 42), c.stored_period);
       } else {
         EXPECT_FALSE(ok.accepted) << c.port << " " << c.period;
-        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{core::ProcessTexts().GetErrorMessageText(c.message)});
+        // The program's text, then the field and the range it takes.
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{core::ProcessTexts().GetErrorMessageText(c.message) +
+                                                          (c.message == 228 ? "\nAuto Report To port (0-65535)"
+                                                                            : "\nAuto Report Period (0-99)")});
         EXPECT_EQ(ok.page, kPageIpReport);
         EXPECT_EQ(ok.focus, c.message == 228 ? CfgFocus::kReportPort : CfgFocus::kReportPeriod);
         EXPECT_TRUE(SameBytes(d.Record(), record));
@@ -249,8 +252,47 @@ TEST_F(CfgDialogTest, PasswordsThenSeveralDevicesThenTheAddress) {
   boxes.agree = true;
   boxes.shown.clear();
   ok = d.Ok(f);
-  EXPECT_EQ(boxes.Texts().back(), "Invalid IP Address.");
+  EXPECT_EQ(boxes.Texts().back(), "Invalid IP Address.\nIP Address");
   EXPECT_TRUE(SameBytes(d.Record(), record));
+}
+
+// Netmask, gateway and the DNS servers may stay empty (none), but a text
+// that is not an address is refused naming its field, on the Network page
+// with the focus on it, and nothing is written: before, "300.1.2.3" went to
+// the device as 255.255.255.255 and the write was "applied ok".
+TEST_F(CfgDialogTest, AnAddressFieldThatIsNoAddressIsRefusedNamingTheField) {
+  const struct Case {
+    std::string CfgFields::*field;
+    const char* text;
+    const char* label;  // "": accepted
+    CfgFocus focus;
+  } cases[] = {
+      {&CfgFields::gateway, "300.1.2.3", "Gateway", CfgFocus::kGateway},
+      {&CfgFields::gateway, "10.1", "Gateway", CfgFocus::kGateway},
+      {&CfgFields::netmask, "255.255.255.256", "Netmask", CfgFocus::kNetmask},
+      {&CfgFields::dns1, "dns.example", "DNS Server 1", CfgFocus::kDns1},
+      {&CfgFields::dns2, "1.2.3.4 ", "DNS Server 2", CfgFocus::kDns2},
+      {&CfgFields::gateway, "", "", CfgFocus::kNone},
+      {&CfgFields::gateway, "10.0.0.254", "", CfgFocus::kNone},
+      {&CfgFields::dns2, "0.0.0.0", "", CfgFocus::kNone},
+  };
+  for (bool ticked : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + (ticked ? " ticked" : ""));
+      CfgDialog d = Make();
+      d.SetModify(kTagNetwork, ticked);
+      CfgFields f = d.Show();
+      f.*c.field = c.text;
+      boxes.shown.clear();
+      const CfgOk ok = d.Ok(f);
+      EXPECT_EQ(ok.accepted, *c.label == 0);
+      if (*c.label == 0) continue;
+      EXPECT_EQ(boxes.Texts(), std::vector<std::string>{std::string("Invalid IP Address.\n") + c.label});
+      EXPECT_EQ(ok.page, kPageNetwork);
+      EXPECT_EQ(ok.focus, c.focus);
+      EXPECT_TRUE(SameBytes(d.Record(), record));
+    }
+  }
 }
 
 TEST_F(CfgDialogTest, TagsAreRebuiltFromTheTickedBoxesAtEveryOk) {
@@ -435,7 +477,10 @@ TEST_F(CfgDialogTest, PortNumbersPastTheTopAreRefusedAndNoPortChanges) {
     const OpModeOk ok = edit->Ok(f, boxes);
     EXPECT_FALSE(ok.closes);
     EXPECT_EQ(ok.focus, page == kPageUdp ? OpModeInput::kUdpLocalPort : OpModeInput::kServerLocalPort);
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Port number is invalid."});
+    // The field and the range that three ports set together leave it.
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{page == kPageUdp
+                                                          ? "Port number is invalid.\nLocal Listen Port (0-65533)"
+                                                          : "Port number is invalid.\nLocal TCP Port (0-65533)"});
     f.server_local_port = f.udp_local_port = "65533";
     EXPECT_TRUE(edit->Ok(f, boxes).closes);
   }
@@ -543,6 +588,35 @@ TEST_F(CfgDialogTest, RuleDialogShowsAZeroMaskAndKeepsItWhenUnchanged) {
   f->netmask = "0.0.0.0";
   d.ApplyIpRule(2, *f);
   EXPECT_EQ(RuleNetmask(d.Record(), 2), 0u);
+}
+
+// "999.1.1.1" used to close the rule dialog, show the rule empty and send
+// ffffffff; the rule dialog now stays open, naming the rule and field.
+TEST_F(CfgDialogTest, RuleDialogRefusesAnAddressThatIsNoAddressNamingRuleAndField) {
+  CfgDialog d = Make();
+  d.SetModify(kTagIpFilter, true);
+  const struct Case {
+    const char* ip;
+    const char* netmask;
+    IpRuleField refused;
+    const char* text;
+  } cases[] = {
+      {"999.1.1.1", "255.255.255.0", IpRuleField::kIp, "Invalid IP Address.\nRule 3, IP Address"},
+      {"10.1.1.1", "255.255.0", IpRuleField::kNetmask, "Invalid IP Address.\nRule 3, Netmask"},
+      {"10.1.1.1", "255.255.255.0", IpRuleField::kNone, nullptr},
+      {"", "", IpRuleField::kNone, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ip);
+    std::optional<IpRuleFields> f = d.IpRuleShow(2);
+    ASSERT_TRUE(f);
+    f->ip = c.ip;
+    f->netmask = c.netmask;
+    boxes.shown.clear();
+    EXPECT_EQ(d.CheckIpRule(2, *f), c.refused);
+    EXPECT_EQ(boxes.Texts(), c.text ? std::vector<std::string>{c.text} : std::vector<std::string>{});
+  }
+  EXPECT_TRUE(SameBytes(d.Record(), record));
 }
 
 TEST_F(CfgDialogTest, DioChannelsBeyondTheDevicesCountCannotBeEdited) {

@@ -191,7 +191,7 @@ TEST_F(CfgFormTest, OkStaysOpenOnTheRefusedFieldsPageAndClosesWhenValid) {
   form.m_okbtn->click();
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.m_cfg_page->currentIndex(), kPageIpReport);
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Port number is invalid."});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Port number is invalid.\nAuto Report To port (0-65535)"});
   form.m_iploc_port->setText("4100");
   form.ModifyBox(kTagName)->click();
   form.m_svr_name->setText("renamed");
@@ -297,7 +297,7 @@ TEST_F(CfgFormTest, TheModeComboShowsExactlyItsPage) {
   form.InputEdit(OpModeInput::kInactivity, kPageTcpServer)->setText("70000");
   form.m_okbtn->click();
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid settings."});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid settings.\nInactivity Timeout (0-65535)"});
   form.InputEdit(OpModeInput::kInactivity, kPageTcpServer)->setText("700");
   form.m_okbtn->click();
   EXPECT_FALSE(form.isVisible());

@@ -123,6 +123,7 @@ struct FieldCase {
   int page;
   std::int64_t max;
   int message;
+  const char* field;  // as the refusal names it
 };
 
 std::string* FieldText(OpModeFields& f, OpModeInput input) {
@@ -141,11 +142,16 @@ std::string* FieldText(OpModeFields& f, OpModeInput input) {
 
 TEST(OpModeEditTest, EveryNumberFieldAtItsEdgesAndTheRecordUntouchedByRefusals) {
   const FieldCase fields[] = {
-      {OpModeInput::kForceTx, kPageVirtualCom, 65535, 229},  {OpModeInput::kTcpAlive, kPageVirtualCom, 99, 229},
-      {OpModeInput::kInactivity, kPageTcpServer, 65535, 229}, {OpModeInput::kServerLocalPort, kPageTcpServer, 65535, 228},
-      {OpModeInput::kServerCommandPort, kPageTcpServer, 65535, 228}, {OpModeInput::kTcpAlive, kPageTcpClient, 99, 229},
-      {OpModeInput::kClientPort3, kPageTcpClient, 65535, 228}, {OpModeInput::kForceTx, kPageUdp, 65535, 229},
-      {OpModeInput::kUdpPort2, kPageUdp, 65535, 228},          {OpModeInput::kUdpLocalPort, kPageUdp, 65535, 228},
+      {OpModeInput::kForceTx, kPageVirtualCom, 65535, 229, "Force Tx Timeout"},
+      {OpModeInput::kTcpAlive, kPageVirtualCom, 99, 229, "TCP Alive Check Timeout"},
+      {OpModeInput::kInactivity, kPageTcpServer, 65535, 229, "Inactivity Timeout"},
+      {OpModeInput::kServerLocalPort, kPageTcpServer, 65535, 228, "Local TCP Port"},
+      {OpModeInput::kServerCommandPort, kPageTcpServer, 65535, 228, "Command Port"},
+      {OpModeInput::kTcpAlive, kPageTcpClient, 99, 229, "TCP Alive Check Timeout"},
+      {OpModeInput::kClientPort3, kPageTcpClient, 65535, 228, "Destination 3, Port"},
+      {OpModeInput::kForceTx, kPageUdp, 65535, 229, "Force Tx Timeout"},
+      {OpModeInput::kUdpPort2, kPageUdp, 65535, 228, "Destination 2, Port"},
+      {OpModeInput::kUdpLocalPort, kPageUdp, 65535, 228, "Local Listen Port"},
   };
   const core::DeviceSettings record = FourPortRecord();
   test::CfgServicesFixture services;
@@ -175,7 +181,10 @@ TEST(OpModeEditTest, EveryNumberFieldAtItsEdgesAndTheRecordUntouchedByRefusals) 
       if (!v.accepted) {
         EXPECT_FALSE(ok.entry) << what;
         EXPECT_EQ(ok.focus, c.input) << what;
-        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Texts().GetErrorMessageText(c.message)}) << what;
+        // The program's text, then the field and its range.
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{Texts().GetErrorMessageText(c.message) + "\n" + c.field +
+                                                          " (0-" + std::to_string(c.max) + ")"})
+            << what;
         continue;
       }
       ASSERT_TRUE(ok.entry) << what;
@@ -220,6 +229,34 @@ TEST(OpModeEditTest, DelimitersAreHexAndOnlyTheActivePageIsRead) {
   EXPECT_EQ(std::memcmp(ok.entry->tcp_client, record.tcp_client_mode[0], 172), 0);
   f.delimiter2_hex = "FF";
   EXPECT_EQ(edit.Ok(f, boxes).entry->packing[2], 255);
+}
+
+// A UDP destination address that is not one ("10.0.0.300") used to be
+// stored as 255.255.255.255; it is refused naming its row and field, and
+// an empty one still means none.
+TEST(OpModeEditTest, AUdpDestinationAddressThatIsNoAddressIsRefused) {
+  OpModeEdit edit(Texts(), FourPortRecord(), 0, 1, 0, false);
+  OpModeFields f = edit.Show();
+  f.mode_item = f.page = kPageUdp;
+  f.udp_begin[0] = "10.0.0.1";
+  f.udp_end[1] = "10.0.0.300";
+  test::ScriptedBoxes boxes;
+  OpModeOk ok = edit.Ok(f, boxes);
+  EXPECT_FALSE(ok.closes);
+  EXPECT_FALSE(ok.entry);
+  EXPECT_EQ(ok.focus, OpModeInput::kUdpEnd2);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nDestination 2, End"});
+  f.udp_end[1] = "10.0.0.30";
+  ok = edit.Ok(f, boxes);
+  ASSERT_TRUE(ok.entry);
+  std::uint32_t end = 0;
+  std::memcpy(&end, ok.entry->udp + 12 + 4, 4);
+  EXPECT_EQ(end, inet_addr("10.0.0.30"));
+  f.udp_end[1] = "";  // none
+  ok = edit.Ok(f, boxes);
+  ASSERT_TRUE(ok.entry);
+  std::memcpy(&end, ok.entry->udp + 12 + 4, 4);
+  EXPECT_TRUE(end == 0 || end == 0xFFFFFFFFu) << end;
 }
 
 TEST(OpModeEditTest, EditsThatAreNotEnabledAndVisibleAreNeitherCheckedNorRead) {

@@ -118,7 +118,9 @@ TEST_F(DeviceCommandsTest, UnlockWithOneWrongPasswordLogsOkAndFailAndShows203) {
   EXPECT_EQ(jobs.jobs[0]->text, std::optional<std::string>("secret"));
   // 1017 for the failing device, then one Ok and one Fail entry.
   EXPECT_EQ(log.QueueLength() - before, 3u);
-  EXPECT_EQ(boxes.shown.back().text, "Unlock Fail.");
+  // The box says what to do next: the password was refused.
+  EXPECT_EQ(boxes.shown.back().text,
+            "Unlock Fail.\nThe Lorvane refused the password: [Unlock] again with the Lorvane's password.");
   EXPECT_EQ(boxes.shown.back().kind, BoxKind::kError);
 }
 

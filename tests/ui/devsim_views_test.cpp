@@ -15,6 +15,8 @@
 #include "devsim/location/location_reporter.h"
 #include "devsim/session/device_files.h"
 #include "lvadmin/ui/forms/add_devices_form.h"
+#include "lvadmin/core/settings/program_settings.h"
+#include "platform/time/time_constants.h"
 #include "tests/ui/devsim_window_fixture.h"
 #include "tests/ui/when_modal.h"
 
@@ -108,6 +110,33 @@ TEST_F(DevsimViewsTest, ReportsOfTheDeviceBecomeOneRowUpdatedInPlace) {
   EXPECT_EQ(view->topLevelItem(0)->text(0), "1");
   EXPECT_EQ(view->topLevelItem(0)->text(4), "1");
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The demo as ./lv run starts it: devsim's devices as they come, lvadmin
+// with its default report port. Reports used to go to 4802 while lvadmin
+// listened on 4002, and the view stayed empty.
+TEST_F(DevsimViewsTest, TheDemoDevicesReportToTheDefaultPortWithinTheirPeriod) {
+  devsim::location::ReporterOptions options;
+  options.devices = {0};
+  devsim::location::LocationReporter reporter(*engine_, options);
+  ASSERT_EQ(core.Settings().IpReportPort, core::kDefaultIpReportPort);
+  Trigger("m_func_iploc");
+  Trigger("m_iploc_go");
+  ASSERT_TRUE(form_->IpReport().Running()) << boxes.Last();
+  reporter.Start();
+  QTreeWidget* view = View("m_iploc_view");
+  const int period_ms = static_cast<int>(
+      timing::Scaled(timing::Ms(engine_->Settings(0).interfaces[0].location_period * 1000)).count());
+  ASSERT_GT(period_ms, 0);
+  EXPECT_TRUE(test::WaitUntil(
+      [&] {
+        form_->IpReport().Tick();
+        return view->topLevelItemCount() == 1;
+      },
+      std::chrono::milliseconds(3 * period_ms + 2000)));
+  reporter.Stop();
+  ASSERT_EQ(view->topLevelItemCount(), 1);
+  EXPECT_EQ(view->topLevelItem(0)->text(3), "127.0.1.1");
 }
 
 TEST_F(DevsimViewsTest, GoOnAPortAnotherSocketHoldsSaysSoAndStaysStopped) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "lvadmin/core/jobs/op_codes.h"
@@ -39,6 +40,7 @@ class FakeJobs : public JobPort {
       if (job->pos == pos && !job->Done()) job->Finish(core::op::kCancelled);
     }
   }
+  bool Restarting(core::DevicePos pos) const override { return restarting.count(pos) != 0; }
   // The operation codes of the jobs asked for, in order; of one device's
   // jobs when pos is given.
   std::vector<std::uint32_t> Codes(std::optional<core::DevicePos> pos = std::nullopt) const {
@@ -59,6 +61,7 @@ class FakeJobs : public JobPort {
   bool refuse = false;  // EnqueueJob gives no job, as after the queue's shutdown
   std::vector<core::JobPtr> jobs;
   std::vector<core::DevicePos> cancelled;
+  std::set<core::DevicePos> restarting;  // devices that restart now
 };
 
 }  // namespace lv::ui::test

@@ -19,7 +19,8 @@ namespace lv::ui::test {
 
 // Message boxes that record what they show. An OK box answers OK; a
 // question is agreed to (Yes, or OK of OK/Cancel), or refused (No, Cancel)
-// when `agree` is false.
+// when `agree` is false, or closed without a button (Esc, the close box:
+// Cancel) when `dismiss` is true.
 class ScriptedBoxes : public MessageBoxes {
  public:
   struct Shown {
@@ -28,6 +29,7 @@ class ScriptedBoxes : public MessageBoxes {
   };
   BoxAnswer Show(BoxKind kind, const std::string& text, BoxButtons buttons) override {
     shown.push_back({kind, text});
+    if (dismiss && buttons != BoxButtons::kOk) return BoxAnswer::kCancel;
     switch (buttons) {
       case BoxButtons::kYesNo: return agree ? BoxAnswer::kYes : BoxAnswer::kNo;
       case BoxButtons::kOkCancel: return agree ? BoxAnswer::kOk : BoxAnswer::kCancel;
@@ -49,6 +51,7 @@ class ScriptedBoxes : public MessageBoxes {
   std::string Last() const { return shown.empty() ? std::string() : shown.back().text; }
 
   bool agree = true;
+  bool dismiss = false;
   std::vector<Shown> shown;
 };
 
@@ -96,10 +99,12 @@ class FakeSearch : public SearchSource {
   bool SearchFinished() override { return finished; }
   std::size_t FoundCount() const override { return found.size(); }
   _DS_INFO FoundDsInfo(std::size_t i) const override { return found[i]; }
+  std::vector<KnownDevice> KnownDevices() const override { return known; }
   std::uint32_t target = 0;
   bool stopped = false;
   bool finished = false;
   std::vector<_DS_INFO> found;
+  std::vector<KnownDevice> known;  // the device view's devices
 };
 
 }  // namespace lv::ui::test

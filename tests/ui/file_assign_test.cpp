@@ -130,12 +130,29 @@ TEST_F(AssignIpTest, RowsShowNumberMacAndAddressUnderTheColumnTexts) {
   EXPECT_EQ(header[0].width, 70);
 }
 
-TEST_F(AssignIpTest, SequentialFromDotTwoFiftyFourWrapsWithoutCarryAndOkRefusesRowTwo) {
-  Grid(4).Rows()[0].ip = "192.168.0.254";
+// A fill that would run past .254 used to wrap to .255, .0, .1 without a
+// word; it is refused before any row changes, naming the first row that
+// would get no host address.
+TEST_F(AssignIpTest, ASequentialFillPastDotTwoFiftyFourIsRefusedNamingTheRow) {
+  Grid(4).Rows()[0].ip = "192.168.0.253";
+  const std::vector<std::string> before = Ips();
+  EXPECT_FALSE(grid.AssignSequentially());
+  EXPECT_EQ(Ips(), before);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nRow 3, last part (1-254)"});
+  // Two rows fit: .253 and .254.
+  Grid(2).Rows()[0].ip = "192.168.0.253";
   ASSERT_TRUE(grid.AssignSequentially());
-  EXPECT_EQ(Ips(), (std::vector<std::string>{"192.168.0.254", "192.168.0.255", "192.168.0.0", "192.168.0.1"}));
-  EXPECT_EQ(grid.Ok(), 1);
-  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address."});
+  EXPECT_EQ(Ips(), (std::vector<std::string>{"192.168.0.253", "192.168.0.254"}));
+  EXPECT_EQ(grid.Ok(), -1);
+}
+
+TEST_F(AssignIpTest, OkNamesTheRowOfAnAddressThatIsNoHostAddress) {
+  Grid(4).Rows()[0].ip = "192.168.0.250";
+  grid.Rows()[1].ip = "192.168.0.251";
+  grid.Rows()[2].ip = "192.168.0.255";
+  grid.Rows()[3].ip = "192.168.0.252";
+  EXPECT_EQ(grid.Ok(), 2);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nRow 3"});
 }
 
 TEST_F(AssignIpTest, TypedLeadingZerosAreDecimal) {
@@ -151,7 +168,7 @@ TEST_F(AssignIpTest, AnInvalidFirstRowIsRefusedAndChangesNothing) {
     boxes.shown.clear();
     Grid(2).Rows()[0].ip = first;
     EXPECT_FALSE(grid.AssignSequentially()) << first;
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address."}) << first;
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nRow 1"}) << first;
     EXPECT_EQ(grid.Rows()[1].ip, "10.0.0.2") << first;
   }
 }
@@ -167,9 +184,9 @@ TEST_F(AssignIpTest, OkRefusesDuplicatesWith220AfterEveryAddressIsValid) {
   grid.Rows()[1].ip = "10.0.0.8";
   grid.Rows()[2].ip = "10.0.0.009";  // the first row's address, typed otherwise
   EXPECT_EQ(grid.Ok(), 2);
-  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Invalid IP Address.",
-                                                     "Selected targets included the same IP Address.",
-                                                     "Selected targets included the same IP Address."}));
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"Invalid IP Address.\nRow 3",
+                                                     "Selected targets included the same IP Address.\nRow 2",
+                                                     "Selected targets included the same IP Address.\nRow 3"}));
   grid.Rows()[2].ip = "10.0.0.10";
   EXPECT_EQ(grid.Ok(), -1);
 }

@@ -28,6 +28,7 @@
 #include "tests/hhctrl/hostile_help_files.h"
 #include "tests/support/temp_store.h"
 #include "tests/ui/main_window_fixture.h"
+#include "tests/ui/when_modal.h"
 #include "tests/uikit_help/help_test_support.h"
 
 namespace lv::ui {
@@ -198,6 +199,45 @@ TEST_F(HelpEndToEndTest, F1InAModalDialogCarrying2003ShowsThatPage) {
   dialog.exec();
   EXPECT_EQ(seen, "Port Monitor Settings");
   EXPECT_EQ(transient_parent, dialog.windowHandle());
+}
+
+// F1 in a dialog that has a help context of its own shows that page, from
+// any of its controls: before, the Add Device Servers dialog showed the
+// main page, the IP Address Report's settings the report's page, and the
+// Port Monitor's settings the Server Monitor's from their pages and
+// "Load Default".
+TEST_F(HelpEndToEndTest, F1InEachDialogWithItsOwnHelpShowsItsPage) {
+  const struct Case {
+    const char* function;  // chosen first, so that the command is enabled
+    const char* command;
+    const char* control;   // F1 is pressed here
+    const char* page;
+  } cases[] = {
+      {"m_func_mon", "m_mon_add", "m_ip", "Add Lorvane"},
+      {"m_func_iploc", "m_iploc_set", "m_iploc_port", "IP Location Settings"},
+      {"m_func_monport", "m_monp_set", "m_default", "Port Monitor Settings"},
+      {"m_func_monport", "m_monp_set", "m_mon_period", "Port Monitor Settings"},
+      {"m_func_mon", "m_mon_set", "m_default", "Server Monitor Settings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.control);
+    form->FindAction(c.function)->trigger();
+    QString seen;
+    test::WhenModal<QDialog>([&](QDialog& dialog) {
+      auto* control = dialog.findChild<QWidget*>(c.control);
+      if (control == nullptr) {
+        ADD_FAILURE() << "no " << c.control;
+      } else {
+        control->setEnabled(true);
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_F1);
+        seen = ViewerTitle();
+      }
+      dialog.reject();
+    });
+    form->FindAction(c.command)->trigger();
+    EXPECT_EQ(seen, c.page);
+  }
 }
 
 TEST_F(HelpEndToEndTest, ClosingTheMainWindowClosesTheViewer) {

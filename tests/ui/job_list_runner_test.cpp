@@ -141,5 +141,73 @@ TEST_F(JobListRunnerTest, TeardownReleasesSubmittedJobsAndCancelsEveryDevice) {
   for (const auto& job : jobs.jobs) EXPECT_TRUE(job->Released());
 }
 
+// Configure right after a write: the device restarts and does not answer
+// (-2). Its read is not a failure while the restart lasts: the window says
+// the device is restarting, tries its first operation again after a pause
+// and, once the device answers, runs the others. Before, the first -2
+// ended the window with "Load Configuration Fail.".
+TEST_F(JobListRunnerTest, ARestartingDeviceIsWaitedForAndItsReadTriedAgain) {
+  for (auto mode : {JobListRunner::kSubmitAll, JobListRunner::kOneAtATime}) {
+    SCOPED_TRACE(mode == JobListRunner::kSubmitAll ? "submit all" : "one at a time");
+    FakeJobs q;
+    std::uint32_t now = 1000;
+    JobListRunner runner(q, mode, Logger());
+    runner.SetClock([&now] { return now; });
+    runner.AddServer(3);
+    runner.AddCommand(3, 0x10, 0, 0, true);
+    runner.AddCommand(3, 0x11, 0, 0, true);
+    q.restarting = {3};
+    runner.Start();
+    // A restarting device is tried with one operation (mode 1 too).
+    EXPECT_TRUE(q.jobs.empty());
+    EXPECT_FALSE(runner.Tick());
+    ASSERT_EQ(q.Codes(), std::vector<std::uint32_t>{0x10});
+    // Still away: not a failure; the next try comes after the pause.
+    q.jobs.back()->Finish(-2);
+    EXPECT_FALSE(runner.Tick());
+    EXPECT_EQ(runner.WaitingForRestart(), std::vector<core::DevicePos>{3});
+    EXPECT_FALSE(runner.Tick());
+    EXPECT_EQ(q.Codes(), std::vector<std::uint32_t>{0x10});
+    now += 5000;
+    EXPECT_FALSE(runner.Tick());
+    ASSERT_EQ(q.Codes(), (std::vector<std::uint32_t>{0x10, 0x10}));
+    // It answers: the others follow and the window ends well.
+    q.restarting.clear();
+    q.jobs.back()->Finish(1);
+    EXPECT_FALSE(runner.Tick());
+    EXPECT_TRUE(runner.WaitingForRestart().empty());
+    ASSERT_EQ(q.Codes(), (std::vector<std::uint32_t>{0x10, 0x10, 0x11}));
+    q.jobs.back()->Finish(1);
+    EXPECT_EQ(RunToEnd(runner), kResultSucceeded);
+    EXPECT_TRUE(logged.empty());
+  }
+}
+
+TEST_F(JobListRunnerTest, ADeviceNotBackWithinItsRestartTimeFails) {
+  std::uint32_t now = 0;
+  JobListRunner runner(jobs, JobListRunner::kSubmitAll, Logger());
+  runner.SetClock([&now] { return now; });
+  runner.AddServer(3);
+  runner.AddCommand(3, 0x10, 0, 0, true);
+  runner.AddCommand(3, 0x11, 0, 0, true);
+  runner.Start();
+  ASSERT_EQ(jobs.jobs.size(), 2u);  // not restarting at the start
+  // It goes away (a restart): the queued job is taken back, the first tried again.
+  jobs.restarting = {3};
+  jobs.jobs[0]->Finish(-3);
+  EXPECT_FALSE(runner.Tick());
+  EXPECT_EQ(jobs.cancelled, std::vector<core::DevicePos>{3});
+  EXPECT_TRUE(jobs.jobs[1]->Released());
+  now += 5000;
+  EXPECT_FALSE(runner.Tick());
+  ASSERT_EQ(jobs.Codes(), (std::vector<std::uint32_t>{0x10, 0x11, 0x10}));
+  // Its restart time passes without an answer: now it is a failure.
+  jobs.restarting.clear();
+  jobs.jobs.back()->Finish(-2);
+  EXPECT_EQ(RunToEnd(runner), kResultFailed);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(jobs.Codes(), (std::vector<std::uint32_t>{0x10, 0x11, 0x10}));
+}
+
 }  // namespace
 }  // namespace lv::ui

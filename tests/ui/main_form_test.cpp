@@ -13,6 +13,7 @@
 
 #include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/ui/forms/mon_form.h"
+#include "lvadmin/ui/services/qt_services.h"
 #include "lvadmin/uikit/control_sub_class.h"
 #include "lvadmin/uikit/txp_menu.h"
 #include "lvadmin/uikit/xp_item_hook.h"
@@ -148,15 +149,24 @@ TEST_F(MainFormTest, UpgradeKernelAndWebItemsOnlyWithDebug) {
     StartSwitches switches;
     switches.debug = debug;
     ProgramCore debug_core{switches, std::make_unique<test::ScriptedJobs>()};
+    // A program start: the stored item lists are appended to empty ones.
+    debug_core.Settings().SvrMonItems.clear();
+    debug_core.Settings().PortMonItems.clear();
+    test::AddManagedDevice(debug_core.List(), "127.0.1.1", 1);
     MainForm form(debug_core, boxes, urls, help, mon_box, about_box);
     form.show();
-    for (const char* name : {"UpgradeKernel1", "UpgradeKernel2", "UpgradeWeb1", "UpgradeWeb2"}) {
-      auto* item = form.findChild<QAction*>(name);
-      ASSERT_NE(item, nullptr) << name;
-      EXPECT_EQ(item->isVisible(), debug) << name;
-      // Upgrade Kernel is always enabled; Upgrade Web needs a selected row
-      // (a hidden item is never enabled).
-      EXPECT_EQ(item->isEnabled(), debug && std::string_view(name).starts_with("UpgradeKernel")) << name;
+    for (bool selected : {false, true}) {
+      if (selected) form.DeviceView()->topLevelItem(0)->setSelected(true);
+      form.MessageTimerTick();
+      for (const char* name : {"UpgradeKernel1", "UpgradeKernel2", "UpgradeWeb1", "UpgradeWeb2"}) {
+        auto* item = form.findChild<QAction*>(name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->isVisible(), debug) << name;
+        // Like Upgrade Web, Upgrade Kernel needs a selected row: without
+        // one it used to be enabled and do nothing (a hidden item is never
+        // enabled).
+        EXPECT_EQ(item->isEnabled(), debug && selected) << name << " selected " << selected;
+      }
     }
     form.close();
   }
@@ -321,6 +331,76 @@ TEST_F(MainFormTest, TheWindowAndTheDialogsMadeLaterCarryTheFlatLook) {
   auto* edit = new QLineEdit(&dialog);
   QCoreApplication::processEvents();
   EXPECT_NE(uikit::TControlSubClass::Of(edit), nullptr);
+}
+
+// Esc and the title bar's close box on a question of the program answer
+// Cancel, which no question takes as its go-ahead; only the No button says
+// No.
+TEST_F(MainFormTest, EscAndTheCloseBoxOnAQuestionAnswerCancelNotNo) {
+  QtMessageBoxes qt_boxes;
+  const struct Case {
+    const char* name;
+    BoxButtons buttons;
+    std::function<void(QMessageBox&)> act;
+    BoxAnswer answer;
+  } cases[] = {
+      {"Yes/No, Esc", BoxButtons::kYesNo, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
+       BoxAnswer::kCancel},
+      {"Yes/No, close box", BoxButtons::kYesNo, [](QMessageBox& box) { box.close(); }, BoxAnswer::kCancel},
+      {"Yes/No, No", BoxButtons::kYesNo, [](QMessageBox& box) { box.button(QMessageBox::No)->click(); },
+       BoxAnswer::kNo},
+      {"Yes/No, Yes", BoxButtons::kYesNo, [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); },
+       BoxAnswer::kYes},
+      {"OK/Cancel, Esc", BoxButtons::kOkCancel, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
+       BoxAnswer::kCancel},
+      {"OK/Cancel, close box", BoxButtons::kOkCancel, [](QMessageBox& box) { box.close(); }, BoxAnswer::kCancel},
+      {"OK, Esc", BoxButtons::kOk, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
+       BoxAnswer::kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WhenModal<QMessageBox>(c.act);
+    EXPECT_EQ(qt_boxes.Show(BoxKind::kConfirmation, "Do you want to save log before clearing log?", c.buttons),
+              c.answer);
+  }
+}
+
+TEST_F(MainFormTest, TheSaveQuestionClosedUnansweredKeepsTheLog) {
+  auto form = ShowMainForm();
+  core.Messages().AddMessage(1003, 2);
+  core.Events().AddEvent("LV-7210S (127.0.1.1) is lost connection.", core::kEventKindServer);
+  form->MessageTimerTick();
+  boxes.dismiss = true;
+  form->FindAction("m_msg_clear")->trigger();
+  form->FindAction("m_monmsg_clear")->trigger();
+  EXPECT_EQ(core.Messages().Rows().size(), 1u);
+  EXPECT_EQ(core.Events().Rows().size(), 1u);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>(2, "Do you want to save log before clearing log?"));
+  boxes.dismiss = false;
+  boxes.agree = false;  // No: cleared without saving
+  form->FindAction("m_msg_clear")->trigger();
+  EXPECT_TRUE(core.Messages().Rows().empty());
+  form->close();
+}
+
+// File > Exit with COM Mapping edits not applied: Esc on "Save and exit?"
+// keeps the program open with its edits.
+TEST_F(MainFormTest, TheExitQuestionClosedUnansweredKeepsTheWindowAndTheEdits) {
+  auto form = ShowMainForm();
+  ASSERT_EQ(core.ComMapping().AssignComPorts(test::Device("127.0.1.1", 1)), commap::MapCheck::kOk);
+  ASSERT_TRUE(core.ComMappingChanged());
+  boxes.dismiss = true;
+  form->FindAction("m_exit")->trigger();
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"COM port configuration is changed. Save and exit?"});
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(core.IsShutDown());
+  EXPECT_TRUE(core.ComMappingChanged());
+  // The next close asks again; No leaves the edits unapplied and ends.
+  boxes.dismiss = false;
+  boxes.agree = false;
+  form->close();
+  EXPECT_TRUE(core.IsShutDown());
+  EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(MonFormTest, FirstStartListsAndTheFormsNames) {
   EXPECT_EQ(server.size(), QSize(498, 356));
   EXPECT_EQ(server.property("helpContext").toInt(), 2002);
   EXPECT_EQ(server.PageControl1->property("helpContext").toInt(), 2002);
-  EXPECT_EQ(server.m_default->property("helpContext").toInt(), 1001);
+  EXPECT_EQ(server.m_default->property("helpContext").toInt(), 2002);
   EXPECT_EQ(server.PageControl1->count(), 3);
   EXPECT_EQ(server.PageControl1->tabText(0), "Monitor Items");
   EXPECT_EQ(server.GroupBox2->title(), "Monitor and Port Monitor Message Box Setting  ");
@@ -53,7 +53,10 @@ TEST_F(MonFormTest, FirstStartListsAndTheFormsNames) {
   EXPECT_EQ(Texts(server.SrcList), std::vector<std::string>{"COM Number"});
 
   MonForm& port = Open(true, {0, 2, 1, 3, 4, 5});
+  // F1 anywhere in the Port Monitor's settings shows its own page.
   EXPECT_EQ(port.property("helpContext").toInt(), 2003);
+  EXPECT_EQ(port.PageControl1->property("helpContext").toInt(), 2003);
+  EXPECT_EQ(port.m_default->property("helpContext").toInt(), 2003);
   EXPECT_EQ(Texts(port.DstList), (std::vector<std::string>{"Model", "MAC Address", "IP Address", "Port", "OP Mode", "Alive"}));
   EXPECT_EQ(Texts(port.SrcList), (std::vector<std::string>{"Conn Status", "Remote IP", "Serial", "Line Status",
                                                            "Tx/Rx after Conn.", "Tx/Rx after Mon", "Tx/Rx Throu.",
@@ -116,7 +119,8 @@ TEST_F(MonFormTest, PeriodsOutside1To99AreRefusedOnTheGeneralPage) {
     boxes.shown.clear();
     f.m_okbtn->click();
     ASSERT_EQ(boxes.shown.size(), 1u) << bad;
-    EXPECT_EQ(boxes.shown[0].text, "Invalid settings.");
+    // The program's text, then the field and its range.
+    EXPECT_EQ(boxes.shown[0].text, "Invalid settings.\nRefresh Rate (1-99)");
     EXPECT_TRUE(f.isVisible()) << bad;
     EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet2);
   }

@@ -82,6 +82,34 @@ TEST(SearchProgressTest, CountDownRestartsAtANewDeviceAndFallsBelowZero) {
   EXPECT_TRUE(progress.Tick().finished);
 }
 
+// A broadcast search that ends without an answer from a known device names
+// it (the device list is taken at the start, before the search rebuilds
+// it); a search by address names nobody.
+TEST(SearchProgressTest, KnownDevicesThatDidNotAnswerAreNamedAtTheEnd) {
+  for (std::uint32_t target : {0xFFFFFFFFu, 0x0501007Fu}) {
+    FakeSearch search;
+    search.known = {{Device("127.0.1.1", 1), false}, {Device("127.0.1.2", 2), true}, {Device("127.0.1.3", 3), false}};
+    SearchProgress progress(search, core::ProcessTexts(), [] { return 0u; });
+    progress.Start(target);
+    search.known.clear();
+    search.found = {Device("127.0.1.1", 1)};
+    EXPECT_TRUE(progress.Tick().missing.empty());  // still running
+    search.finished = true;
+    const SearchTick t = progress.Tick();
+    EXPECT_TRUE(t.finished);
+    if (target != 0xFFFFFFFFu) {
+      EXPECT_TRUE(t.missing.empty());
+      continue;
+    }
+    ASSERT_EQ(t.missing.size(), 2u);
+    EXPECT_EQ(t.missing[0].ip, "127.0.1.2 (restarting)");
+    EXPECT_EQ(t.missing[0].number, "");
+    EXPECT_EQ(t.missing[1].ip, "127.0.1.3");
+    EXPECT_EQ(t.missing_note,
+              "2 known Lorvane(s) did not answer (in grey); a restarting one answers after its restart.");
+  }
+}
+
 class DeviceViewTest : public ::testing::Test {
  protected:
   core::DevicePos Add(const char* ip, std::uint8_t mac_last, bool keep) {

@@ -25,6 +25,7 @@ class RecordingProgram : public StartSteps, public ShowSteps, public WindowClose
   bool settings_store_writable = true;
   bool com_mapping_changed = false;
   bool answer_yes = false;
+  bool question_closed = false;  // Esc or the close box on the question
   bool apply_succeeds = true;
   std::size_t workers_missing_their_bound = 0;
   int loop_exit_code = 0;
@@ -77,7 +78,11 @@ class RecordingProgram : public StartSteps, public ShowSteps, public WindowClose
   // WindowCloseSteps
   bool SaveSettings() override { return Add("SaveSettings"), settings_store_writable; }
   bool ComMappingChanged() override { return Add("ComMappingChanged"), com_mapping_changed; }
-  bool AskSaveComMapping() override { return Add("AskSaveComMapping"), answer_yes; }
+  ComCloseChoice AskSaveComMapping() override {
+    Add("AskSaveComMapping");
+    if (question_closed) return ComCloseChoice::kStay;
+    return answer_yes ? ComCloseChoice::kSave : ComCloseChoice::kDiscard;
+  }
   ComApplyResult ApplyComMapping() override {
     Add("ApplyComMapping");
     if (apply_succeeds) return {true, {}};
@@ -224,6 +229,20 @@ TEST(CloseSequenceTest, AYesWhoseApplyFailsStopsTheCloseAndKeepsTheWindow) {
   EXPECT_TRUE(outcome.window_stays);
   EXPECT_FALSE(outcome.com_apply.applied);
   EXPECT_FALSE(outcome.com_apply.reason.empty());
+}
+
+// Esc or the close box on "Save and exit?" is neither Yes nor No: the close
+// is cancelled, nothing is applied or taken down, and the edits stay.
+TEST(CloseSequenceTest, TheQuestionClosedUnansweredCancelsTheClose) {
+  RecordingProgram program;
+  program.com_mapping_changed = true;
+  program.question_closed = true;
+  const CloseOutcome outcome = RunCloseSequence(program, program);
+  EXPECT_EQ(program.trace, (Trace{"SaveSettings", "ComMappingChanged", "AskSaveComMapping"}));
+  EXPECT_TRUE(outcome.com_asked);
+  EXPECT_TRUE(outcome.window_stays);
+  EXPECT_FALSE(outcome.com_save_chosen);
+  EXPECT_FALSE(outcome.com_apply.applied);
 }
 
 TEST(CloseSequenceTest, AFailedSettingsSaveStillTakesEverythingDown) {

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "lvadmin/core/devlist/ds_list.h"
+#include "lvadmin/core/jobs/op_codes.h"
 #include "lvadmin/ui/forms/status_form.h"
 #include "tests/ui/fake_jobs.h"
 #include "tests/ui/qt_app_fixture.h"
@@ -42,25 +43,34 @@ TEST_F(StatusFormTest, CancelBecomesCloseWhenEveryDeviceHasFinished) {
   status.AddDevice(a, a_jobs);
   status.AddDevice(b, b_jobs);
   StatusForm form(status, list.Records());
-  QString before_end;
-  QString after_end;
+  QString before_end, after_end, waiting_before, waiting_after;
   QString row_a;
-  // Device a fails at once; device b transmits, then ends well.
+  int status_width = 0, status_needed = 0;
+  // Device a fails at once; device b writes a web image, then ends well.
   a_jobs[0]->Finish(-6);
-  progress[b] = {0x05, 20, 30};
+  progress[b] = {static_cast<std::int32_t>(core::op::kUpgradeWeb), 40, 100};
   QTimer::singleShot(500, &form, [&] {
     before_end = form.CancelButton()->text();
+    waiting_before = form.WaitingLabel()->text();
     row_a = form.List()->topLevelItem(0)->text(4);
+    // The whole status shows, not "(web)Write Flash -".
+    status_width = form.List()->columnWidth(4);
+    status_needed = form.List()->fontMetrics().horizontalAdvance(form.List()->topLevelItem(1)->text(4));
     for (const auto& job : b_jobs) job->Finish(1);
   });
   QTimer::singleShot(1000, &form, [&] {
     after_end = form.CancelButton()->text();
+    waiting_after = form.WaitingLabel()->text();
     form.CancelButton()->click();
   });
   const int result = form.exec();
   EXPECT_EQ(before_end, "Cancel");
   EXPECT_EQ(row_a, "Open File Error");
+  EXPECT_GE(status_width, status_needed);
+  EXPECT_GT(status_needed, 0);
+  EXPECT_EQ(waiting_before, "Processing, please wait...");
   EXPECT_EQ(after_end, "&Close");
+  EXPECT_EQ(waiting_after, "");  // the waiting text goes with the work
   EXPECT_EQ(form.List()->topLevelItem(1)->text(4), "OK");
   EXPECT_EQ(result, kResultFailed);  // closed after the end; device a failed
 }

@@ -41,8 +41,10 @@ TEST_F(StopSignalTest, ASignalEndsTheOpenBoxWithTheAnswerThatChangesNothing) {
   QtMessageBoxes boxes;
   EXPECT_EQ(boxes.Show(BoxKind::kConfirmation, "Continue?", BoxButtons::kOkCancel), BoxAnswer::kCancel);
   EXPECT_EQ(caught, std::vector<int>{SIGTERM});
-  // A box asked while the loops unwind returns at once, with No.
-  EXPECT_EQ(boxes.Show(BoxKind::kWarning, "Save and exit?", BoxButtons::kYesNo), BoxAnswer::kNo);
+  // A box asked while the loops unwind returns at once, with the answer
+  // that changes nothing: not No, which for "save first?" goes on without
+  // saving.
+  EXPECT_EQ(boxes.Show(BoxKind::kWarning, "Save and exit?", BoxButtons::kYesNo), BoxAnswer::kCancel);
   ResetLoops();
   // SIGINT and SIGHUP come the same way.
   caught.clear();

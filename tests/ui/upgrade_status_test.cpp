@@ -74,6 +74,20 @@ TEST_F(UpgradeStatusTest, FirstJobFailingFinishesOnlyThatDevice) {
   EXPECT_FALSE(status.AllSucceeded());
 }
 
+// A login the device refuses used to show "Error -1"; the row says what to
+// do next. A login the device does not answer keeps its own text.
+TEST_F(UpgradeStatusTest, ARefusedLoginSaysToUnlockFirst) {
+  const auto a = Submit(4);
+  const auto b = Submit(7);
+  status.AddDevice(4, a);
+  status.AddDevice(7, b);
+  a[0]->Finish(-1);
+  b[0]->Finish(-2);
+  EXPECT_TRUE(status.Tick());
+  EXPECT_EQ(status.StatusTexts()[0], "Target is password protected. Please [Unlock] first.");
+  EXPECT_EQ(status.StatusTexts()[1], "Timeout Error");
+}
+
 TEST_F(UpgradeStatusTest, NoDevicesFinishesAtOnce) {
   EXPECT_TRUE(status.Tick());
   EXPECT_TRUE(status.AllSucceeded());

@@ -11,6 +11,7 @@
 #include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/report_columns.h"
+#include "lvadmin/ui/forms/small_dialogs.h"
 #include "lvadmin/ui/presenters/add_targets.h"
 #include "tests/core/recording_jobs.h"
 #include "tests/ui/device_lists.h"
@@ -51,7 +52,7 @@ TEST_F(AddDevicesFormTest, TheDialogsControlsByName) {
   AddDevicesForm& f = Open(AddDevicesMode::kMonitor);
   EXPECT_EQ(f.objectName(), "m_addds_form");
   EXPECT_EQ(f.windowTitle(), "Add Lorvane");
-  EXPECT_EQ(f.property("helpContext").toInt(), 1001);
+  EXPECT_EQ(f.property("helpContext").toInt(), 1003);
   for (const char* name : {"m_all_grp", "m_select", "m_rescan", "m_selectall", "m_clearall", "m_dslist", "m_input",
                            "m_ip_label", "m_ip", "m_model_label", "m_model", "m_port_label", "m_port", "m_ok",
                            "m_cancel"}) {
@@ -111,7 +112,7 @@ TEST_F(AddDevicesFormTest, ARefusedOkKeepsTheDialogOpen) {
   f.m_input->click();
   f.m_ip->setText("10.0.0.255");
   QTest::mouseClick(f.m_ok, Qt::LeftButton);
-  EXPECT_EQ(boxes.Last(), core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress));
+  EXPECT_EQ(boxes.Last(), core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress) + "\nIP Address");
   EXPECT_TRUE(f.isVisible());
   EXPECT_TRUE(list.MonitorList().empty());
   f.m_ip->setText("10.0.0.5");
@@ -140,7 +141,7 @@ TEST_F(AddDevicesFormTest, ThePortDialogTakesOneTo65535Only) {
   IpLocForm f(boxes, 4002);
   f.show();
   EXPECT_EQ(f.objectName(), "m_iploc_form");
-  EXPECT_EQ(f.property("helpContext").toInt(), 1008);
+  EXPECT_EQ(f.property("helpContext").toInt(), 2005);
   EXPECT_EQ(f.m_iploc_port->text(), "4002");
   EXPECT_EQ(f.m_iploc_port->maxLength(), 5);
   EXPECT_FALSE(f.m_iploc_period->isVisible());
@@ -150,7 +151,7 @@ TEST_F(AddDevicesFormTest, ThePortDialogTakesOneTo65535Only) {
     f.m_iploc_port->setText(refused);
     QTest::mouseClick(f.m_okbtn, Qt::LeftButton);
     ASSERT_EQ(boxes.shown.size(), 1u) << refused;
-    EXPECT_EQ(boxes.shown[0].text, "Port number is invalid.");
+    EXPECT_EQ(boxes.shown[0].text, "Port number is invalid.\nLocal TCP Listen Port (1-65535)");
     EXPECT_TRUE(f.isVisible()) << refused;
     EXPECT_EQ(f.Port(), 4002);
   }
@@ -162,6 +163,24 @@ TEST_F(AddDevicesFormTest, ThePortDialogTakesOneTo65535Only) {
 
 // The report's rows with a scripted listener: rewritten in place, and the
 // "No" header clicked twice sorts by position ascending, then descending.
+// "Specify by IP Address" reads the one strict address reader: a text that
+// is no address, or no host address, keeps the dialog open and names the
+// field.
+TEST_F(AddDevicesFormTest, TheAddressDialogRefusesWhatIsNoHostAddress) {
+  AddIpForm f(boxes);
+  f.show();
+  for (const char* refused : {"300.1.2.3", "10.0.0.255", "10.1", ""}) {
+    boxes.shown.clear();
+    f.m_newip->setText(refused);
+    QTest::mouseClick(f.findChild<QPushButton*>("m_btn_ok"), Qt::LeftButton);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nIP Address"}) << refused;
+    EXPECT_TRUE(f.isVisible()) << refused;
+  }
+  f.m_newip->setText("10.0.0.5");
+  QTest::mouseClick(f.findChild<QPushButton*>("m_btn_ok"), Qt::LeftButton);
+  EXPECT_EQ(f.result(), 1);
+}
+
 class IpReportViewTest : public test::QtAppTest {
  protected:
   core::RecordingJobs sink;

@@ -48,6 +48,13 @@ inline bool IsLocked(const DeviceRecord& r) {
   return HasPassword(r.settings) && !r.HasState(kUnlocked);
 }
 
+// The device saved its settings and restarted, has not answered since, and
+// its restart time has not passed (now: the tick count in ms).
+inline bool IsRestarting(const DeviceRecord& r, std::uint32_t now) {
+  const std::uint32_t until = r.runtime.restart_until.load();
+  return until != 0 && static_cast<std::int32_t>(until - now) > 0;
+}
+
 inline std::uint16_t TcpServerLocalPort(const DeviceSettings& s, int port) {
   return ReadLe16(s.tcp_server_mode[port] + 2);
 }

@@ -148,6 +148,9 @@ struct DeviceRuntime {
   std::atomic<std::int32_t> alive{0};
   std::atomic<std::uint8_t> server_monitored{0};
   std::atomic<std::uint8_t> port_monitored{0};
+  // While the device restarts: the tick count (ms) at which its restart
+  // time has passed; 0 when it is not restarting. Written by its worker.
+  std::atomic<std::uint32_t> restart_until{0};
 
   // The record lock guards monitor and log.
   std::mutex lock;

@@ -15,6 +15,13 @@ bool NeedsSettleWait(std::uint32_t code, std::int32_t result) {
   return result == 1 && (code == op::kSaveAndRestart || code == op::kUpgrade || code == op::kUpgradeWeb);
 }
 
+// Operations whose success means the device answered: the reads and the
+// login (the logout, the internal codes and a few writes make no exchange).
+bool DeviceAnswered(std::uint32_t code, std::int32_t result) {
+  if (result != 1) return false;
+  return code == op::kLogin || ((code & op::kWriteBit) == 0 && (code & op::kNoRefreshBit) == 0);
+}
+
 }  // namespace
 
 Tdsthread::Tdsthread(DevicePos pos, std::shared_ptr<const WorkerEnv> env)
@@ -88,6 +95,13 @@ void Tdsthread::Execute() {
       quiet_ = true;
       quiet_until_ = lv::os::TickCount() +
                      static_cast<std::uint32_t>(lv::timing::Scaled(lv::timing::kRestartSettle).count());
+      // The device is away until it answers again or its restart time has
+      // passed (0 means "not restarting").
+      const auto restart_ms = lv::timing::Scaled(lv::timing::kDeviceRestartTime).count();
+      const std::uint32_t until = lv::os::TickCount() + static_cast<std::uint32_t>(restart_ms);
+      job->device->runtime.restart_until.store(until != 0 ? until : 1);
+    } else if (DeviceAnswered(job->code, result)) {
+      job->device->runtime.restart_until.store(0);
     }
     Complete(*job, result);
     requests_.pop_front();

@@ -17,8 +17,10 @@ void ShownRows::Clear() {
   if (view_ != nullptr) view_->ClearRows();
 }
 
-void ShownRows::SetCaption(std::string_view caption) const {
-  if (view_ != nullptr) view_->SetCaption(caption);
+void ShownRows::SetCaption(std::string_view caption) {
+  if (view_ == nullptr || caption_ == caption) return;
+  caption_ = std::string(caption);
+  view_->SetCaption(caption);
 }
 
 }  // namespace lv::core

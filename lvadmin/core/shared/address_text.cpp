@@ -24,12 +24,12 @@ std::uint32_t IpFromText(std::string_view text, bool zero_as_none) {
   return address;
 }
 
-std::uint32_t IpFromTypedText(std::string_view text, bool zero_as_none) {
+std::optional<std::uint32_t> ParseTypedIp(std::string_view text) {
   std::uint8_t octets[4] = {};
   std::size_t at = 0;
   for (int part = 0; part < 4; ++part) {
     if (part > 0) {
-      if (at >= text.size() || text[at] != '.') return kAllOnes;
+      if (at >= text.size() || text[at] != '.') return std::nullopt;
       ++at;
     }
     unsigned value = 0;
@@ -39,12 +39,19 @@ std::uint32_t IpFromTypedText(std::string_view text, bool zero_as_none) {
       ++at;
       ++digits;
     }
-    if (digits == 0 || digits > 3 || value > 255) return kAllOnes;
+    if (digits == 0 || digits > 3 || value > 255) return std::nullopt;
     octets[part] = static_cast<std::uint8_t>(value);
   }
-  if (at != text.size()) return kAllOnes;
+  if (at != text.size()) return std::nullopt;
   std::uint32_t address = 0;
   std::memcpy(&address, octets, 4);
+  return address;
+}
+
+bool IsTypedIpOrEmpty(std::string_view text) { return text.empty() || ParseTypedIp(text).has_value(); }
+
+std::uint32_t IpFromTypedText(std::string_view text, bool zero_as_none) {
+  const std::uint32_t address = ParseTypedIp(text).value_or(kAllOnes);
   if (zero_as_none && address == 0) return kAllOnes;
   return address;
 }

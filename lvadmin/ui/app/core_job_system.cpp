@@ -1,8 +1,10 @@
 // The program's job system: the core's job queue and device workers over
 // the device-control library.
+#include "lvadmin/core/devices/device_layouts.h"
 #include "lvadmin/core/jobs/device_jobs_system.h"
 #include "lvadmin/core/jobs/lvapi_library.h"
 #include "lvadmin/ui/app/job_system.h"
+#include "platform/os/clock.h"
 
 namespace lv::ui {
 namespace {
@@ -15,8 +17,13 @@ class CoreJobSystem final : public JobSystem {
     return jobs_.EnqueueJob(pos, code, arg1, arg2, release, std::move(text));
   }
   void CancelDeviceJobs(core::DevicePos pos) override { jobs_.CancelDeviceJobs(pos); }
+  bool Restarting(core::DevicePos pos) const override {
+    const core::DeviceRecord* record = store_ != nullptr ? store_->At(pos) : nullptr;
+    return record != nullptr && core::IsRestarting(*record, lv::os::TickCount());
+  }
   core::DeviceJobSink& Sink() override { return jobs_; }
   void Bind(core::RecordStore& store, const core::DeviceSettings& work) override {
+    store_ = &store;
     jobs_.Bind(store, work);
   }
   void SetDebug(bool on) override { jobs_.SetDebug(on); }
@@ -24,6 +31,7 @@ class CoreJobSystem final : public JobSystem {
 
  private:
   core::DeviceJobs jobs_;
+  core::RecordStore* store_ = nullptr;
 };
 
 }  // namespace

@@ -16,7 +16,8 @@
 namespace lv::ui {
 namespace {
 
-constexpr int kHelpContext = 1001;
+// The dialog's own page in the help file.
+constexpr int kHelpContext = 1003;
 constexpr int kRolePos = Qt::UserRole;
 constexpr int kListMinimumWidth = 400;
 

@@ -206,6 +206,10 @@ void CfgForm::Focus(CfgFocus focus) {
   QWidget* target = nullptr;
   switch (focus) {
     case CfgFocus::kIp: target = m_ip; break;
+    case CfgFocus::kNetmask: target = m_mask; break;
+    case CfgFocus::kGateway: target = m_gateway; break;
+    case CfgFocus::kDns1: target = m_dns1; break;
+    case CfgFocus::kDns2: target = m_dns2; break;
     case CfgFocus::kReportPort: target = m_iploc_port; break;
     case CfgFocus::kReportPeriod: target = m_iploc_period; break;
     case CfgFocus::kNewPassword: target = m_newpass; break;
@@ -322,7 +326,7 @@ void CfgForm::OpenIpRule() {
   const int row = rows.front();
   std::optional<IpRuleFields> fields = dialog_.IpRuleShow(row);
   if (!fields) return;
-  IpFilterForm form(*fields, this);
+  IpFilterForm form(*fields, this, [this, row](const IpRuleFields& typed) { return dialog_.CheckIpRule(row, typed); });
   if (form.exec() != 1) return;
   dialog_.ApplyIpRule(row, *fields);
   // Only the row's texts: its check mark is the user's until OK.

@@ -73,7 +73,8 @@ DioSetForm::DioSetForm(DioFields& fields, QWidget* parent) : QDialog(parent), fi
   m_dio->setText(QString::fromStdString(fields.caption));
 }
 
-IpFilterForm::IpFilterForm(IpRuleFields& fields, QWidget* parent) : QDialog(parent), fields_(fields) {
+IpFilterForm::IpFilterForm(IpRuleFields& fields, QWidget* parent, Check check)
+    : QDialog(parent), fields_(fields) {
   setObjectName("m_ipfilterform");
   setWindowTitle("Acessible IP Settings");
   auto* layout = new QVBoxLayout(this);
@@ -90,9 +91,17 @@ IpFilterForm::IpFilterForm(IpRuleFields& fields, QWidget* parent) : QDialog(pare
   const IpRuleFields shown = fields;
   SetText(m_ip, shown.ip);
   SetText(m_netmask, shown.netmask);
-  connect(m_okbtn, &QPushButton::clicked, this, [this, shown] {
-    fields_.ip = TextOf(m_ip, shown.ip);
-    fields_.netmask = TextOf(m_netmask, shown.netmask);
+  connect(m_okbtn, &QPushButton::clicked, this, [this, shown, check] {
+    IpRuleFields typed = shown;
+    typed.ip = TextOf(m_ip, shown.ip);
+    typed.netmask = TextOf(m_netmask, shown.netmask);
+    // A refused address keeps the dialog open on its field.
+    const IpRuleField bad = check ? check(typed) : IpRuleField::kNone;
+    if (bad != IpRuleField::kNone) {
+      (bad == IpRuleField::kIp ? m_ip : m_netmask)->setFocus();
+      return;
+    }
+    fields_ = typed;
     done(1);
   });
   setMinimumWidth(320);

@@ -5,6 +5,8 @@
 // them. Modal result 1 OK, 2 Cancel, Esc or the close box.
 #pragma once
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -56,7 +58,10 @@ class DioSetForm : public QDialog {
 class IpFilterForm : public QDialog {
   Q_OBJECT
  public:
-  explicit IpFilterForm(IpRuleFields& fields, QWidget* parent = nullptr);
+  // check: OK closes only when it answers kNone (it has said what is
+  // wrong); none: every input is taken.
+  using Check = std::function<IpRuleField(const IpRuleFields&)>;
+  explicit IpFilterForm(IpRuleFields& fields, QWidget* parent = nullptr, Check check = nullptr);
 
   QLabel* m_rule;
   QLineEdit* m_ip;

@@ -1,6 +1,7 @@
 #include "lvadmin/ui/forms/enum_form.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "lvadmin/core/texts/message_texts.h"
@@ -40,6 +41,10 @@ EnumForm::EnumForm(SearchSource& source, std::uint32_t target, QWidget* parent)
   m_enum_timer->setInterval(100);
   connect(m_enum_timer, &QTimer::timeout, this, &EnumForm::OnTimer);
   connect(m_stop_enum, &QPushButton::clicked, this, [this] {
+    if (finished_) {
+      done(kResultSucceeded);
+      return;
+    }
     source_.StopSearch();
     done(kResultSearchStopped);
   });
@@ -62,20 +67,45 @@ void EnumForm::showEvent(QShowEvent* event) {
   m_enum_timer->start();
 }
 
+QTreeWidgetItem* EnumForm::AddRow(const FoundRow& row) {
+  auto* item = new QTreeWidgetItem(m_enum_list);
+  item->setText(0, QString::fromStdString(row.number));
+  item->setText(1, QString::fromStdString(row.model));
+  item->setText(2, QString::fromStdString(row.mac));
+  item->setText(3, QString::fromStdString(row.ip));
+  return item;
+}
+
 void EnumForm::OnTimer() {
   const SearchTick tick = progress_.Tick();
   m_enum_msg->setText(QString::fromStdString(tick.status));
-  for (const FoundRow& row : tick.new_rows) {
-    auto* item = new QTreeWidgetItem(m_enum_list);
-    item->setText(0, QString::fromStdString(row.number));
-    item->setText(1, QString::fromStdString(row.model));
-    item->setText(2, QString::fromStdString(row.mac));
-    item->setText(3, QString::fromStdString(row.ip));
+  for (const FoundRow& row : tick.new_rows) AddRow(row);
+  if (!tick.finished) return;
+  if (tick.missing.empty()) {
+    done(kResultSucceeded);
+    return;
   }
-  if (tick.finished) done(kResultSucceeded);
+  // Known devices did not answer: the window names them and waits.
+  m_enum_timer->stop();
+  for (const FoundRow& row : tick.missing) {
+    QTreeWidgetItem* item = AddRow(row);
+    for (int c = 0; c < m_enum_list->columnCount(); ++c) item->setForeground(c, QColor(128, 128, 128));
+  }
+  const int given = m_enum_list->columnWidth(3);
+  m_enum_list->resizeColumnToContents(3);
+  m_enum_list->setColumnWidth(3, std::max(given, m_enum_list->columnWidth(3)));
+  SizeListToColumns();
+  Label1->setText(QString::fromStdString(tick.missing_note));
+  Label1->setWordWrap(true);
+  m_stop_enum->setText("&Close");
+  finished_ = true;
 }
 
 void EnumForm::reject() {
+  if (finished_) {
+    done(kResultSucceeded);
+    return;
+  }
   source_.StopSearch();
   done(kResultSearchStopped);
 }

@@ -1,6 +1,8 @@
 // Tenum_form, the search window: lists the devices a running search finds
 // and closes itself when the search has ended. Stop (and the close box or
-// Esc) tells the search to stop and closes with result 6.
+// Esc) tells the search to stop and closes with result 6. A broadcast search
+// that ends without an answer from known devices lists them in grey, says
+// so and waits: its button turns into "&Close" (result 2).
 #pragma once
 
 #include <QDialog>
@@ -19,6 +21,8 @@ class EnumForm : public QDialog {
   EnumForm(SearchSource& source, std::uint32_t target, QWidget* parent = nullptr);
 
   QTreeWidget* List() const { return m_enum_list; }
+  QPushButton* StopButton() const { return m_stop_enum; }
+  QLabel* Note() const { return Label1; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -28,10 +32,12 @@ class EnumForm : public QDialog {
  private:
   void OnTimer();
   void SizeListToColumns();
+  QTreeWidgetItem* AddRow(const FoundRow& row);
 
   SearchSource& source_;
   SearchProgress progress_;
   std::uint32_t target_;
+  bool finished_ = false;  // ended with known devices missing; waits for its button
   QLabel* Label1;
   QLabel* m_enum_msg;
   QTreeWidget* m_enum_list;

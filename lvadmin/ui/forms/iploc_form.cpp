@@ -1,16 +1,20 @@
 #include "lvadmin/ui/forms/iploc_form.h"
 
+
 #include <QGridLayout>
 #include <QVBoxLayout>
 
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/ui/presenters/field_refusal.h"
 #include "lvadmin/ui/presenters/ip_report.h"
 
 namespace lv::ui {
 namespace {
-constexpr int kHelpContext = 1008;
+// The dialog's own page ("IP Location Settings"), not the IP Address
+// Report's.
+constexpr int kHelpContext = 2005;
 }  // namespace
 
 using parts::Named;
@@ -58,7 +62,8 @@ void IpLocForm::OnOk() {
   if (offered) {
     const std::optional<std::int32_t> port = ParseReportPort(m_iploc_port->text().toStdString());
     if (!port) {
-      boxes_.Tell(BoxKind::kError, core::ProcessTexts().GetErrorMessageText(kErrInvalidPort));
+      boxes_.Tell(BoxKind::kError, RangeRefusalText(core::ProcessTexts().GetErrorMessageText(kErrInvalidPort),
+                                                    "Local TCP Listen Port", 1, 65535));
       m_iploc_port->setFocus();
       return;
     }

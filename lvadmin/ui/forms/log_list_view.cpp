@@ -27,7 +27,10 @@ void LogListView::ClearRows() { clear(); }
 void LogListView::SetCaption(std::string_view caption) {
   // The view sits on its tab's page.
   const int index = tabs_->indexOf(parentWidget());
-  if (index >= 0) tabs_->setTabText(index, QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
+  if (index < 0) return;
+  const QString text = QString::fromUtf8(caption.data(), static_cast<int>(caption.size()));
+  // A tab's text set again lays out and repaints the whole tab bar.
+  if (tabs_->tabText(index) != text) tabs_->setTabText(index, text);
 }
 
 }  // namespace lv::ui

@@ -43,6 +43,7 @@
 #include "lvadmin/ui/presenters/list_search_source.h"
 #include "lvadmin/ui/presenters/main_actions.h"
 #include "lvadmin/ui/presenters/main_status.h"
+#include "lvadmin/ui/presenters/restart_notes.h"
 #include "lvadmin/ui/presenters/sort_state.h"
 #include "lvadmin/uikit/txp_menu.h"
 
@@ -638,8 +639,9 @@ void MainForm::closeEvent(QCloseEvent* event) {
     const CloseOutcome outcome =
         RunCloseSequence(*this, core_, unattended_close_ ? CloseQuestions::kNone : CloseQuestions::kAsk);
     if (outcome.window_stays) {
-      // The COM mapping the user chose to save was not applied; its edits
-      // stay, and so does the window.
+      // The COM mapping question was closed unanswered, or the mapping the
+      // user chose to save was not applied: its edits stay, and so does
+      // the window.
       closed_ = false;
       event->ignore();
       return;
@@ -658,10 +660,13 @@ bool MainForm::SaveSettings() {
 
 bool MainForm::ComMappingChanged() { return core_.ComMappingChanged(); }
 
-bool MainForm::AskSaveComMapping() {
+ComCloseChoice MainForm::AskSaveComMapping() {
   // The question keeps its built-in wording whatever the message file says.
-  return boxes_.Show(BoxKind::kWarning, std::string(core::BuiltinText(kMsgComChanged)),
-                     BoxButtons::kYesNo) == BoxAnswer::kYes;
+  switch (boxes_.Show(BoxKind::kWarning, std::string(core::BuiltinText(kMsgComChanged)), BoxButtons::kYesNo)) {
+    case BoxAnswer::kYes: return ComCloseChoice::kSave;
+    case BoxAnswer::kNo: return ComCloseChoice::kDiscard;
+    default: return ComCloseChoice::kStay;
+  }
 }
 
 ComApplyResult MainForm::ApplyComMapping() { return com_view_->ApplyFromClose(); }
@@ -719,35 +724,19 @@ void MainForm::UpdateActions() {
   }
 }
 
-core::LogFileChooser MainForm::LogFileChooser() {
-  return [this] { return AskLogFileName(this); };
-}
-
-core::LogSaveResult MainForm::SaveLog(bool messages) {
-  const core::LogSaveResult result = messages ? core_.Messages().SaveToFile(LogFileChooser())
-                                              : core_.Events().SaveToFile(LogFileChooser());
-  if (result.status == core::LogSaveStatus::kSaved) {
-    boxes_.Tell(BoxKind::kInformation, core_.Texts().GetMiscMessageText(result.message));
-  } else if (result.status == core::LogSaveStatus::kFailed) {
-    boxes_.Tell(BoxKind::kError, core_.Texts().GetErrorMessageText(result.message) + "\n" + result.reason);
+LogTab MainForm::LogTabOf(bool messages) {
+  const core::LogFileChooser choose = [this] { return AskLogFileName(this); };
+  if (messages) {
+    return {[this, choose] { return core_.Messages().SaveToFile(choose); }, [this] { core_.Messages().Clear(); }};
   }
-  return result;
+  return {[this, choose] { return core_.Events().SaveToFile(choose); }, [this] { core_.Events().Clear(); }};
 }
 
 void MainForm::ClearLog(bool messages) {
-  const BoxAnswer answer = boxes_.Show(BoxKind::kConfirmation,
-                                       core_.Texts().GetMiscMessageText(kMiscSaveBeforeClear),
-                                       BoxButtons::kYesNo);
-  // A log is cleared only once it is saved: a cancelled or failed save
-  // keeps it.
-  if (answer == BoxAnswer::kYes && SaveLog(messages).status != core::LogSaveStatus::kSaved) return;
-  if (messages) {
-    core_.Messages().Clear();
-  } else {
-    core_.Events().Clear();
-  }
-  UpdateActions();
+  if (LogCommands(core_.Texts(), boxes_).Clear(LogTabOf(messages))) UpdateActions();
 }
+
+void MainForm::SaveLog(bool messages) { LogCommands(core_.Texts(), boxes_).Save(LogTabOf(messages)); }
 
 std::vector<core::DevicePos> MainForm::SelectedDevices() const {
   // The view's order, not the order of clicking.
@@ -794,7 +783,8 @@ void MainForm::RunSearch(std::uint32_t target) {
 }
 
 int MainForm::RunJobList(JobListRunner& runner) {
-  LoadStatForm form(runner, this);
+  LoadStatForm form(runner, this,
+                    [this](core::DevicePos pos) { return DeviceLabel(core_.List().Records().InfoAt(pos)); });
   return form.exec();
 }
 

@@ -30,6 +30,7 @@
 #include "lvadmin/ui/presenters/device_commands.h"
 #include "lvadmin/ui/presenters/close_sequence.h"
 #include "lvadmin/ui/presenters/device_view.h"
+#include "lvadmin/ui/presenters/log_commands.h"
 #include "lvadmin/ui/presenters/start_sequence.h"
 #include "lvadmin/ui/services/file_chooser.h"
 #include "lvadmin/ui/services/help_system.h"
@@ -121,14 +122,14 @@ class MainForm : public QMainWindow,
   // WindowCloseSteps
   bool SaveSettings() override;
   bool ComMappingChanged() override;
-  bool AskSaveComMapping() override;
+  ComCloseChoice AskSaveComMapping() override;
   ComApplyResult ApplyComMapping() override;
   void StopTimers() override;
   void ReleaseHelp() override;
 
   void ClearLog(bool messages);
-  core::LogSaveResult SaveLog(bool messages);
-  core::LogFileChooser LogFileChooser();
+  void SaveLog(bool messages);
+  LogTab LogTabOf(bool messages);
   QAction* MakeAction(const char* name, const QString& caption, const char* category);
   QMenu* AddMenu(QMenuBar* bar, const char* menu_name, const char* button_name, const QString& caption);
   void FillFunctionMenu(int function, QMenu* menu, const char* kernel_item, const char* web_item);

@@ -1,5 +1,6 @@
 #include "lvadmin/ui/forms/mon_form.h"
 
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include "lvadmin/core/texts/string_table.h"
 #include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/ui/presenters/field_refusal.h"
 #include "lvadmin/uikit/library_class.h"
 #include "lvadmin/uikit/title_bar.h"
 
@@ -74,7 +76,6 @@ MonForm::MonForm(const core::ProgramSettings& settings, MessageBoxes& boxes, Ala
   uikit::SetTitleAndCloseOnly(*this);
   auto* layout = new QVBoxLayout(this);
   PageControl1 = Named(new QTabWidget(this), "PageControl1");
-  PageControl1->setProperty("helpContext", kContextServerMonitorSettings);
   BuildItemsPage();
   BuildGeneralPage();
   BuildAdvancedPage();
@@ -105,7 +106,6 @@ void MonForm::BuildItemsPage() {
   m_down = SpeedButton(TabSheet1, "m_down", "");
   m_down->setArrowType(Qt::DownArrow);
   m_default = Named(new QPushButton("Load Default", TabSheet1), "m_default");
-  m_default->setProperty("helpContext", kContextLoadDefault);
 
   auto* moves = new QVBoxLayout;
   moves->addStretch();
@@ -207,7 +207,12 @@ void MonForm::showEvent(QShowEvent* event) {
 
 void MonForm::FormShow() {
   logic_.Show();
-  setProperty("helpContext", logic_.HelpContext());
+  // F1 anywhere in the dialog, the pages and "Load Default" included, shows
+  // the page of the monitor it was opened for.
+  const int context = logic_.HelpContext();
+  setProperty("helpContext", context);
+  PageControl1->setProperty("helpContext", context);
+  m_default->setProperty("helpContext", context);
   ShowLists();
   logic_.BoxChanged(m_box->isChecked());
   ShowAlarmControls();
@@ -263,7 +268,8 @@ void MonForm::OnOk() {
       boxes_.Tell(BoxKind::kError, std::string(core::BuiltinText(kErrNoMonitorItem)));
       return;
     case MonSettingsLogic::OkCheck::kBadPeriod:
-      boxes_.Tell(BoxKind::kError, core::ProcessTexts().GetErrorMessageText(kErrInvalidSettings));
+      boxes_.Tell(BoxKind::kError, RangeRefusalText(core::ProcessTexts().GetErrorMessageText(kErrInvalidSettings),
+                                                    "Refresh Rate", kLowestMonitorPeriod, kHighestMonitorPeriod));
       PageControl1->setCurrentWidget(TabSheet2);
       m_mon_period->setFocus();
       return;

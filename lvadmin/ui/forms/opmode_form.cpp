@@ -257,6 +257,12 @@ QLineEdit* OpModeForm::InputEdit(OpModeInput input, int page) const {
   if (n >= static_cast<int>(OpModeInput::kUdpPort1) && n <= static_cast<int>(OpModeInput::kUdpPort4)) {
     return m_udp_p[static_cast<std::size_t>(n - static_cast<int>(OpModeInput::kUdpPort1))];
   }
+  if (n >= static_cast<int>(OpModeInput::kUdpBegin1) && n <= static_cast<int>(OpModeInput::kUdpBegin4)) {
+    return udp_begin_[static_cast<std::size_t>(n - static_cast<int>(OpModeInput::kUdpBegin1))];
+  }
+  if (n >= static_cast<int>(OpModeInput::kUdpEnd1) && n <= static_cast<int>(OpModeInput::kUdpEnd4)) {
+    return udp_end_[static_cast<std::size_t>(n - static_cast<int>(OpModeInput::kUdpEnd1))];
+  }
   return nullptr;
 }
 

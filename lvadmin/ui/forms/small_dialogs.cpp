@@ -12,6 +12,7 @@
 #include "lvadmin/ui/forms/dialog_frame.h"
 #include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/ui/presenters/field_refusal.h"
 #include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
@@ -48,7 +49,9 @@ AddIpForm::AddIpForm(MessageBoxes& boxes, QWidget* parent) : QDialog(parent), bo
 void AddIpForm::OnOk() {
   const std::uint32_t address = core::IpFromTypedText(m_newip->text().toStdString(), true);
   if (!core::IsValidHostIp(address)) {
-    boxes_.Tell(BoxKind::kError, core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress));
+    boxes_.Tell(BoxKind::kError,
+                FieldRefusalText(core::ProcessTexts().GetErrorMessageText(kErrInvalidIpAddress), "IP Address"));
+    m_newip->setFocus();
     return;
   }
   done(kModalOk);

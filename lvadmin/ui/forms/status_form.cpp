@@ -8,6 +8,9 @@
 #include "lvadmin/ui/forms/report_columns.h"
 
 namespace lv::ui {
+namespace {
+constexpr int kStatusColumn = 4;
+}  // namespace
 
 StatusForm::StatusForm(UpgradeStatus& status, const core::RecordStore& records, QWidget* parent)
     : QDialog(parent), status_(status), records_(records) {
@@ -55,12 +58,26 @@ void StatusForm::showEvent(QShowEvent* event) {
 void StatusForm::OnTimer() {
   const bool finished = status_.Tick();
   const auto& texts = status_.StatusTexts();
+  bool changed = false;
   for (int i = 0; i < m_dslist->topLevelItemCount() && static_cast<std::size_t>(i) < texts.size(); ++i) {
-    m_dslist->topLevelItem(i)->setText(4, QString::fromStdString(texts[static_cast<std::size_t>(i)]));
+    const QString text = QString::fromStdString(texts[static_cast<std::size_t>(i)]);
+    if (m_dslist->topLevelItem(i)->text(kStatusColumn) == text) continue;
+    m_dslist->topLevelItem(i)->setText(kStatusColumn, text);
+    changed = true;
   }
+  if (changed) FitStatusColumn();
   if (!finished) return;
   m_status_timer->stop();
   m_cancel->setText("&Close");
+  // The work has ended: nothing to wait for.
+  Label1->clear();
+}
+
+void StatusForm::FitStatusColumn() {
+  // "(web)Write Flash - 100%" must show whole, not cut at "(web)Write Flash -".
+  const int given = m_dslist->columnWidth(kStatusColumn);
+  m_dslist->resizeColumnToContents(kStatusColumn);
+  if (m_dslist->columnWidth(kStatusColumn) < given) m_dslist->setColumnWidth(kStatusColumn, given);
 }
 
 void StatusForm::reject() {

@@ -1,7 +1,9 @@
 // Tm_status_form, the upgrade status window: one row per device with the
-// state of its upgrade jobs, refreshed by its own 200 ms timer. Once every
-// device has finished, Cancel turns into "&Close". Cancel, Esc and the
-// close box before that give 3; closing releases and cancels the jobs.
+// state of its upgrade jobs, refreshed by its own 200 ms timer; the status
+// column is as wide as its longest text. Once every device has finished,
+// Cancel turns into "&Close" and "Processing, please wait..." goes. Cancel,
+// Esc and the close box before that give 3; closing releases and cancels
+// the jobs.
 #pragma once
 
 #include <QDialog>
@@ -22,6 +24,7 @@ class StatusForm : public QDialog {
 
   QPushButton* CancelButton() const { return m_cancel; }
   QTreeWidget* List() const { return m_dslist; }
+  QLabel* WaitingLabel() const { return Label1; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -30,6 +33,8 @@ class StatusForm : public QDialog {
 
  private:
   void OnTimer();
+  // Widens the status column to its texts (never narrower than given).
+  void FitStatusColumn();
 
   UpgradeStatus& status_;
   const core::RecordStore& records_;

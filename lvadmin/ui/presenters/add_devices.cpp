@@ -5,6 +5,7 @@
 
 #include "lvadmin/core/devices/model_table.h"
 #include "lvadmin/core/shared/address_text.h"
+#include "lvadmin/ui/presenters/field_refusal.h"
 #include "lvapi/lvapi.h"
 
 namespace lv::ui {
@@ -142,7 +143,7 @@ bool AddDevicesLogic::OkFromList() {
 bool AddDevicesLogic::OkManual(const std::string& typed_ip) {
   const _DS_INFO device = ManualDevice(typed_ip);
   if (!core::IsValidHostIp(device.reach_ip)) {
-    Refuse(kErrInvalidIpAddress);
+    s_.boxes.Tell(BoxKind::kError, FieldRefusalText(s_.texts.GetErrorMessageText(kErrInvalidIpAddress), "IP Address"));
     return false;
   }
   if (!Accept(s_.target.Check({device}))) return false;

@@ -3,11 +3,14 @@
 #include <arpa/inet.h>
 
 #include "lvadmin/core/shared/address_text.h"
+#include "lvadmin/ui/presenters/field_refusal.h"
 
 namespace lv::ui {
 namespace {
 
 constexpr int kColumns[3] = {10, 12, 13};
+// The last octets of host addresses.
+constexpr std::uint32_t kFirstHost = 1, kLastHost = 254;
 
 std::uint32_t RowAddress(const AssignIpRow& row) { return core::IpFromTypedText(row.ip, true); }
 
@@ -16,7 +19,9 @@ std::uint32_t RowAddress(const AssignIpRow& row) { return core::IpFromTypedText(
 AssignIpGrid::AssignIpGrid(const core::MessageTexts& texts, MessageBoxes& boxes)
     : texts_(texts), boxes_(boxes) {}
 
-void AssignIpGrid::Error(int number) { boxes_.Tell(BoxKind::kError, texts_.GetErrorMessageText(number)); }
+void AssignIpGrid::Error(int number, std::size_t row) {
+  boxes_.Tell(BoxKind::kError, FieldRefusalText(texts_.GetErrorMessageText(number), RowName(row + 1)));
+}
 
 std::vector<AssignIpHeader> AssignIpGrid::Header() const {
   std::vector<AssignIpHeader> header;
@@ -36,13 +41,21 @@ bool AssignIpGrid::AssignSequentially() {
   if (rows_.empty()) return true;
   const std::uint32_t first = RowAddress(rows_.front());
   if (!core::IsValidHostIp(first)) {
-    Error(kErrInvalidIpAddress);
+    Error(kErrInvalidIpAddress, 0);
     return false;
   }
   const std::uint32_t host = ntohl(first);
+  // The last octet counts up without carrying into the third; a row that
+  // would get .255 or more gets no host address: the fill is refused, naming
+  // that row and the octets a host may have, before any row changes.
+  const std::size_t fits = kLastHost - (host & 0xFFu) + 1;
+  if (rows_.size() > fits) {
+    boxes_.Tell(BoxKind::kError, RangeRefusalText(texts_.GetErrorMessageText(kErrInvalidIpAddress),
+                                                  RowName(fits + 1) + ", last part", kFirstHost, kLastHost));
+    return false;
+  }
   for (std::size_t k = 0; k < rows_.size(); ++k) {
-    const std::uint32_t last = (host + static_cast<std::uint32_t>(k)) & 0xFFu;
-    rows_[k].ip = core::IpText(htonl((host & ~0xFFu) | last), false);
+    rows_[k].ip = core::IpText(htonl(host + static_cast<std::uint32_t>(k)), false);
   }
   return true;
 }
@@ -50,7 +63,7 @@ bool AssignIpGrid::AssignSequentially() {
 int AssignIpGrid::Ok() {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (!core::IsValidHostIp(RowAddress(rows_[i]))) {
-      Error(kErrInvalidIpAddress);
+      Error(kErrInvalidIpAddress, i);
       return static_cast<int>(i);
     }
   }
@@ -58,7 +71,7 @@ int AssignIpGrid::Ok() {
   for (std::size_t i = 1; i < rows_.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (RowAddress(rows_[i]) == RowAddress(rows_[j])) {
-        Error(kErrSameIpSelected);
+        Error(kErrSameIpSelected, i);
         return static_cast<int>(i);
       }
     }

@@ -42,20 +42,21 @@ class AssignIpGrid {
   const std::vector<AssignIpRow>& Rows() const { return rows_; }
 
   // "Assign IP Sequentially": the first row's address, and one more in the
-  // last octet from row to row (255 wraps to 0, nothing carries into the
-  // third octet). False, with message 204 and nothing changed, when the
-  // first row holds no valid host address.
+  // last octet from row to row (nothing carries into the third octet).
+  // False, with message 204 naming the row and nothing changed, when the
+  // first row holds no valid host address or a later row would get a last
+  // octet of 255 or more (the octets 1-254 named as the range).
   bool AssignSequentially();
   // OK: every row must hold a valid host address (204 for the first that
   // does not, in row order), then no two rows may hold the same address
-  // (220 for the first row that repeats an earlier one). The refused row's
-  // index, or -1 when every row passed.
+  // (220 for the first row that repeats an earlier one); each message names
+  // its row. The refused row's index, or -1 when every row passed.
   int Ok();
   // The rows' addresses (network order), as OK accepted them.
   std::vector<std::uint32_t> Addresses() const;
 
  private:
-  void Error(int number);
+  void Error(int number, std::size_t row);
 
   const core::MessageTexts& texts_;
   MessageBoxes& boxes_;

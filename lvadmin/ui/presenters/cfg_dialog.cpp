@@ -1,5 +1,8 @@
 #include "lvadmin/ui/presenters/cfg_dialog.h"
 
+#include "lvadmin/ui/presenters/field_refusal.h"
+#include "lvadmin/ui/presenters/login_refusal.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -281,6 +284,17 @@ std::optional<IpRuleFields> CfgDialog::IpRuleShow(int row) const {
   return ShowIpRule(s_.texts, record_, row);
 }
 
+IpRuleField CfgDialog::CheckIpRule(int row, const IpRuleFields& typed) {
+  const std::optional<IpRuleFields> shown = IpRuleShow(row);
+  if (!shown) return IpRuleField::kNone;
+  const IpRuleField bad = InvalidIpRuleField(*shown, typed);
+  if (bad != IpRuleField::kNone) {
+    Refuse(FieldRefusalText(s_.texts.GetErrorMessageText(kErrInvalidIpAddress),
+                            shown->caption + ", " + IpRuleFieldLabel(bad)));
+  }
+  return bad;
+}
+
 void CfgDialog::ApplyIpRule(int row, const IpRuleFields& f) {
   if (!Modify(kTagIpFilter) || row < 0 || row >= core::kIpFilterRules) return;
   ui::ApplyIpRule(record_, row, f);
@@ -313,6 +327,7 @@ bool CfgDialog::FetchMailAccount() {
     return false;
   }
   int result = kResultFailed;
+  bool login_refused = false;
   {
     JobListRunner runner(s_.jobs, JobListRunner::kSubmitAll, s_.failure_log);
     runner.AddServer(pos);
@@ -320,13 +335,14 @@ bool CfgDialog::FetchMailAccount() {
     runner.AddCommand(pos, core::op::kGetMailAccount, 0, 0, true);
     runner.AddCommand(pos, core::op::kLogout, 0, 0, true);
     result = s_.dialogs.RunJobList(runner);
+    login_refused = runner.LoginRefused();
   }
   if (result == kResultCancelled) {
     Error(kErrProcessAbort, BoxKind::kInformation);
     return false;
   }
   if (result != kResultSucceeded) {
-    Error(kErrLoadConfigFail);
+    Refuse(WithUnlockAdvice(s_.texts, s_.texts.GetErrorMessageText(kErrLoadConfigFail), login_refused));
     return false;
   }
   {

@@ -88,7 +88,18 @@ struct CfgFields {
 };
 
 // The edit to focus after a refused OK.
-enum class CfgFocus { kNone, kIp, kReportPort, kReportPeriod, kNewPassword, kMailSetup };
+enum class CfgFocus {
+  kNone,
+  kIp,
+  kNetmask,
+  kGateway,
+  kDns1,
+  kDns2,
+  kReportPort,
+  kReportPeriod,
+  kNewPassword,
+  kMailSetup
+};
 
 struct CfgOk {
   bool accepted = false;
@@ -174,6 +185,9 @@ class CfgDialog {
   std::optional<PortAlertFields> PortAlertShow(const std::vector<int>& rows) const;
   void ApplyPortAlert(const std::vector<int>& rows, const PortAlertFields& fields);
   std::optional<IpRuleFields> IpRuleShow(int row) const;
+  // The rule dialog's OK: kNone when it may close; otherwise message 204
+  // naming the rule and the field, and the field to focus.
+  IpRuleField CheckIpRule(int row, const IpRuleFields& typed);
   void ApplyIpRule(int row, const IpRuleFields& fields);
   // Rows of channels the device does not have cannot be edited.
   std::optional<DioFields> DioShow(int row) const;
@@ -187,14 +201,17 @@ class CfgDialog {
   core::DeviceSettings& MailAccountRecord() { return record_; }
 
   // OK: 209, 112, the ticked tags, the checks (204 for the IP address
-  // whether its group is ticked or not; 228 and 229 for the report port and
-  // period of a ticked report group; the mail account fetched when group 11
+  // whether its group is ticked or not, then for a netmask, gateway or DNS
+  // server that is neither empty nor an address, each naming its field;
+  // 228 and 229 for the report port and period of a ticked report group,
+  // naming the field and its range; the mail account fetched when group 11
   // is ticked and it was never read), and only then the transfer of every
   // control into the record. A refusal changes nothing in the record.
   CfgOk Ok(const CfgFields& fields);
 
  private:
   void Error(int number, BoxKind kind = BoxKind::kError);
+  void Refuse(const std::string& text) { s_.boxes.Tell(BoxKind::kError, text); }
   bool FetchMailAccount();
   void Transfer(const CfgFields& f);
   static std::vector<int> Sorted(std::vector<int> rows);

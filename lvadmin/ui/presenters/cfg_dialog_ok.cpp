@@ -6,6 +6,7 @@
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/ui/presenters/cfg_dialog.h"
 #include "lvadmin/ui/presenters/cfg_record_fields.h"
+#include "lvadmin/ui/presenters/field_refusal.h"
 #include "lvadmin/ui/presenters/text_slots.h"
 
 namespace lv::ui {
@@ -24,6 +25,23 @@ bool InRange(const std::string& text, std::int64_t high) {
   const std::int64_t v = NumberOrZero(text);
   return v >= 0 && v <= high;
 }
+
+// The address fields of the Network page that may stay empty, in the
+// page's order, with their labels.
+struct NetworkAddress {
+  std::string CfgFields::*text;
+  std::uint32_t core::DeviceSettings::*stored;
+  const char* label;
+  CfgFocus focus;
+};
+constexpr NetworkAddress kNetworkAddresses[] = {
+    {&CfgFields::netmask, &core::DeviceSettings::netmask, "Netmask", CfgFocus::kNetmask},
+    {&CfgFields::gateway, &core::DeviceSettings::gateway, "Gateway", CfgFocus::kGateway},
+    {&CfgFields::dns1, &core::DeviceSettings::dns1, "DNS Server 1", CfgFocus::kDns1},
+    {&CfgFields::dns2, &core::DeviceSettings::dns2, "DNS Server 2", CfgFocus::kDns2},
+};
+constexpr int kReportPortHigh = 65535;
+constexpr int kReportPeriodHigh = 99;
 
 }  // namespace
 
@@ -44,16 +62,27 @@ CfgOk CfgDialog::Ok(const CfgFields& c) {
     if (Modify(tag)) changed_tags_.push_back(tag);
   }
   if (!core::IsValidHostIp(core::IpFromTypedText(c.ip, true))) {
-    Error(kErrInvalidIpAddress);
+    Refuse(FieldRefusalText(s_.texts.GetErrorMessageText(kErrInvalidIpAddress), "IP Address"));
     return {false, kPageNetwork, -1, CfgFocus::kIp};
   }
+  // Every address field is read by the one strict reader before anything
+  // is written: an address that is not one (300.1.2.3) would reach the
+  // device as 255.255.255.255. A field left as shown keeps its value.
+  for (const NetworkAddress& a : kNetworkAddresses) {
+    const std::string& text = c.*a.text;
+    if (text == core::IpText(record_.*a.stored, true) || core::IsTypedIpOrEmpty(text)) continue;
+    Refuse(FieldRefusalText(s_.texts.GetErrorMessageText(kErrInvalidIpAddress), a.label));
+    return {false, kPageNetwork, -1, a.focus};
+  }
   if (Modify(kTagIpReport)) {
-    if (!InRange(c.report_port, 65535)) {
-      Error(kErrInvalidPort);
+    if (!InRange(c.report_port, kReportPortHigh)) {
+      Refuse(RangeRefusalText(s_.texts.GetErrorMessageText(kErrInvalidPort), "Auto Report To port", 0,
+                              kReportPortHigh));
       return {false, kPageIpReport, -1, CfgFocus::kReportPort};
     }
-    if (!InRange(c.report_period, 99)) {
-      Error(kErrInvalidSettings);
+    if (!InRange(c.report_period, kReportPeriodHigh)) {
+      Refuse(RangeRefusalText(s_.texts.GetErrorMessageText(kErrInvalidSettings), "Auto Report Period", 0,
+                              kReportPeriodHigh));
       return {false, kPageIpReport, -1, CfgFocus::kReportPeriod};
     }
   }

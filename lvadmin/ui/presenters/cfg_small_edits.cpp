@@ -90,6 +90,21 @@ IpRuleFields ShowIpRule(const core::MessageTexts& texts, const core::DeviceSetti
   return f;
 }
 
+IpRuleField InvalidIpRuleField(const IpRuleFields& shown, const IpRuleFields& typed) {
+  if (typed.ip != shown.ip && !core::IsTypedIpOrEmpty(typed.ip)) return IpRuleField::kIp;
+  if (typed.netmask != shown.netmask && !core::IsTypedIpOrEmpty(typed.netmask)) return IpRuleField::kNetmask;
+  return IpRuleField::kNone;
+}
+
+const char* IpRuleFieldLabel(IpRuleField field) {
+  switch (field) {
+    case IpRuleField::kIp: return "IP Address";
+    case IpRuleField::kNetmask: return "Netmask";
+    case IpRuleField::kNone: break;
+  }
+  return "";
+}
+
 void ApplyIpRule(core::DeviceSettings& s, int rule, const IpRuleFields& f) {
   std::uint8_t* entry = s.ip_filter[rule];
   if (f.ip != core::IpText(RuleIp(s, rule), true)) SetAddress(entry + cfg::kRuleIp, core::IpFromTypedText(f.ip, true));

@@ -51,9 +51,16 @@ std::uint32_t RuleIp(const core::DeviceSettings& s, int rule);
 std::uint32_t RuleNetmask(const core::DeviceSettings& s, int rule);
 std::string RuleNetmaskText(std::uint32_t netmask);
 IpRuleFields ShowIpRule(const core::MessageTexts& texts, const core::DeviceSettings& s, int rule);
-// OK: the IP typed (0 and unparsable as 255.255.255.255), the netmask typed
-// (unparsable as 255.255.255.255); a text left as it was shown keeps the
-// stored address. The active flag is the list row's check mark.
+// The rule dialog's OK may close only when each address is left as shown,
+// empty, or an address the one strict reader reads: the first field that
+// is none of these ("999.1.1.1"), or kNone.
+enum class IpRuleField { kNone, kIp, kNetmask };
+IpRuleField InvalidIpRuleField(const IpRuleFields& shown, const IpRuleFields& typed);
+// Its label in the rule dialog ("IP Address", "Netmask").
+const char* IpRuleFieldLabel(IpRuleField field);
+// OK: the IP typed (0 and empty as 255.255.255.255), the netmask typed
+// (empty as 255.255.255.255); a text left as it was shown keeps the stored
+// address. The active flag is the list row's check mark.
 void ApplyIpRule(core::DeviceSettings& s, int rule, const IpRuleFields& f);
 
 // The serial port dialog's entries on the first selected port, copied to

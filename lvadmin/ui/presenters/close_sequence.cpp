@@ -30,7 +30,13 @@ CloseOutcome RunCloseSequence(WindowCloseSteps& window, CoreCloseSteps& core,
   if (window.ComMappingChanged()) {
     if (questions == CloseQuestions::kAsk) {
       outcome.com_asked = true;
-      outcome.com_save_chosen = window.AskSaveComMapping();
+      const ComCloseChoice choice = window.AskSaveComMapping();
+      // Closing the question cancels the close: the edits stay.
+      if (choice == ComCloseChoice::kStay) {
+        outcome.window_stays = true;
+        return outcome;
+      }
+      outcome.com_save_chosen = choice == ComCloseChoice::kSave;
       if (outcome.com_save_chosen) {
         outcome.com_apply = window.ApplyComMapping();
         // Ending now would lose the edits the user asked to keep.

@@ -1,9 +1,11 @@
 // The order of the main window's close: settings saved, the pending COM
 // mapping question, then the core taken down (logs, COM tables, timers,
 // workers, devices, lists) and the help object released. A step that fails
-// never stops the ones after it, with one exception: when the user chose to
-// save a changed COM mapping and it could not be applied (refused, or not
-// stored), the close stops there and the window stays, edits and all.
+// never stops the ones after it, with two exceptions where the close stops
+// there and the window stays, edits and all: the user closed the COM
+// mapping question without answering it (Esc, its close box), or chose to
+// save a changed COM mapping that could not be applied (refused, or not
+// stored).
 #pragma once
 
 #include <cstddef>
@@ -36,6 +38,10 @@ struct ComApplyResult {
   std::string reason;  // why not, when not applied
 };
 
+// The answer to message 103 "COM port configuration is changed. Save and
+// exit?": Yes, No, or the question closed without an answer.
+enum class ComCloseChoice { kSave, kDiscard, kStay };
+
 // The main window's part of the close.
 class WindowCloseSteps {
  public:
@@ -43,8 +49,8 @@ class WindowCloseSteps {
   // False when the settings could not be stored (the adapter has said why).
   virtual bool SaveSettings() = 0;
   virtual bool ComMappingChanged() = 0;
-  // Message 103 in its built-in wording, Yes and No; true on Yes.
-  virtual bool AskSaveComMapping() = 0;
+  // Message 103 in its built-in wording, Yes and No.
+  virtual ComCloseChoice AskSaveComMapping() = 0;
   virtual ComApplyResult ApplyComMapping() = 0;
   virtual void StopTimers() = 0;
   virtual void ReleaseHelp() = 0;
@@ -62,8 +68,8 @@ struct CloseOutcome {
   bool com_left_unapplied = false;
   bool com_save_chosen = false;
   ComApplyResult com_apply;
-  // The chosen apply did not go through: nothing was taken down and the
-  // window must stay open.
+  // The question was closed without an answer, or the chosen apply did not
+  // go through: nothing was taken down and the window must stay open.
   bool window_stays = false;
   std::size_t abandoned_workers = 0;
 };

@@ -8,6 +8,7 @@
 #include "lvadmin/core/jobs/op_codes.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/ui/presenters/device_view.h"
+#include "lvadmin/ui/presenters/login_refusal.h"
 
 namespace lv::ui {
 
@@ -130,7 +131,7 @@ void DeviceCommands::Unlock() {
       runner.AddCommand(pos, core::op::kLogin, 0, 0, true, *password);
       runner.AddCommand(pos, core::op::kLogout, 0, 0, true);
     }
-    result = s_.dialogs.RunJobList(runner);
+    result = RunJobs(runner);
     for (core::DevicePos pos : selected) {
       // A device that Cancel kept from answering was not tried: the one
       // "Process Abort." box says so, not a failure per device.
@@ -141,7 +142,10 @@ void DeviceCommands::Unlock() {
   if (result == kResultSucceeded) {
     s_.boxes.Tell(BoxKind::kInformation, s_.texts.GetMiscMessageText(kMiscUnlockOk));
   } else if (result == kResultFailed) {
-    Error(kErrUnlockFail);
+    // A refused password: what to do next.
+    std::string text = s_.texts.GetErrorMessageText(kErrUnlockFail);
+    if (login_refused_) text += "\n" + UnlockRefusedAdvice();
+    s_.boxes.Tell(BoxKind::kError, text);
   } else {
     Error(kErrProcessAbort, BoxKind::kInformation);
   }

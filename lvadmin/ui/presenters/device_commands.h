@@ -135,6 +135,12 @@ class DeviceCommands {
   void Error(int number, BoxKind kind = BoxKind::kError);
   // A text of the built-in table, whatever the message file says.
   void Builtin(int number, BoxKind kind);
+  // The job-list window for the runner; remembers whether a device refused
+  // a login in it.
+  int RunJobs(JobListRunner& runner);
+  // The failure box of the last job list (error, or built-in error text),
+  // with message 211 after it when a device refused the login.
+  void JobsFailed(int number, bool builtin = false);
   void LogDevice(int number, core::DevicePos pos);
   // The selected devices, refused in order (211 for a locked device, 222
   // for one whose device id, and with the type word its type word,
@@ -149,6 +155,7 @@ class DeviceCommands {
   CfgServices CfgDialogServices();
 
   CommandServices s_;
+  bool login_refused_ = false;  // in the last job list
 };
 
 // The error box of an export whose file could not be written.

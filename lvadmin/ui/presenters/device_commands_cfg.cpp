@@ -15,6 +15,7 @@
 #include "lvadmin/ui/presenters/cfg_dialog.h"
 #include "lvadmin/ui/presenters/device_commands.h"
 #include "lvadmin/ui/presenters/file_select.h"
+#include "lvadmin/ui/presenters/login_refusal.h"
 
 namespace lv::ui {
 namespace {
@@ -25,6 +26,17 @@ constexpr int kDialogOk = 1;  // the configuration dialog's OK
 
 void DeviceCommands::Builtin(int number, BoxKind kind) {
   s_.boxes.Tell(kind, std::string(core::BuiltinText(number)));
+}
+
+int DeviceCommands::RunJobs(JobListRunner& runner) {
+  const int result = s_.dialogs.RunJobList(runner);
+  login_refused_ = runner.LoginRefused();
+  return result;
+}
+
+void DeviceCommands::JobsFailed(int number, bool builtin) {
+  const std::string text = builtin ? std::string(core::BuiltinText(number)) : s_.texts.GetErrorMessageText(number);
+  s_.boxes.Tell(BoxKind::kError, WithUnlockAdvice(s_.texts, text, login_refused_));
 }
 
 CfgServices DeviceCommands::CfgDialogServices() {
@@ -57,7 +69,7 @@ int DeviceCommands::ReadConfigurations(const std::vector<core::DevicePos>& devic
     if (cancel_first) s_.jobs.CancelDeviceJobs(pos);
     core::QueueGetConfigOps(runner, pos, s_.list.Records().At(pos)->settings);
   }
-  return s_.dialogs.RunJobList(runner);
+  return RunJobs(runner);
 }
 
 int DeviceCommands::WriteConfigurations(const std::vector<core::DevicePos>& devices,
@@ -69,7 +81,7 @@ int DeviceCommands::WriteConfigurations(const std::vector<core::DevicePos>& devi
     core::QueueSetConfigOps(runner, pos, s_.list.WorkRecord(), tags, s_.list.Records().At(pos)->settings);
     LogDevice(kMsgConfigChanged, pos);
   }
-  return s_.dialogs.RunJobList(runner);
+  return RunJobs(runner);
 }
 
 void DeviceCommands::Configure() {
@@ -97,7 +109,7 @@ void DeviceCommands::Configure() {
     Builtin(kMiscConfigApplied, BoxKind::kInformation);
     s_.view.RefreshDeviceView();
   } else if (written == kResultFailed) {
-    Error(kErrSetConfigFail);
+    JobsFailed(kErrSetConfigFail);
   } else {
     Error(kErrProcessAbort, BoxKind::kInformation);
   }
@@ -117,10 +129,10 @@ void DeviceCommands::ExportConfiguration() {
     for (std::uint32_t code : {core::op::kLogin, core::op::kGetMailAccount, core::op::kLogout}) {
       runner.AddCommand(pos, code, 0, 0, true);
     }
-    result = s_.dialogs.RunJobList(runner);
+    result = RunJobs(runner);
   }
   if (result == kResultFailed) {
-    Error(kErrLoadConfigFail);
+    JobsFailed(kErrLoadConfigFail);
     return;
   }
   if (result != kResultSucceeded) {
@@ -178,7 +190,7 @@ void DeviceCommands::ImportConfiguration() {
     s_.view.RefreshDeviceView();
     Builtin(kMiscImportOk, BoxKind::kInformation);
   } else if (written == kResultFailed) {
-    Builtin(kErrSetConfigFail, BoxKind::kError);
+    JobsFailed(kErrSetConfigFail, true);
   } else {
     Builtin(kErrProcessAbort, BoxKind::kInformation);
   }

@@ -60,12 +60,12 @@ void DeviceCommands::AssignIp() {
       core::QueueSetConfigOps(runner, pos, work, tags, own);
       LogDevice(kMsgIpChanged, pos);
     }
-    result = s_.dialogs.RunJobList(runner);
+    result = RunJobs(runner);
   }
   if (result == kResultSucceeded) {
     s_.view.RefreshDeviceView();
   } else if (result == kResultFailed) {
-    Builtin(kErrSetConfigFail, BoxKind::kError);
+    JobsFailed(kErrSetConfigFail, true);
   } else {
     Builtin(kErrProcessAbort, BoxKind::kInformation);
   }

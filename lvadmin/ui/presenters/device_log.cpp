@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "lvadmin/core/jobs/op_codes.h"
+#include "lvadmin/ui/presenters/login_refusal.h"
 
 namespace lv::ui {
 namespace {
@@ -112,6 +113,7 @@ int DeviceLogCommands::RunOperations(core::DevicePos pos, std::uint32_t code,
   }
   const int result = s_.dialogs.RunJobList(runner);
   if (server_result != nullptr) *server_result = runner.ServerResult(pos);
+  login_refused_ = runner.LoginRefused();
   return result;
 }
 
@@ -123,7 +125,7 @@ void DeviceLogCommands::Connect() {
   if (result == kResultSucceeded) {
     s_.fill();
   } else if (result == kResultFailed) {
-    Tell(BoxKind::kError, s_.texts.GetErrorMessageText(kErrLoadLog));
+    Tell(BoxKind::kError, WithUnlockAdvice(s_.texts, s_.texts.GetErrorMessageText(kErrLoadLog), login_refused_));
   } else {
     Tell(BoxKind::kInformation, s_.texts.GetErrorMessageText(kErrProcessAbort));
   }
@@ -147,7 +149,7 @@ void DeviceLogCommands::Clear() {
     }
     Tell(BoxKind::kError, s_.texts.GetMiscMessageText(kMiscClearLogOk));  // with the error icon, as ever
   } else {
-    Tell(BoxKind::kError, s_.texts.GetErrorMessageText(kErrClearLog));
+    Tell(BoxKind::kError, WithUnlockAdvice(s_.texts, s_.texts.GetErrorMessageText(kErrClearLog), login_refused_));
   }
   s_.fill();
 }

@@ -81,6 +81,7 @@ class DeviceLogCommands {
   void Tell(BoxKind kind, const std::string& text) { s_.boxes.Tell(kind, text); }
 
   DeviceLogServices s_;
+  bool login_refused_ = false;  // in the last job list
 };
 
 }  // namespace lv::ui

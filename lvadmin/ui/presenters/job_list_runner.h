@@ -6,6 +6,11 @@
 // drops the remaining operations that carry the skip mark. A result of -4
 // (cancelled through the progress callback) is not a failure.
 //
+// A device that restarts (it saved its settings, JobPort::Restarting) and
+// does not answer (-2, -3) has not failed: its operations wait, its first
+// one is tried again every pause until the device answers (then the others
+// follow) or its restart time has passed (then the failure counts).
+//
 // GUI thread only. Jobs are shared with the queue, so a job released here
 // is never read again.
 #pragma once
@@ -49,6 +54,12 @@ struct ServerEntry {
   // An operation of the device has ended with a result of its own (not
   // cancelled on the way).
   bool tried = false;
+  // The device refused a login of the window (LoginRefused).
+  bool login_refused = false;
+  // The device restarts: only its first operation is tried, not before
+  // retry_at (a tick count, ms); the others wait until it has answered.
+  bool waiting_restart = false;
+  std::uint32_t retry_at = 0;
   std::list<WaitingOperation> operations;
 };
 
@@ -57,6 +68,7 @@ class JobListRunner : public core::OperationListTarget {
   enum Mode : std::uint8_t { kOneAtATime = 0, kSubmitAll = 1 };
   // failure(number, pos): the message-log entry for a device's failure.
   using FailureLog = std::function<void(int number, core::DevicePos pos)>;
+  using TickClock = std::function<std::uint32_t()>;  // ms
 
   JobListRunner(JobPort& jobs, Mode mode, FailureLog failure);
   // Releases every submitted job still held and cancels each device's jobs.
@@ -74,6 +86,14 @@ class JobListRunner : public core::OperationListTarget {
   // True once an operation of the device ended with a result other than
   // cancelled (-4): false for a device that Cancel kept from being tried.
   bool ServerTried(core::DevicePos pos) const;
+  // True when a device refused a login of the window: the password the
+  // program holds for it is not the device's.
+  bool LoginRefused() const;
+  // The devices whose operations wait for their restart, in window order.
+  std::vector<core::DevicePos> WaitingForRestart() const;
+  // The clock of the restart pauses (the system's tick count unless a test
+  // gives its own).
+  void SetClock(TickClock clock) { clock_ = std::move(clock); }
 
   // OperationListTarget: the operation lists of the core fill the window.
   void AddDevice(core::DevicePos pos) override { AddServer(pos); }
@@ -100,11 +120,21 @@ class JobListRunner : public core::OperationListTarget {
   bool Harvest(ServerEntry& entry, WaitingOperation& op);
   std::optional<int> TickSubmitAll();
   std::optional<int> TickOneAtATime();
+  // A finished operation whose failure the device's restart explains.
+  bool RestartExplains(const ServerEntry& entry, const WaitingOperation& op) const;
+  // The operation goes back to waiting; its job is released.
+  static void Unsubmit(WaitingOperation& op);
+  void WaitForRestart(ServerEntry& entry);
+  bool RetryDue(const ServerEntry& entry) const;
+  // Mode 1, a device waiting for its restart: its first operation is tried
+  // again; the number of its operations still to run.
+  std::int32_t TickRestarting(ServerEntry& entry);
   void ShowProgress(std::int32_t done, std::int32_t total);
   ServerEntry* Find(core::DevicePos pos);
 
   JobPort& jobs_;
   Mode mode_;
+  TickClock clock_;
   FailureLog failure_;
   std::vector<std::unique_ptr<ServerEntry>> servers_;
   std::int32_t result_ = kResultSucceeded;

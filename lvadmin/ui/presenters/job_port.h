@@ -19,6 +19,9 @@ class JobPort {
                                   std::int32_t arg2, bool release,
                                   std::optional<std::string> text) = 0;
   virtual void CancelDeviceJobs(core::DevicePos pos) = 0;
+  // The device saved its settings and restarts: it has not answered since
+  // and its restart time has not passed.
+  virtual bool Restarting(core::DevicePos) const { return false; }
 };
 
 // Modal results of the progress windows.

@@ -14,7 +14,9 @@ const std::vector<FunctionAction>& FunctionActions() {
       {"m_unlock_action", "Unlock", "Configuration", 0, R::kDeviceSelected, "m_unlock", false},
       {"m_cfg_action", "Configure", "Configuration", 0, R::kDeviceSelected, nullptr, false},
       {"m_upgrade_action", "Upgrade Firmware", "Configuration", 0, R::kDeviceSelected, nullptr, true},
-      {"m_upgrade_kernel", "Upgrade Kernel", "Configuration", 0, R::kAlways, nullptr, false},
+      // Upgrade Kernel needs a selection like the other upgrades: without one
+      // it would do nothing.
+      {"m_upgrade_kernel", "Upgrade Kernel", "Configuration", 0, R::kDeviceSelected, nullptr, false},
       {"m_upgrad_web", "Upgrade Web", "Configuration", 0, R::kDeviceSelected, nullptr, false},
       {"m_export_action", "Export Configuration", "Configuration", 0, R::kDeviceSelected, nullptr, true},
       {"m_import_action", "Import Configuration", "Configuration", 0, R::kDeviceSelected, nullptr, false},

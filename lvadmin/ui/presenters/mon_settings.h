@@ -23,7 +23,6 @@ namespace lv::ui {
 
 inline constexpr int kContextServerMonitorSettings = 2002;
 inline constexpr int kContextPortMonitorSettings = 2003;
-inline constexpr int kContextLoadDefault = 1001;
 inline constexpr std::int32_t kLowestMonitorPeriod = 1;
 inline constexpr std::int32_t kHighestMonitorPeriod = 99;
 

@@ -8,6 +8,7 @@
 #include "lvadmin/core/shared/text_functions.h"
 #include "lvadmin/core/texts/name_tables.h"
 #include "lvadmin/ui/presenters/cfg_tables.h"
+#include "lvadmin/ui/presenters/field_refusal.h"
 #include "lvadmin/ui/presenters/text_slots.h"
 
 namespace lv::ui {
@@ -25,6 +26,9 @@ bool HasInactivity(int page) { return page == kPageTcpServer || page == kPageTcp
 
 OpModeInput ClientPort(int row) { return static_cast<OpModeInput>(static_cast<int>(OpModeInput::kClientPort1) + row); }
 OpModeInput UdpPort(int row) { return static_cast<OpModeInput>(static_cast<int>(OpModeInput::kUdpPort1) + row); }
+OpModeInput UdpBegin(int row) { return static_cast<OpModeInput>(static_cast<int>(OpModeInput::kUdpBegin1) + row); }
+OpModeInput UdpEnd(int row) { return static_cast<OpModeInput>(static_cast<int>(OpModeInput::kUdpEnd1) + row); }
+std::string Destination(int row, const char* field) { return "Destination " + std::to_string(row + 1) + ", " + field; }
 
 std::uint8_t* UdpRange(OpModeEntry& e, int row) { return e.udp + cfg::kUdpRangeSize * static_cast<std::size_t>(row); }
 const std::uint8_t* UdpRange(const OpModeEntry& e, int row) {
@@ -129,43 +133,49 @@ OpModeFields OpModeEdit::Show() const {
   return f;
 }
 
-std::optional<OpModeInput> OpModeEdit::FirstInvalid(const OpModeFields& f, int& message) const {
+std::optional<OpModeEdit::Refusal> OpModeEdit::FirstInvalid(const OpModeFields& f) const {
   auto active = [&](OpModeInput input) { return f.active[static_cast<std::size_t>(input)]; };
-  auto out_of = [](const std::string& text, std::int64_t high, std::int64_t span = 0) {
+  // A number edit outside low..high: the message names the field and range.
+  std::optional<Refusal> refused;
+  auto number = [&](OpModeInput input, const std::string& text, std::int64_t high, int message,
+                    const std::string& field) {
+    if (refused || !active(input)) return;
     const std::int64_t v = NumberOrZero(text);
-    return v < 0 || v + span > high;
+    if (v >= 0 && v <= high) return;
+    refused = Refusal{input, RangeRefusalText(texts_.GetErrorMessageText(message), field, 0, high)};
   };
-  message = kErrInvalidSettings;
-  if (active(OpModeInput::kForceTx) && out_of(f.force_tx, 65535)) return OpModeInput::kForceTx;
-  if (HasAliveTimeout(f.page) && active(OpModeInput::kTcpAlive) && out_of(f.tcp_alive, 99)) {
-    return OpModeInput::kTcpAlive;
+  // An address edit left as shown, empty, or an address.
+  auto address = [&](OpModeInput input, const std::string& text, const std::string& shown, const std::string& field) {
+    if (refused || !active(input) || text == shown || core::IsTypedIpOrEmpty(text)) return;
+    refused = Refusal{input, FieldRefusalText(texts_.GetErrorMessageText(kErrInvalidIpAddress), field)};
+  };
+  number(OpModeInput::kForceTx, f.force_tx, 65535, kErrInvalidSettings, "Force Tx Timeout");
+  if (HasAliveTimeout(f.page)) {
+    number(OpModeInput::kTcpAlive, f.tcp_alive, 99, kErrInvalidSettings, "TCP Alive Check Timeout");
   }
-  if (HasInactivity(f.page) && active(OpModeInput::kInactivity) && out_of(f.inactivity, 65535)) {
-    return OpModeInput::kInactivity;
+  if (HasInactivity(f.page)) {
+    number(OpModeInput::kInactivity, f.inactivity, 65535, kErrInvalidSettings, "Inactivity Timeout");
   }
-  message = kErrInvalidPort;
   // Ports set together count up from the first port's numbers.
   const std::int64_t span = selected_count_ > 1 ? span_ : 0;
+  const OpModeFields shown = Show();
   if (f.page == kPageTcpServer) {
-    if (active(OpModeInput::kServerLocalPort) && out_of(f.server_local_port, 65535, span)) {
-      return OpModeInput::kServerLocalPort;
-    }
-    if (active(OpModeInput::kServerCommandPort) && out_of(f.server_command_port, 65535, span)) {
-      return OpModeInput::kServerCommandPort;
-    }
+    number(OpModeInput::kServerLocalPort, f.server_local_port, 65535 - span, kErrInvalidPort, "Local TCP Port");
+    number(OpModeInput::kServerCommandPort, f.server_command_port, 65535 - span, kErrInvalidPort, "Command Port");
   } else if (f.page == kPageTcpClient) {
     for (int r = 0; r < cfg::kDestinations; ++r) {
-      if (active(ClientPort(r)) && out_of(f.client_port[static_cast<std::size_t>(r)], 65535)) return ClientPort(r);
+      number(ClientPort(r), f.client_port[static_cast<std::size_t>(r)], 65535, kErrInvalidPort, Destination(r, "Port"));
     }
   } else if (f.page == kPageUdp) {
     for (int r = 0; r < cfg::kDestinations; ++r) {
-      if (active(UdpPort(r)) && out_of(f.udp_port[static_cast<std::size_t>(r)], 65535)) return UdpPort(r);
+      const auto row = static_cast<std::size_t>(r);
+      address(UdpBegin(r), f.udp_begin[row], shown.udp_begin[row], Destination(r, "Begin"));
+      address(UdpEnd(r), f.udp_end[row], shown.udp_end[row], Destination(r, "End"));
+      number(UdpPort(r), f.udp_port[row], 65535, kErrInvalidPort, Destination(r, "Port"));
     }
-    if (active(OpModeInput::kUdpLocalPort) && out_of(f.udp_local_port, 65535, span)) {
-      return OpModeInput::kUdpLocalPort;
-    }
+    number(OpModeInput::kUdpLocalPort, f.udp_local_port, 65535 - span, kErrInvalidPort, "Local Listen Port");
   }
-  return std::nullopt;
+  return refused;
 }
 
 OpModeEntry OpModeEdit::Commit(const OpModeFields& f) const {
@@ -236,10 +246,9 @@ OpModeEntry OpModeEdit::Commit(const OpModeFields& f) const {
 
 OpModeOk OpModeEdit::Ok(const OpModeFields& fields, MessageBoxes& boxes) const {
   if (read_only_) return {true, std::nullopt, OpModeInput::kCount};
-  int message = 0;
-  if (const std::optional<OpModeInput> bad = FirstInvalid(fields, message)) {
-    boxes.Tell(BoxKind::kError, texts_.GetErrorMessageText(message));
-    return {false, std::nullopt, *bad};
+  if (const std::optional<Refusal> bad = FirstInvalid(fields)) {
+    boxes.Tell(BoxKind::kError, bad->text);
+    return {false, std::nullopt, bad->input};
   }
   return {true, Commit(fields), OpModeInput::kCount};
 }

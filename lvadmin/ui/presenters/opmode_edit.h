@@ -38,8 +38,9 @@ enum OpModePage : int { kPageVirtualCom = 0, kPageTcpServer, kPageTcpClient, kPa
 // The page suffix of the packing and timeout controls: _drv, _svr, _cli, _udp.
 const char* PageSuffix(int page);
 
-// The number edits that OK checks, for the focus after a refusal and for
-// the form to say which are enabled and visible with their group box.
+// The edits that OK checks (numbers, and the UDP page's addresses), for the
+// focus after a refusal and for the form to say which are enabled and
+// visible with their group box.
 enum class OpModeInput : int {
   kForceTx,
   kTcpAlive,
@@ -55,6 +56,14 @@ enum class OpModeInput : int {
   kUdpPort3,
   kUdpPort4,
   kUdpLocalPort,
+  kUdpBegin1,
+  kUdpBegin2,
+  kUdpBegin3,
+  kUdpBegin4,
+  kUdpEnd1,
+  kUdpEnd2,
+  kUdpEnd3,
+  kUdpEnd4,
   kCount
 };
 inline constexpr int kOpModeInputCount = static_cast<int>(OpModeInput::kCount);
@@ -104,13 +113,19 @@ class OpModeEdit {
   // The record's entries as the controls show them. A mode, connect mode
   // or connection count the lists do not hold shows no selection.
   OpModeFields Show() const;
-  // OK: refusals (message 229 for timeouts, 228 for port numbers) in the
-  // order of the page's fields, each through an error box; then the new
-  // entries. A list without a selection keeps its value.
+  // OK: refusals (message 229 for timeouts, 228 for port numbers, each
+  // naming its field and range; 204 for a UDP destination address that is
+  // neither empty nor an address, naming its field) in the order of the
+  // page's fields, each through an error box; then the new entries. A list
+  // without a selection keeps its value.
   OpModeOk Ok(const OpModeFields& fields, MessageBoxes& boxes) const;
 
  private:
-  std::optional<OpModeInput> FirstInvalid(const OpModeFields& f, int& message) const;
+  struct Refusal {
+    OpModeInput input;
+    std::string text;
+  };
+  std::optional<Refusal> FirstInvalid(const OpModeFields& f) const;
   OpModeEntry Commit(const OpModeFields& f) const;
 
   const core::MessageTexts& texts_;

@@ -1,6 +1,8 @@
 #include "lvadmin/ui/presenters/search_progress.h"
 
+#include "lvadmin/core/devices/device_identity.h"
 #include "lvadmin/core/devices/model_table.h"
+#include "lvadmin/core/devlist/ds_list.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/core/texts/safe_format.h"
 
@@ -17,6 +19,9 @@ SearchProgress::SearchProgress(SearchSource& source, const core::MessageTexts& t
 
 void SearchProgress::Start(std::uint32_t target) {
   shown_ = 0;
+  target_ = target;
+  // Taken before the search starts: a search rebuilds the list as it goes.
+  known_ = target == core::kBroadcastTarget ? source_.KnownDevices() : std::vector<KnownDevice>{};
   source_.StartSearch(target);
   last_change_ = clock_();
   count_down_ = kSearchCountDownSeconds;
@@ -39,7 +44,26 @@ SearchTick SearchProgress::Tick() {
   }
   shown_ = found;
   tick.finished = source_.SearchFinished();
+  if (tick.finished && target_ == core::kBroadcastTarget) NameMissing(tick);
   return tick;
+}
+
+void SearchProgress::NameMissing(SearchTick& tick) const {
+  const std::size_t found = source_.FoundCount();
+  std::vector<_DS_INFO> answered;
+  for (std::size_t i = 0; i < found; ++i) answered.push_back(source_.FoundDsInfo(i));
+  for (const KnownDevice& known : known_) {
+    bool seen = false;
+    for (const _DS_INFO& info : answered) seen = seen || core::IsSameDevice(info, known.info);
+    if (seen) continue;
+    FoundRow row = MakeFoundRow(0, known.info);
+    row.number.clear();
+    if (known.restarting) row.ip += " (restarting)";
+    tick.missing.push_back(std::move(row));
+  }
+  if (tick.missing.empty()) return;
+  tick.missing_note = std::to_string(tick.missing.size()) +
+                      " known Lorvane(s) did not answer (in grey); a restarting one answers after its restart.";
 }
 
 }  // namespace lv::ui

@@ -1,6 +1,8 @@
 // The logic of the search window: starts a search, lists the devices as
 // they are found with a count-down that restarts at every new device, and
-// ends when the search has finished.
+// ends when the search has finished. A broadcast search that ends without
+// an answer from devices the program knows (the device view's) names them
+// at its end, restarting ones marked so.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,13 @@ namespace lv::ui {
 inline constexpr int kMsgSearchStatus = 601;  // "Found %d Lorvane(s), remain timeout = %d sec"
 inline constexpr std::int32_t kSearchCountDownSeconds = 5;
 
+// A device of the device view, as the search window compares its results
+// with them.
+struct KnownDevice {
+  _DS_INFO info{};
+  bool restarting = false;  // it saved its settings and restarts now
+};
+
 // What the search window reads from the device list.
 class SearchSource {
  public:
@@ -25,6 +34,7 @@ class SearchSource {
   virtual bool SearchFinished() = 0;
   virtual std::size_t FoundCount() const = 0;
   virtual _DS_INFO FoundDsInfo(std::size_t i) const = 0;
+  virtual std::vector<KnownDevice> KnownDevices() const { return {}; }
 };
 
 // One row of a device list: "No", "Model", "MAC Address", "IP Address".
@@ -40,7 +50,12 @@ FoundRow MakeFoundRow(std::size_t index, const _DS_INFO& info);
 struct SearchTick {
   std::string status;            // message 601, formatted
   std::vector<FoundRow> new_rows;  // results not listed before
-  bool finished = false;         // the window closes itself
+  bool finished = false;         // the window closes itself, unless known devices are missing
+  // At the end of a broadcast search, the known devices that did not
+  // answer ("No" empty, " (restarting)" after the address of a restarting
+  // one), and the line that says so; the window then waits for its button.
+  std::vector<FoundRow> missing;
+  std::string missing_note;
 };
 
 class SearchProgress {
@@ -55,8 +70,12 @@ class SearchProgress {
   void Stop() { source_.StopSearch(); }
 
  private:
+  void NameMissing(SearchTick& tick) const;
+
   SearchSource& source_;
   const core::MessageTexts& texts_;
+  std::uint32_t target_ = 0;
+  std::vector<KnownDevice> known_;  // the device view's devices at the start
   TickClock clock_;
   std::size_t shown_ = 0;
   std::uint32_t last_change_ = 0;

@@ -4,6 +4,7 @@
 
 #include "lvadmin/core/jobs/op_codes.h"
 #include "lvadmin/ui/presenters/job_list_runner.h"
+#include "lvadmin/ui/presenters/login_refusal.h"
 
 namespace lv::ui {
 namespace {
@@ -63,7 +64,8 @@ UpgradeStatus::State UpgradeStatus::DeviceState(std::size_t i, std::string& text
     }
     const std::int32_t result = job->Result();
     if (result != kJobSucceeded) {
-      text = FailureText(result);
+      // A refused login: what to do next, in the program's words.
+      text = LoginRefused(job->code, result) ? texts_.GetErrorMessageText(kErrLocked) : FailureText(result);
       return State::kFailed;
     }
     if (j + 1 == jobs_per_device_) {

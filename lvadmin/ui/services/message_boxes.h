@@ -8,6 +8,11 @@ namespace lv::ui {
 
 enum class BoxKind { kError, kWarning, kInformation, kConfirmation };
 enum class BoxButtons { kOk, kYesNo, kOkCancel };
+// A question closed without pressing a button (Esc, the title bar's close
+// box, the loops ended by a stop signal) answers kCancel, whatever its
+// buttons: the whole action is cancelled. kNo means the No button itself,
+// which for some questions still goes on ("save first?" No: clear without
+// saving).
 enum class BoxAnswer { kOk, kYes, kNo, kCancel };
 
 class MessageBoxes {

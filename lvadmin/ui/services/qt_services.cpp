@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QSpacerItem>
 #include <QUrl>
 
@@ -15,6 +17,28 @@ namespace {
 // A title bar's window icon, its three buttons and the margins between
 // them, as window managers commonly draw them.
 constexpr int kTitleBarExtras = 160;
+
+// A box whose Esc and close box answer Cancel, not the No that a Yes/No
+// box of Qt's would give them: for "save before clearing?" or "save and
+// exit?" No goes on without saving.
+class QuestionBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Cancel)) {
+      done(QMessageBox::Cancel);
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();
+    done(QMessageBox::Cancel);
+  }
+};
+
 }  // namespace
 
 int MessageBoxWidthForTitle(const QString& title) {
@@ -42,7 +66,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const std::string& tex
   QMessageBox::StandardButtons set = QMessageBox::Ok;
   if (buttons == BoxButtons::kYesNo) set = QMessageBox::Yes | QMessageBox::No;
   if (buttons == BoxButtons::kOkCancel) set = QMessageBox::Ok | QMessageBox::Cancel;
-  auto box = std::make_unique<QMessageBox>(icon, title, QString::fromStdString(text), set, parent);
+  auto box = buttons == BoxButtons::kOk
+                 ? std::make_unique<QMessageBox>(icon, title, QString::fromStdString(text), set, parent)
+                 : std::make_unique<QuestionBox>(icon, title, QString::fromStdString(text), set, parent);
   uikit::SetTitleAndCloseOnly(*box);
   // A message box sizes itself to its text; a spanning spacer keeps it at
   // least as wide as its title needs.
@@ -63,8 +89,7 @@ BoxAnswer QtMessageBoxes::Show(BoxKind kind, const std::string& text, BoxButtons
     default:
       // No button was pressed: the loops were ended (a stop signal). The
       // answer is the one that changes nothing.
-      if (buttons == BoxButtons::kYesNo) return BoxAnswer::kNo;
-      return buttons == BoxButtons::kOkCancel ? BoxAnswer::kCancel : BoxAnswer::kOk;
+      return buttons == BoxButtons::kOk ? BoxAnswer::kOk : BoxAnswer::kCancel;
   }
 }
 
