@@ -136,6 +136,21 @@ void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o, Q
         return;
       }
       break;
+    case PE_FrameFocusRect:
+      // The focused control is marked by a whole one-pixel frame in the
+      // palette's selection colour (its text colour on a selected row), on
+      // every palette and however the focus came.
+      if (o != nullptr) {
+        const bool on_selection = (o->state & State_Selected) != 0;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setPen(o->palette.color(on_selection ? QPalette::HighlightedText : QPalette::Highlight));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(o->rect.adjusted(0, 0, -1, -1));
+        p->restore();
+        return;
+      }
+      break;
     case PE_PanelMenu:
       if (const TXPMenu* look = MenuPainter(w)) {
         DrawMenuBackground(p, ContextOf(*look), o->rect, MenuFrameWidth(*look), RightToLeft(o));
@@ -197,7 +212,7 @@ void FlatStyle::drawControl(ControlElement element, const QStyleOption* o, QPain
           case ControlKind::kMemo: PaintEdit(p, ctx, o->rect, w, s, border, width); break;
           case ControlKind::kRichEdit: PaintRichEdit(p, ctx, o->rect, w, s, border, width); break;
           case ControlKind::kListBox: PaintListBox(p, ctx, o->rect, w, s, border, width); break;
-          default: PaintPanel(p, o->rect, w, BevelOf(*f), std::max(f->lineWidth, 1)); break;
+          default: PaintPanel(p, o->rect, w, BevelOf(*f), std::max(f->lineWidth, 1), ctx.colors.tone); break;
         }
         return;
       }
@@ -207,6 +222,12 @@ void FlatStyle::drawControl(ControlElement element, const QStyleOption* o, QPain
         if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(o)) {
           const ButtonClass kind = t->Kind() == ControlKind::kBitBtn ? ButtonClass::kBitBtn : ButtonClass::kButton;
           PaintButton(p, ContextOf(*t->Menu()), *b, w, PaintStateOf(*t), kind);
+          if ((b->state & State_HasFocus) != 0) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(*b);
+            focus.rect = b->rect.adjusted(3, 3, -3, -3);
+            proxy()->drawPrimitive(PE_FrameFocusRect, &focus, p, w);
+          }
           return;
         }
       }
@@ -246,9 +267,9 @@ void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
       }
       break;
     case CC_GroupBox:
-      if (Tracked(w, {ControlKind::kGroupBox}) != nullptr) {
+      if (const TControlSubClass* t = Tracked(w, {ControlKind::kGroupBox})) {
         if (const auto* g = qstyleoption_cast<const QStyleOptionGroupBox*>(o)) {
-          PaintGroupBox(p, *g, w, baseStyle());
+          PaintGroupBox(p, *g, w, baseStyle(), t->Menu()->Colors().tone);
           return;
         }
       }

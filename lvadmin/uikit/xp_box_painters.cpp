@@ -12,21 +12,27 @@ constexpr int kCaptionIndent = 9;
 
 }  // namespace
 
-void PaintPanel(QPainter* p, const QRect& rect, const QWidget* w, Bevel bevel, int bevel_width) {
-  const std::optional<BevelColors> colors = PanelBevelColors(bevel, ToRgb(w->palette().color(w->backgroundRole())));
+void PaintPanel(QPainter* p, const QRect& rect, const QWidget* w, Bevel bevel, int bevel_width, Tone tone) {
+  const std::optional<BevelColors> colors =
+      PanelBevelColors(bevel, ToRgb(w->palette().color(w->backgroundRole())), tone);
   if (!colors) return;
   const XRect r = ToXRect(rect);
   for (int i = 0; i < bevel_width; ++i) Frame3D(p, r.Inset(i), colors->top_left, colors->bottom_right);
 }
 
-void PaintGroupBox(QPainter* p, const QStyleOptionGroupBox& o, const QWidget* w, const QStyle* base) {
+void PaintGroupBox(QPainter* p, const QStyleOptionGroupBox& o, const QWidget* w, const QStyle* base, Tone tone) {
   const Rgb color = ToRgb(w->palette().color(w->backgroundRole()));
   const QFontMetrics fm(w->font());
   const int h = fm.height();
   const XRect r = ToXRect(o.rect);
   const bool three_d = (o.features & QStyleOptionFrame::Flat) == 0;
-  const BevelColors frame = GroupBoxFrameColors(three_d, color);
-  Frame3D(p, {r.left, r.top + h / 2, r.right, r.bottom}, frame.top_left, frame.bottom_right);
+  const BevelColors frame = GroupBoxFrameColors(three_d, color, tone);
+  // The frame is etched: the 3-D frame and, one pixel in, the same frame
+  // the other way round, so that each of the four edges has a line in the
+  // shadow colour and stays visible on any face colour.
+  const XRect outer{r.left, r.top + h / 2, r.right, r.bottom};
+  Frame3D(p, outer, frame.top_left, frame.bottom_right);
+  if (three_d) Frame3D(p, outer.Inset(1), frame.bottom_right, frame.top_left);
 
   const bool rtl = o.direction == Qt::RightToLeft;
   int caption_left = rtl ? r.right - kCaptionIndent : r.left + kCaptionIndent;

@@ -1,5 +1,7 @@
 #include "lvadmin/uikit/xp_system_palette.h"
 
+#include "lvadmin/uikit/xp_contrast.h"
+
 namespace lv::uikit {
 
 const std::array<SystemColorRole, 6>& SystemColorRoles() {
@@ -28,6 +30,8 @@ SystemColors SystemColorsFromPalette(const QPalette& palette) {
       case SystemColor::kNone: break;
     }
   }
+  out.tone = ToneOf(ToRgb(palette.color(QPalette::Active, QPalette::Window)),
+                    ToRgb(palette.color(QPalette::Active, QPalette::WindowText)));
   return out;
 }
 

@@ -88,8 +88,8 @@ TEST_F(MainFormTest, EachFunctionShowsItsOwnMenuAndToolButtons) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   const FunctionTools table[] = {
       {0, {"m_broadcastSearch", "m_searchByIP", "m_unlock", "m_webConsole"}},
-      {1, {"m_monAdd", "m_svrm_del", "m_svrm_go"}},
-      {2, {"m_monpAdd", "m_clt_del", "m_clt_go"}},
+      {1, {"m_monAdd", "m_svrm_del", "m_svrm_go", "m_svrm_stop"}},
+      {2, {"m_monpAdd", "m_clt_del", "m_clt_go", "m_clt_stop"}},
       {3, {"m_comAdd", "m_comp_del", "m_comp_apply"}},
       {4, {"m_iplocGo_", "m_iplocClear_"}},
   };

@@ -361,7 +361,7 @@ TEST_F(PixelTest, ControlBarPaintFillsTheBandAndDrawsTheGrip) {
   image.fill(Qt::magenta);
   {
     QPainter painter(&image);
-    ControlBarPaint(&painter, {0, 0, 20, 40}, test::kFace, true);
+    ControlBarPaint(&painter, {0, 0, 20, 40}, test::kFace, true, Tone::kLight);
   }
   EXPECT_EQ(PixelAt(image, 10, 10), NewColor(test::kFace, 6));
   EXPECT_EQ(PixelAt(image, 3, 6), GetShadeColor(test::kFace, 30));

@@ -12,6 +12,8 @@
 #include "lvadmin/ui/forms/window_shot.h"
 #include "lvadmin/ui/presenters/start_folders.h"
 #include "lvadmin/uikit/help/f1_help_filter.h"
+#include "lvadmin/uikit/keyboard_twins.h"
+#include "lvadmin/uikit/screen_fit.h"
 #include "platform/os/program_files.h"
 
 namespace lv::ui {
@@ -34,6 +36,8 @@ void QtProgramStart::InitApplication() {
   app_.emplace(argc_, argv_);
   stop_signals_ = std::make_unique<QtStopSignals>([this](int) { OnStopSignal(); });
   uikit::InstallF1HelpFilter(*app_);
+  uikit::InstallContextMenuKeys(*app_);
+  uikit::InstallScreenFit(*app_);
   TellRefusedFolders(boxes_);
 }
 
