@@ -19,6 +19,7 @@
 #include "lvadmin/uikit/xp_item_hook.h"
 #include "lvadmin/uikit/xp_menu_painter.h"
 #include "lvadmin/uikit/xp_paint_context.h"
+#include "lvadmin/uikit/xp_contrast.h"
 #include "lvadmin/uikit/xp_system_palette.h"
 #include "lvadmin/uikit/xp_tool_bar_painter.h"
 
@@ -96,6 +97,20 @@ int FrameWidthOf(const QWidget* w, const QStyleOptionFrame& f) {
   return f.lineWidth;
 }
 
+// The selection of a list row is drawn in the palette's highlight, moved
+// (darker under light text, lighter under dark text) just far enough for
+// the highlighted text to read on it.
+template <typename Option>
+Option WithReadableSelection(const Option& o) {
+  Option out = o;
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    const Rgb text = ToRgb(o.palette.color(g, QPalette::HighlightedText));
+    const Rgb highlight = ToRgb(o.palette.color(g, QPalette::Highlight));
+    out.palette.setColor(g, QPalette::Highlight, ToQColor(VisibleOn(text, highlight, kReadableContrast)));
+  }
+  return out;
+}
+
 }  // namespace
 
 FlatStyle::FlatStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
@@ -130,6 +145,18 @@ void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o, Q
         return;
       }
       break;
+    case PE_IndicatorItemViewItemCheck:
+      // The check boxes of list rows: the standard look draws their edge in
+      // a shade of the window that vanishes on a dark palette; there they
+      // are drawn as the flat look's check boxes.
+      if (const TXPMenu* look = TXPMenu::MainInstance();
+          look != nullptr && look->Active() && look->Colors().tone == Tone::kDark && w != nullptr) {
+        ControlPaintState s;
+        s.enabled = (o->state & State_Enabled) != 0;
+        PaintCheckBox(p, ContextOf(*look), o->rect, w, s, CheckOf(o));
+        return;
+      }
+      break;
     case PE_IndicatorRadioButton:
       if (const TControlSubClass* t = Tracked(w, {ControlKind::kRadioButton})) {
         PaintRadio(p, ContextOf(*t->Menu()), o->rect, w, PaintStateOf(*t), (o->state & State_On) != 0);
@@ -148,6 +175,19 @@ void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o, Q
         p->setBrush(Qt::NoBrush);
         p->drawRect(o->rect.adjusted(0, 0, -1, -1));
         p->restore();
+        return;
+      }
+      break;
+    case PE_PanelItemViewRow:
+    case PE_PanelItemViewItem:
+      if ((o->state & State_Selected) != 0) {
+        const QStyleOption readable = WithReadableSelection(*o);
+        if (const auto* v = qstyleoption_cast<const QStyleOptionViewItem*>(o)) {
+          const QStyleOptionViewItem item = WithReadableSelection(*v);
+          QProxyStyle::drawPrimitive(element, &item, p, w);
+        } else {
+          QProxyStyle::drawPrimitive(element, &readable, p, w);
+        }
         return;
       }
       break;
@@ -228,6 +268,15 @@ void FlatStyle::drawControl(ControlElement element, const QStyleOption* o, QPain
             focus.rect = b->rect.adjusted(3, 3, -3, -3);
             proxy()->drawPrimitive(PE_FrameFocusRect, &focus, p, w);
           }
+          return;
+        }
+      }
+      break;
+    case CE_ItemViewItem:
+      if ((o->state & State_Selected) != 0) {
+        if (const auto* v = qstyleoption_cast<const QStyleOptionViewItem*>(o)) {
+          const QStyleOptionViewItem item = WithReadableSelection(*v);
+          QProxyStyle::drawControl(element, &item, p, w);
           return;
         }
       }

@@ -25,14 +25,16 @@ Tone ToneOf(Rgb background, Rgb text) {
   return RelativeLuminance(text) > RelativeLuminance(background) ? Tone::kDark : Tone::kLight;
 }
 
-Rgb ReadableOn(Rgb background, Rgb text) {
-  if (ContrastRatio(background, text) >= kReadableContrast) return text;
+Rgb ReadableOn(Rgb background, Rgb text) { return VisibleOn(background, text, kReadableContrast); }
+
+Rgb VisibleOn(Rgb background, Rgb text, double ratio) {
+  if (ContrastRatio(background, text) >= ratio) return text;
   const bool towards_white = ContrastRatio(background, kWhite) > ContrastRatio(background, kBlack);
   // Towards black is NewColor mirrored.
   const Tone direction = towards_white ? Tone::kLight : Tone::kDark;
   for (int percent = 5; percent < 100; percent += 5) {
     const Rgb moved = NewColor(direction, text, percent);
-    if (ContrastRatio(background, moved) >= kReadableContrast) return moved;
+    if (ContrastRatio(background, moved) >= ratio) return moved;
   }
   return towards_white ? kWhite : kBlack;
 }

@@ -7,8 +7,10 @@
 
 namespace lv::uikit {
 
-// The contrast ratio that body text needs against its background.
+// The contrast ratio that body text needs against its background, and the
+// one the edge of a control (a check box's box) needs to be seen.
 inline constexpr double kReadableContrast = 4.5;
+inline constexpr double kVisibleContrast = 3.0;
 
 // 0 (black) .. 1 (white).
 double RelativeLuminance(Rgb color);
@@ -23,5 +25,9 @@ Tone ToneOf(Rgb background, Rgb text);
 // moved towards black or white (whichever reads better there) in steps of
 // 5 %, just far enough to read, so that a coloured text keeps its hue.
 Rgb ReadableOn(Rgb background, Rgb text);
+
+// The same for any ratio: color when it has ratio against background, else
+// moved towards black or white until it has.
+Rgb VisibleOn(Rgb background, Rgb color, double ratio);
 
 }  // namespace lv::uikit

@@ -1,11 +1,18 @@
 #include "lvadmin/uikit/xp_control_colors.h"
 
+#include "lvadmin/uikit/xp_contrast.h"
+
 namespace lv::uikit {
 namespace {
 
 constexpr int kTagParentTint = 1000;
 constexpr int kTagNoHint = 1001;
 constexpr int kTagLeftCaption = 1002;
+
+// On a dark palette the box's edge is made visible on the box's fill.
+Rgb BoxPen(Rgb pen, Rgb fill, const WorkingColors& colors) {
+  return colors.tone == Tone::kDark ? VisibleOn(fill, pen, kVisibleContrast) : pen;
+}
 
 }  // namespace
 
@@ -58,7 +65,7 @@ ComboLook ComboColors(const ControlPaintState& s, bool dropped_down, int tag, Rg
 
 CheckLook CheckBoxColors(const ControlPaintState& s, CheckState check, Rgb window, Rgb btn_shadow,
                          Rgb highlight, const WorkingColors& colors) {
-  CheckLook look{window, btn_shadow, false, highlight};
+  CheckLook look{window, BoxPen(btn_shadow, window, colors), false, highlight};
   if (s.hot || s.focused) {
     look.box_fill = colors.selection_fill;
     look.box_pen = colors.selection_border;
@@ -79,7 +86,7 @@ CheckLook CheckBoxColors(const ControlPaintState& s, CheckState check, Rgb windo
 
 CheckLook RadioColors(const ControlPaintState& s, bool checked, Rgb window, Rgb btn_shadow,
                       Rgb highlight, const WorkingColors& colors) {
-  CheckLook look{window, btn_shadow, checked, s.enabled ? highlight : colors.disabled_text};
+  CheckLook look{window, BoxPen(btn_shadow, window, colors), checked, s.enabled ? highlight : colors.disabled_text};
   if (s.hot || s.focused) {
     look.box_fill = colors.selection_fill;
     look.box_pen = colors.selection_border;

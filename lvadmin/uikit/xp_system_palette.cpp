@@ -32,6 +32,9 @@ SystemColors SystemColorsFromPalette(const QPalette& palette) {
   }
   out.tone = ToneOf(ToRgb(palette.color(QPalette::Active, QPalette::Window)),
                     ToRgb(palette.color(QPalette::Active, QPalette::WindowText)));
+  // On a dark palette the colour that lies between the face and the text,
+  // as the shadow does on a light one, is the light role.
+  if (out.tone == Tone::kDark) out.btn_shadow = ToRgb(palette.color(QPalette::Active, QPalette::Light));
   return out;
 }
 
