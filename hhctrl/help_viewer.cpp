@@ -101,6 +101,9 @@ ChmBrowser::ChmBrowser(const ChmArchive& archive, QWidget* parent)
     : QTextBrowser(parent), archive_(archive) {
   setObjectName("lv_help_browser");
   setPalette(PaperPalette(palette()));
+  // Links without a colour of their own take the page's link colour, not
+  // the desktop's (which is chosen for the desktop's own background).
+  document()->setDefaultStyleSheet(QStringLiteral("a { color: #0000ee; }"));
   // Links leave the file only by the user's own choice, never by a click
   // that the page decides.
   setOpenExternalLinks(false);

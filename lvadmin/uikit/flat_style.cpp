@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -202,7 +203,11 @@ void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o, Q
         if (look->FlatMenu()) {
           DrawWindowBorder(p, ContextOf(*look), ToXRect(o->rect), RightToLeft(o));
         } else {
-          FrameRect(p, ToXRect(o->rect), ToRgb(o->palette.color(QPalette::Window).darker(160)));
+          // The menu's edge stands off what lies under it: darker than the
+          // window on a light palette, lighter on a dark one.
+          const QColor window = o->palette.color(QPalette::Window);
+          const bool dark = look->Colors().tone == Tone::kDark;
+          FrameRect(p, ToXRect(o->rect), ToRgb(dark ? window.lighter(170) : window.darker(160)));
         }
         return;
       }
@@ -344,6 +349,18 @@ int FlatStyle::pixelMetric(PixelMetric metric, const QStyleOption* o, const QWid
     if (const TXPMenu* look = MenuPainter(w)) return MenuFrameWidth(*look);
   }
   return QProxyStyle::pixelMetric(metric, o, w);
+}
+
+int FlatStyle::styleHint(StyleHint hint, const QStyleOption* o, const QWidget* w, QStyleHintReturn* data) const {
+  // A combo box with more items than it shows at once (the 256 COM
+  // numbers) opens a list of that many rows that scrolls, not a menu of
+  // every item as tall as the screen.
+  if (hint == SH_ComboBox_Popup) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(w); combo != nullptr && combo->count() > combo->maxVisibleItems()) {
+      return 0;
+    }
+  }
+  return QProxyStyle::styleHint(hint, o, w, data);
 }
 
 }  // namespace lv::uikit

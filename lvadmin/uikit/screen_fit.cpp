@@ -43,6 +43,15 @@ class ScreenFit : public QObject {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* window = static_cast<QWidget*>(watched);
     if (!IsFittedWindow(window)) return false;
+    // A window that the program did not size opens as large as its content
+    // asks (Qt alone would cut it to two thirds of the screen), and then
+    // no larger than the screen.
+    if (!window->testAttribute(Qt::WA_Resized)) {
+      const QSize wanted = window->sizeHint().expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
+      if (wanted.isValid() && (wanted.width() > window->width() || wanted.height() > window->height())) {
+        window->resize(wanted.expandedTo(window->size()));
+      }
+    }
     FitToScreen(*window);
     // Once mapped, the real frame is known: fit again with it.
     QPointer<QWidget> later(window);

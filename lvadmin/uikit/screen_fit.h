@@ -21,7 +21,8 @@ QRect FitFrameInto(const QRect& frame, const QMargins& margins, const QSize& min
 void FitToScreen(QWidget& window);
 
 // Fits every top-level window as it is shown, and again once the window
-// manager has put its frame around it.
+// manager has put its frame around it. A window the program did not size
+// first gets the size its content asks for.
 void InstallScreenFit(QApplication& app);
 
 }  // namespace lv::uikit

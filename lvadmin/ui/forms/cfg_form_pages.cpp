@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -21,18 +20,6 @@ namespace {
 template <std::size_t N>
 std::vector<int> Columns(const std::array<int, N>& numbers) {
   return std::vector<int>(numbers.begin(), numbers.end());
-}
-
-// A page inside a scroll area, so that on a small screen the dialog can
-// be smaller than its pages while OK and Cancel stay in view.
-QScrollArea* Scrolled(QWidget* page) {
-  auto* area = new QScrollArea;
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
-  area->setWidget(page);
-  area->viewport()->setAutoFillBackground(false);
-  page->setAutoFillBackground(false);
-  return area;
 }
 
 // A row of buttons at the right under a list.
@@ -124,15 +111,15 @@ void CfgForm::BuildForm() {
   // On a narrow screen the tabs that do not fit are reached by the
   // scroll buttons at the tab bar's end.
   m_cfg_page->setUsesScrollButtons(true);
-  m_cfg_page->addTab(Scrolled(BuildBasicPage()), "Basic");
-  m_cfg_page->addTab(Scrolled(BuildNetworkPage()), "Network");
-  m_cfg_page->addTab(Scrolled(BuildSerialPage()), "Serial");
-  m_cfg_page->addTab(Scrolled(BuildOpModePage()), "Operating Mode");
-  m_cfg_page->addTab(Scrolled(BuildIpFilterPage()), "Accessible IPs");
-  m_cfg_page->addTab(Scrolled(BuildAutoWarningPage()), "Auto Warning");
-  m_cfg_page->addTab(Scrolled(BuildIpReportPage()), "IP Address Report");
-  m_cfg_page->addTab(Scrolled(BuildPasswordPage()), "Password");
-  m_cfg_page->addTab(Scrolled(BuildDioPage()), "Digital IO");
+  m_cfg_page->addTab(ScrolledPage(BuildBasicPage()), "Basic");
+  m_cfg_page->addTab(ScrolledPage(BuildNetworkPage()), "Network");
+  m_cfg_page->addTab(ScrolledPage(BuildSerialPage()), "Serial");
+  m_cfg_page->addTab(ScrolledPage(BuildOpModePage()), "Operating Mode");
+  m_cfg_page->addTab(ScrolledPage(BuildIpFilterPage()), "Accessible IPs");
+  m_cfg_page->addTab(ScrolledPage(BuildAutoWarningPage()), "Auto Warning");
+  m_cfg_page->addTab(ScrolledPage(BuildIpReportPage()), "IP Address Report");
+  m_cfg_page->addTab(ScrolledPage(BuildPasswordPage()), "Password");
+  m_cfg_page->addTab(ScrolledPage(BuildDioPage()), "Digital IO");
   layout->addWidget(m_cfg_page, 1);
   m_cfg_tip = Label(this, "m_cfg_tip", "");
   m_cfg_tip->setWordWrap(true);
