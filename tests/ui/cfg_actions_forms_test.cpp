@@ -60,6 +60,7 @@ TEST_F(FileSelectFormTest, TheTitleSaysWhatTheFileIsFor) {
   for (const auto& [kinds, title] : cases) {
     FileSelect select(kinds, chooser, boxes);
     FileSelectForm form(select);
+    form.show();
     EXPECT_EQ(form.windowTitle().toStdString(), title) << int(kinds);
   }
 }

@@ -89,7 +89,7 @@ TEST_F(MainRoadTest, TreeNodesToolButtonsAndTheWindowHaveImages) {
     ++buttons;
     EXPECT_FALSE(tool->icon().isNull()) << tool->objectName().toStdString();
   }
-  EXPECT_EQ(buttons, 17);
+  EXPECT_EQ(buttons, 19);
   // The rendered image is really drawn, not an empty picture.
   const QImage image = ProgramImages().MagImage(kMagImageDevice).pixmap(16, 16).toImage();
   int opaque = 0;

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -125,6 +126,12 @@ void CfgForm::BuildForm() {
   m_cfg_tip->setWordWrap(true);
   layout->addWidget(m_cfg_tip);
   layout->addWidget(BuildBottom());
+  // Wide enough for every tab where the screen allows (the window is cut to
+  // the screen when shown; the tab bar then scrolls).
+  if (const QTabBar* tabs = m_cfg_page->findChild<QTabBar*>()) {
+    const QMargins m = layout->contentsMargins();
+    resize(sizeHint().expandedTo(QSize(tabs->sizeHint().width() + m.left() + m.right() + 8, 0)));
+  }
 }
 
 QWidget* CfgForm::BuildBasicPage() {

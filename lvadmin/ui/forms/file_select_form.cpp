@@ -12,7 +12,7 @@ namespace lv::ui {
 
 FileSelectForm::FileSelectForm(FileSelect& select, QWidget* parent) : QDialog(parent), select_(select) {
   setObjectName("askfirmfile_form");
-  setWindowTitle(QString::fromStdString(FileSelectTitle(select.Kinds())));
+  setWindowTitle("Select File");
   auto* layout = new QVBoxLayout(this);
   QGroupBox* group = parts::Group(this, "GroupBox1", "Select File");
   auto* grid = new QGridLayout(group);
@@ -34,6 +34,13 @@ FileSelectForm::FileSelectForm(FileSelect& select, QWidget* parent) : QDialog(pa
   connect(m_okbtn, &QPushButton::clicked, this, &FileSelectForm::OnOk);
   LocalizeQtForm(*this);
   ShowFileName();
+}
+
+void FileSelectForm::showEvent(QShowEvent* event) {
+  // Titled by what the file is for (the form's own caption, "Select File",
+  // is the one its texts and the message file know).
+  setWindowTitle(QString::fromStdString(FileSelectTitle(select_.Kinds())));
+  QDialog::showEvent(event);
 }
 
 void FileSelectForm::OnBrowse() {

@@ -29,6 +29,7 @@ class FileSelectForm : public QDialog {
 
  protected:
   void reject() override { done(2); }
+  void showEvent(QShowEvent* event) override;
 
  private:
   void OnBrowse();
