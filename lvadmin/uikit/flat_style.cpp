@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -311,7 +312,14 @@ void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
     case CC_ToolButton:
       if (const auto* b = qstyleoption_cast<const QStyleOptionToolButton*>(o)) {
         if (const QToolBar* bar = FlatToolBarOf(w)) {
-          ToolBarDrawButton(p, ContextOf(*XPItemHook::ActiveOwnerOf(bar)), *b, *bar);
+          // Lit only while the pointer is really on it: a button whose
+          // command opened a window keeps its hover state until the pointer
+          // moves again, though the pointer left it long ago.
+          QStyleOptionToolButton now = *b;
+          if ((now.state & State_MouseOver) != 0 && !w->rect().contains(w->mapFromGlobal(QCursor::pos()))) {
+            now.state &= ~State_MouseOver;
+          }
+          ToolBarDrawButton(p, ContextOf(*XPItemHook::ActiveOwnerOf(bar)), now, *bar);
           return;
         }
         if (const TControlSubClass* t = Tracked(w, {ControlKind::kSpeedButton})) {

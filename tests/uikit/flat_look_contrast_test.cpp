@@ -3,6 +3,7 @@
 // (the area's most frequent colour) to the ink (the pixel that stands out
 // most from it). Text needs 4.5:1, the edge of a check box 3:1.
 #include <QCheckBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -198,8 +199,16 @@ TEST_P(ContrastTest, ToolBarButtonsReadNormalAndLit) {
   auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(go));
   ASSERT_NE(button, nullptr);
   Expect("tool bar button", Contrast(Grab(button), button->rect()), kReadableContrast);
+  const QImage unlit = Grab(button);
+  QCursor::setPos(button->mapToGlobal(button->rect().center()));
   button->setAttribute(Qt::WA_UnderMouse, true);
-  Expect("tool bar button, lit", Contrast(Grab(button), button->rect()), kReadableContrast);
+  const QImage lit = Grab(button);
+  EXPECT_NE(lit, unlit);
+  Expect("tool bar button, lit", Contrast(lit, button->rect()), kReadableContrast);
+  // Fault: a button whose command opened a window stayed lit, its hover
+  // state kept though the pointer had left it.
+  QCursor::setPos(button->mapToGlobal(QPoint(button->width() + 40, button->height() + 40)));
+  EXPECT_EQ(Grab(button), unlit);
   button->setAttribute(Qt::WA_UnderMouse, false);
   // Not a raised light tile: the button's face stays near the bar's colour.
   const Rgb bar = ToRgb(tools->palette().color(tools->backgroundRole()));
