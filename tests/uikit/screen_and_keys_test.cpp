@@ -1,7 +1,11 @@
 // Windows fitted to their screen (the offscreen screen is 800x600, a small
 // desktop's size), and the keyboard twins of double clicks and right
 // clicks on rows.
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyleFactory>
+#include <QStyleOptionComboBox>
+#include <memory>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -84,6 +88,35 @@ TEST_F(ScreenFitTest, AnUnsizedDialogGetsWhatItsContentAsks) {
   EXPECT_GE(dialog.width(), 700);
   EXPECT_GE(dialog.height(), 520);
   EXPECT_TRUE(Available().contains(dialog.frameGeometry()));
+}
+
+// Fault: the COM number list (256 items) opened as tall as the screen.
+TEST_F(ScreenFitTest, ALongComboListScrollsInsteadOfFillingTheScreen) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* com = new QComboBox;
+  for (int n = 1; n <= 256; ++n) com->addItem(QString("COM%1").arg(n));
+  auto* parity = new QComboBox;
+  parity->addItems({"None", "Odd", "Even", "Mark", "Space"});
+  layout->addWidget(com);
+  layout->addWidget(parity);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QStyleOptionComboBox option;
+  option.initFrom(com);
+  EXPECT_EQ(com->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, com), 0);
+  com->setCurrentIndex(200);
+  com->showPopup();
+  QWidget* popup = com->view()->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+  EXPECT_LT(popup->height(), Available().height() / 2);
+  com->hidePopup();
+  // A short list keeps the standard look's popup.
+  QStyleOptionComboBox short_option;
+  short_option.initFrom(parity);
+  std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+  EXPECT_EQ(parity->style()->styleHint(QStyle::SH_ComboBox_Popup, &short_option, parity),
+            fusion->styleHint(QStyle::SH_ComboBox_Popup, &short_option, parity));
 }
 
 // --- the keyboard ---
