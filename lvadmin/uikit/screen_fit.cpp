@@ -34,6 +34,13 @@ QMargins FrameMargins(const QWidget& w) {
                   frame.bottom() - client.bottom());
 }
 
+void GrowToContent(QWidget& window) {
+  const QSize wanted = window.sizeHint().expandedTo(window.minimumSize()).boundedTo(window.maximumSize());
+  if (wanted.isValid() && (wanted.width() > window.width() || wanted.height() > window.height())) {
+    window.resize(wanted.expandedTo(window.size()));
+  }
+}
+
 class ScreenFit : public QObject {
  public:
   using QObject::QObject;
@@ -46,17 +53,16 @@ class ScreenFit : public QObject {
     // A window that the program did not size opens as large as its content
     // asks (Qt alone would cut it to two thirds of the screen), and then
     // no larger than the screen.
-    if (!window->testAttribute(Qt::WA_Resized)) {
-      const QSize wanted = window->sizeHint().expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
-      if (wanted.isValid() && (wanted.width() > window->width() || wanted.height() > window->height())) {
-        window->resize(wanted.expandedTo(window->size()));
-      }
-    }
+    const bool content_sized = !window->testAttribute(Qt::WA_Resized);
+    if (content_sized) GrowToContent(*window);
     FitToScreen(*window);
-    // Once mapped, the real frame is known: fit again with it.
+    // Once mapped, the real frame is known, and the content's final size
+    // (styles and fonts applied): fit again with them.
     QPointer<QWidget> later(window);
-    QTimer::singleShot(0, window, [later] {
-      if (later && later->isVisible()) FitToScreen(*later);
+    QTimer::singleShot(0, window, [later, content_sized] {
+      if (!later || !later->isVisible()) return;
+      if (content_sized) GrowToContent(*later);
+      FitToScreen(*later);
     });
     return false;
   }
