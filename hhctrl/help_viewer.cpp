@@ -1,7 +1,15 @@
 #include "hhctrl/help_viewer.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QKeySequence>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
 #include <QToolBar>
+#include <algorithm>
+#include <cstdint>
 
 namespace hhctrl {
 
@@ -12,9 +20,90 @@ QUrl TopicUrl(const std::string& object) {
   return url;
 }
 
+namespace {
+
+constexpr int kSystemTitleCode = 3;
+constexpr int kGap = 8;  // between the program's window and the viewer
+constexpr int kNarrowest = 360;  // the narrowest viewer put beside a window
+
+std::uint16_t Word(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+// The page is paper: the help file's pages are written for dark text on a
+// light page, so the browser keeps that page whatever the desktop's
+// colours (on a dark desktop too their headings and table cells read).
+QPalette PaperPalette(QPalette palette) {
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(g, QPalette::Base, Qt::white);
+    palette.setColor(g, QPalette::Text, Qt::black);
+    palette.setColor(g, QPalette::Link, QColor(0, 0, 238));
+    palette.setColor(g, QPalette::LinkVisited, QColor(85, 26, 139));
+  }
+  palette.setColor(QPalette::Disabled, QPalette::Base, QColor(240, 240, 240));
+  palette.setColor(QPalette::Disabled, QPalette::Text, QColor(96, 96, 96));
+  return palette;
+}
+
+}  // namespace
+
+std::string HelpFileTitle(const ChmArchive& archive) {
+  // "#SYSTEM": a 32-bit version, then entries of a 16-bit code, a 16-bit
+  // length and that many bytes (little-endian).
+  const std::optional<std::string> system = archive.Read("/#SYSTEM");
+  if (!system) return {};
+  const std::string& bytes = *system;
+  std::size_t at = 4;
+  while (at + 4 <= bytes.size()) {
+    const std::uint16_t code = Word(bytes, at);
+    const std::uint16_t length = Word(bytes, at + 2);
+    at += 4;
+    if (at + length > bytes.size()) break;
+    if (code == kSystemTitleCode) {
+      std::string title = bytes.substr(at, length);
+      title.erase(std::find(title.begin(), title.end(), '\0'), title.end());
+      return title;
+    }
+    at += length;
+  }
+  return {};
+}
+
+QString ViewerTitle(const ChmArchive& archive) {
+  const QString title = QString::fromStdString(HelpFileTitle(archive)).trimmed();
+  if (!title.isEmpty()) return title;
+  return QGuiApplication::applicationDisplayName() + " Help";
+}
+
+QRect PlaceBeside(const QRect& near, const QSize& size, const QRect& available) {
+  QSize s = size.boundedTo(available.size());
+  const int right_room = available.right() - near.right() - kGap;
+  const int left_room = near.left() - available.left() - kGap;
+  int x = 0;
+  if (right_room >= s.width()) {
+    x = near.right() + 1 + kGap;
+  } else if (left_room >= s.width()) {
+    x = near.left() - kGap - s.width();
+  } else if (std::max(right_room, left_room) >= kNarrowest) {
+    // Narrower, beside it on the roomier side.
+    s.setWidth(std::max(right_room, left_room));
+    x = right_room >= left_room ? near.right() + 1 + kGap : available.left();
+  } else {
+    x = available.right() + 1 - s.width();  // over it, at the screen's edge
+  }
+  const int y = std::clamp(near.top(), available.top(), available.bottom() + 1 - s.height());
+  x = std::clamp(x, available.left(), available.right() + 1 - s.width());
+  return QRect(QPoint(x, y), s);
+}
+
 ChmBrowser::ChmBrowser(const ChmArchive& archive, QWidget* parent)
     : QTextBrowser(parent), archive_(archive) {
   setObjectName("lv_help_browser");
+  setPalette(PaperPalette(palette()));
+  // Links without a colour of their own take the page's link colour, not
+  // the desktop's (which is chosen for the desktop's own background).
+  document()->setDefaultStyleSheet(QStringLiteral("a { color: #0000ee; }"));
   // Links leave the file only by the user's own choice, never by a click
   // that the page decides.
   setOpenExternalLinks(false);
@@ -55,16 +144,41 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmArchive> archive)
   forward->setEnabled(false);
   connect(browser_, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
   connect(browser_, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
-  connect(browser_, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(browser_->documentTitle()); });
+  setWindowTitle(ViewerTitle(*archive_));
+  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  close->setContext(Qt::WindowShortcut);
+  connect(close, &QShortcut::activated, this, &QWidget::close);
   setCentralWidget(browser_);
   resize(640, 520);
+}
+
+void HelpViewer::PlaceNextTo(const QWidget* program_window) {
+  const QWidget* near = program_window != nullptr ? program_window->window() : nullptr;
+  QScreen* screen = near != nullptr ? near->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect available = screen->availableGeometry();
+  if (near == nullptr) {
+    const QSize s = size().boundedTo(available.size());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, s, available));
+    return;
+  }
+  // The frame of a window manager lies around the client area; before the
+  // first showing it is not known, and room for a usual one is kept.
+  const QRect frame = near->frameGeometry();
+  const QMargins margins = frameGeometry() != geometry() ? QMargins(geometry().left() - frameGeometry().left(),
+                                                                    geometry().top() - frameGeometry().top(),
+                                                                    frameGeometry().right() - geometry().right(),
+                                                                    frameGeometry().bottom() - geometry().bottom())
+                                                         : QMargins(4, 30, 4, 4);
+  const QRect outer = PlaceBeside(frame, size().grownBy(margins), available);
+  resize(outer.size().shrunkBy(margins));
+  move(outer.topLeft());
 }
 
 bool HelpViewer::ShowTopic(const std::string& object) {
   if (object.empty() || !archive_->Read(object)) return false;
   // The page shown already stays as it is, without a second history entry.
   if (browser_->source() != TopicUrl(object)) browser_->setSource(TopicUrl(object));
-  setWindowTitle(browser_->documentTitle());
   return true;
 }
 

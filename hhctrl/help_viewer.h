@@ -1,6 +1,9 @@
 // The help viewer: one window per compiled help file, showing its topics in
 // a text browser. Pages, images and style sheets come from the file; links
-// between pages stay inside it. The window's title is the shown page's.
+// between pages stay inside it. The window's title is the file's own title
+// (its "Title" option, such as "... Help"), so it is told apart from the
+// program's windows; Esc closes it. Pages are shown as their authors made
+// them, dark text on a light page, whatever the desktop's colours.
 #pragma once
 
 #include <QMainWindow>
@@ -14,6 +17,20 @@ namespace hhctrl {
 // Topic URLs are "chm:" + the object's path, so relative links resolve
 // against the page that holds them.
 QUrl TopicUrl(const std::string& object);
+
+// The title a compiled help file gives itself (the title entry of its
+// system object); empty when it has none.
+std::string HelpFileTitle(const ChmArchive& archive);
+
+// The viewer's title: the file's title, or the program's name and "Help"
+// when the file has none.
+QString ViewerTitle(const ChmArchive& archive);
+
+// Where a viewer of size opens: beside the window near (to its right, else
+// to its left; narrower on the roomier side when neither has room enough;
+// over it only when no side has a usable width), always inside available,
+// the free area of the screen near is on.
+QRect PlaceBeside(const QRect& near, const QSize& size, const QRect& available);
 
 class ChmBrowser : public QTextBrowser {
  public:
@@ -31,6 +48,9 @@ class HelpViewer : public QMainWindow {
   // Shows the topic's page; false when the file has no such object.
   bool ShowTopic(const std::string& object);
   ChmBrowser* Browser() const { return browser_; }
+  // Before the first showing: next to the program's active window, on its
+  // screen (the primary screen, centred, without one).
+  void PlaceNextTo(const QWidget* program_window);
 
  private:
   std::unique_ptr<ChmArchive> archive_;

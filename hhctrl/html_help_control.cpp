@@ -100,6 +100,12 @@ HhWindow ShowContext(const QString& path, std::uintptr_t context) {
     return 0;
   }
   KeepUsableBesideModalDialog(*viewer);
+  if (!viewer->isVisible()) {
+    // It opens beside the window the help is asked from, on its screen.
+    QWidget* asking = QApplication::activeModalWidget();
+    if (asking == nullptr) asking = QApplication::activeWindow();
+    viewer->PlaceNextTo(asking != viewer ? asking : nullptr);
+  }
   viewer->show();
   viewer->raise();
   viewer->activateWindow();

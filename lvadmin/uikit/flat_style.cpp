@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QCursor>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +21,7 @@
 #include "lvadmin/uikit/xp_item_hook.h"
 #include "lvadmin/uikit/xp_menu_painter.h"
 #include "lvadmin/uikit/xp_paint_context.h"
+#include "lvadmin/uikit/xp_contrast.h"
 #include "lvadmin/uikit/xp_system_palette.h"
 #include "lvadmin/uikit/xp_tool_bar_painter.h"
 
@@ -96,6 +99,20 @@ int FrameWidthOf(const QWidget* w, const QStyleOptionFrame& f) {
   return f.lineWidth;
 }
 
+// The selection of a list row is drawn in the palette's highlight, moved
+// (darker under light text, lighter under dark text) just far enough for
+// the highlighted text to read on it.
+template <typename Option>
+Option WithReadableSelection(const Option& o) {
+  Option out = o;
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    const Rgb text = ToRgb(o.palette.color(g, QPalette::HighlightedText));
+    const Rgb highlight = ToRgb(o.palette.color(g, QPalette::Highlight));
+    out.palette.setColor(g, QPalette::Highlight, ToQColor(VisibleOn(text, highlight, kReadableContrast)));
+  }
+  return out;
+}
+
 }  // namespace
 
 FlatStyle::FlatStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {
@@ -130,9 +147,49 @@ void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o, Q
         return;
       }
       break;
+    case PE_IndicatorItemViewItemCheck:
+      // The check boxes of list rows: the standard look draws their edge in
+      // a shade of the window that vanishes on a dark palette; there they
+      // are drawn as the flat look's check boxes.
+      if (const TXPMenu* look = TXPMenu::MainInstance();
+          look != nullptr && look->Active() && look->Colors().tone == Tone::kDark && w != nullptr) {
+        ControlPaintState s;
+        s.enabled = (o->state & State_Enabled) != 0;
+        PaintCheckBox(p, ContextOf(*look), o->rect, w, s, CheckOf(o));
+        return;
+      }
+      break;
     case PE_IndicatorRadioButton:
       if (const TControlSubClass* t = Tracked(w, {ControlKind::kRadioButton})) {
         PaintRadio(p, ContextOf(*t->Menu()), o->rect, w, PaintStateOf(*t), (o->state & State_On) != 0);
+        return;
+      }
+      break;
+    case PE_FrameFocusRect:
+      // The focused control is marked by a whole one-pixel frame in the
+      // palette's selection colour (its text colour on a selected row), on
+      // every palette and however the focus came.
+      if (o != nullptr) {
+        const bool on_selection = (o->state & State_Selected) != 0;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setPen(o->palette.color(on_selection ? QPalette::HighlightedText : QPalette::Highlight));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(o->rect.adjusted(0, 0, -1, -1));
+        p->restore();
+        return;
+      }
+      break;
+    case PE_PanelItemViewRow:
+    case PE_PanelItemViewItem:
+      if ((o->state & State_Selected) != 0) {
+        const QStyleOption readable = WithReadableSelection(*o);
+        if (const auto* v = qstyleoption_cast<const QStyleOptionViewItem*>(o)) {
+          const QStyleOptionViewItem item = WithReadableSelection(*v);
+          QProxyStyle::drawPrimitive(element, &item, p, w);
+        } else {
+          QProxyStyle::drawPrimitive(element, &readable, p, w);
+        }
         return;
       }
       break;
@@ -147,7 +204,11 @@ void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o, Q
         if (look->FlatMenu()) {
           DrawWindowBorder(p, ContextOf(*look), ToXRect(o->rect), RightToLeft(o));
         } else {
-          FrameRect(p, ToXRect(o->rect), ToRgb(o->palette.color(QPalette::Window).darker(160)));
+          // The menu's edge stands off what lies under it: darker than the
+          // window on a light palette, lighter on a dark one.
+          const QColor window = o->palette.color(QPalette::Window);
+          const bool dark = look->Colors().tone == Tone::kDark;
+          FrameRect(p, ToXRect(o->rect), ToRgb(dark ? window.lighter(170) : window.darker(160)));
         }
         return;
       }
@@ -197,7 +258,7 @@ void FlatStyle::drawControl(ControlElement element, const QStyleOption* o, QPain
           case ControlKind::kMemo: PaintEdit(p, ctx, o->rect, w, s, border, width); break;
           case ControlKind::kRichEdit: PaintRichEdit(p, ctx, o->rect, w, s, border, width); break;
           case ControlKind::kListBox: PaintListBox(p, ctx, o->rect, w, s, border, width); break;
-          default: PaintPanel(p, o->rect, w, BevelOf(*f), std::max(f->lineWidth, 1)); break;
+          default: PaintPanel(p, o->rect, w, BevelOf(*f), std::max(f->lineWidth, 1), ctx.colors.tone); break;
         }
         return;
       }
@@ -207,6 +268,21 @@ void FlatStyle::drawControl(ControlElement element, const QStyleOption* o, QPain
         if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(o)) {
           const ButtonClass kind = t->Kind() == ControlKind::kBitBtn ? ButtonClass::kBitBtn : ButtonClass::kButton;
           PaintButton(p, ContextOf(*t->Menu()), *b, w, PaintStateOf(*t), kind);
+          if ((b->state & State_HasFocus) != 0) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(*b);
+            focus.rect = b->rect.adjusted(3, 3, -3, -3);
+            proxy()->drawPrimitive(PE_FrameFocusRect, &focus, p, w);
+          }
+          return;
+        }
+      }
+      break;
+    case CE_ItemViewItem:
+      if ((o->state & State_Selected) != 0) {
+        if (const auto* v = qstyleoption_cast<const QStyleOptionViewItem*>(o)) {
+          const QStyleOptionViewItem item = WithReadableSelection(*v);
+          QProxyStyle::drawControl(element, &item, p, w);
           return;
         }
       }
@@ -236,7 +312,14 @@ void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
     case CC_ToolButton:
       if (const auto* b = qstyleoption_cast<const QStyleOptionToolButton*>(o)) {
         if (const QToolBar* bar = FlatToolBarOf(w)) {
-          ToolBarDrawButton(p, ContextOf(*XPItemHook::ActiveOwnerOf(bar)), *b, *bar);
+          // Lit only while the pointer is really on it: a button whose
+          // command opened a window keeps its hover state until the pointer
+          // moves again, though the pointer left it long ago.
+          QStyleOptionToolButton now = *b;
+          if ((now.state & State_MouseOver) != 0 && !w->rect().contains(w->mapFromGlobal(QCursor::pos()))) {
+            now.state &= ~State_MouseOver;
+          }
+          ToolBarDrawButton(p, ContextOf(*XPItemHook::ActiveOwnerOf(bar)), now, *bar);
           return;
         }
         if (const TControlSubClass* t = Tracked(w, {ControlKind::kSpeedButton})) {
@@ -246,9 +329,9 @@ void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
       }
       break;
     case CC_GroupBox:
-      if (Tracked(w, {ControlKind::kGroupBox}) != nullptr) {
+      if (const TControlSubClass* t = Tracked(w, {ControlKind::kGroupBox})) {
         if (const auto* g = qstyleoption_cast<const QStyleOptionGroupBox*>(o)) {
-          PaintGroupBox(p, *g, w, baseStyle());
+          PaintGroupBox(p, *g, w, baseStyle(), t->Menu()->Colors().tone);
           return;
         }
       }
@@ -274,6 +357,18 @@ int FlatStyle::pixelMetric(PixelMetric metric, const QStyleOption* o, const QWid
     if (const TXPMenu* look = MenuPainter(w)) return MenuFrameWidth(*look);
   }
   return QProxyStyle::pixelMetric(metric, o, w);
+}
+
+int FlatStyle::styleHint(StyleHint hint, const QStyleOption* o, const QWidget* w, QStyleHintReturn* data) const {
+  // A combo box with more items than it shows at once (the 256 COM
+  // numbers) opens a list of that many rows that scrolls, not a menu of
+  // every item as tall as the screen.
+  if (hint == SH_ComboBox_Popup) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(w); combo != nullptr && combo->count() > combo->maxVisibleItems()) {
+      return 0;
+    }
+  }
+  return QProxyStyle::styleHint(hint, o, w, data);
 }
 
 }  // namespace lv::uikit

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -51,8 +52,12 @@ bool Has(const std::vector<std::string>& chain, std::string_view name) {
   return std::find(chain.begin(), chain.end(), name) != chain.end();
 }
 
-// A tab sheet is a page of a tab widget (its parent is the tab widget's stack).
+// A tab sheet is a page of a tab widget (its parent is the tab widget's
+// stack), or the page a scroll area holds as such a page.
 bool IsTabPage(const QWidget* w) {
+  const QWidget* viewport = w->parentWidget();
+  const auto* area = viewport != nullptr ? qobject_cast<const QScrollArea*>(viewport->parentWidget()) : nullptr;
+  if (area != nullptr && area->widget() == w) w = area;
   const QWidget* stack = w->parentWidget();
   return stack != nullptr && qobject_cast<const QTabWidget*>(stack->parentWidget()) != nullptr &&
          qobject_cast<const QStackedWidget*>(stack) != nullptr;

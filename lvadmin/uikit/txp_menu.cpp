@@ -453,6 +453,23 @@ bool TXPMenu::eventFilter(QObject* watched, QEvent* event) {
         QueueForm(static_cast<QWidget*>(watched));
       }
       break;
+    case QEvent::ApplicationPaletteChange:
+      // The desktop's colours changed (a dark palette, say): the working
+      // colours follow them, whatever the environment probe of a test says.
+      if (watched == qApp) {
+        SetGlobalColor();
+        if (IsLive(form_)) form_->update();
+      }
+      break;
+    case QEvent::WindowActivate:
+      // A styled window active again (the window a command opened has
+      // closed): its tool buttons are drawn again, lit only under the pointer.
+      if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() && StylesFormOf(watched)) {
+        for (QToolBar* bar : static_cast<QWidget*>(watched)->findChildren<QToolBar*>()) {
+          if (XPItemHook::ActiveOwnerOf(bar) == this) bar->update();
+        }
+      }
+      break;
     case QEvent::ActionAdded:
       // AutoDetect: an item added to a menu this component paints.
       if (auto_detect_ && active_ && XPItemHook::OwnerOf(watched) == this &&

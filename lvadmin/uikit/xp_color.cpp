@@ -37,6 +37,28 @@ Rgb GrayColor(Rgb color, int level) {
   return {c, c, c};
 }
 
+Rgb Complement(Rgb c) {
+  return {static_cast<std::uint8_t>(255 - c.r), static_cast<std::uint8_t>(255 - c.g),
+          static_cast<std::uint8_t>(255 - c.b)};
+}
+
+Rgb NewColor(Tone tone, Rgb color, int percent) {
+  return tone == Tone::kLight ? NewColor(color, percent) : Complement(NewColor(Complement(color), percent));
+}
+
+Rgb GetShadeColor(Tone tone, Rgb color, int shade) {
+  return tone == Tone::kLight ? GetShadeColor(color, shade)
+                              : Complement(GetShadeColor(Complement(color), shade));
+}
+
+Rgb GrayColor(Tone tone, Rgb color, int level) {
+  return tone == Tone::kLight ? GrayColor(color, level) : Complement(GrayColor(Complement(color), level));
+}
+
+Rgb Ink(Tone tone, Rgb light_look_color) {
+  return tone == Tone::kLight ? light_look_color : Complement(light_look_color);
+}
+
 Rgb TopMenuFontColor(Rgb back, Rgb font_color) {
   if ((back.r + back.b) / 2 < 151 && back.g < 201) return NewColor(back, 90);
   return font_color;

@@ -38,4 +38,24 @@ Rgb GrayColor(Rgb color, int level);
 // else the font's colour.
 Rgb TopMenuFontColor(Rgb back, Rgb font_color);
 
+// Which way round a palette is: dark text on light faces, or light text on
+// dark faces. The rules above were made for a light palette; on a dark one
+// each is applied mirrored (to the colour's complement and back), so that
+// "lighter" means further from the text colour on either palette: fills
+// that are near white under dark text become near black under light text,
+// shades that darken a light face lighten a dark one, and the fixed black
+// and white of marks and arrows change places.
+enum class Tone { kLight, kDark };
+
+// 255 - each channel.
+Rgb Complement(Rgb color);
+
+// The rules for a palette of the given tone; for kLight exactly the rules above.
+Rgb NewColor(Tone tone, Rgb color, int percent);
+Rgb GetShadeColor(Tone tone, Rgb color, int shade);
+Rgb GrayColor(Tone tone, Rgb color, int level);
+// A fixed colour of the light look (black, white, silver, grey) as it is
+// painted on a palette of this tone.
+Rgb Ink(Tone tone, Rgb light_look_color);
+
 }  // namespace lv::uikit

@@ -86,6 +86,8 @@ struct ButtonLook {
   friend bool operator==(const ButtonLook&, const ButtonLook&) = default;
 };
 
+// Every rule here is applied in the tone of the working colours (xp_color.h).
+//
 // Button faces and frames. Tag 1000 tints the face from the parent colour
 // (a bit button tests bits: a Tag holding all bits of 1000, 1001 or 1002).
 ButtonLook ButtonColors(const ControlPaintState& state, ButtonClass kind, int tag, Rgb parent,
@@ -114,10 +116,10 @@ struct BevelColors {
 
 // A panel's bevel: lowered = shadow GetShadeColor(panel, 60) top-left and
 // light NewColor(panel, 60) bottom-right; raised or space the reverse.
-std::optional<BevelColors> PanelBevelColors(Bevel bevel, Rgb panel);
+std::optional<BevelColors> PanelBevelColors(Bevel bevel, Rgb panel, Tone tone);
 
 // A group box's frame: light top-left and shadow bottom-right when 3-D,
 // the shadow on all sides otherwise.
-BevelColors GroupBoxFrameColors(bool three_d, Rgb color);
+BevelColors GroupBoxFrameColors(bool three_d, Rgb color, Tone tone);
 
 }  // namespace lv::uikit

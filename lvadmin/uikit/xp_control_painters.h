@@ -24,11 +24,11 @@ void PaintListBox(QPainter* p, const PaintContext& ctx, const QRect& rect, const
                   const ControlPaintState& s, bool has_border, int frame_width);
 
 // Panel: its bevel, bevel_width pixels wide.
-void PaintPanel(QPainter* p, const QRect& rect, const QWidget* w, Bevel bevel, int bevel_width);
+void PaintPanel(QPainter* p, const QRect& rect, const QWidget* w, Bevel bevel, int bevel_width, Tone tone);
 
 // Group box: the frame at half the caption's height and the caption 9
 // pixels in; the check box of a checkable one as the base style draws it.
-void PaintGroupBox(QPainter* p, const QStyleOptionGroupBox& o, const QWidget* w, const QStyle* base);
+void PaintGroupBox(QPainter* p, const QStyleOptionGroupBox& o, const QWidget* w, const QStyle* base, Tone tone);
 
 // Combo box: frame, button strip scroll_bar_extent + 1 pixels wide, band and
 // drop arrow.

@@ -20,12 +20,12 @@ QImage MapPixels(const QImage& image, PixelRule rule) {
 
 }  // namespace
 
-QImage DimBitmap(const QImage& image, int level) {
-  return MapPixels(image, [level](Rgb c) { return NewColor(c, level); });
+QImage DimBitmap(const QImage& image, int level, Tone tone) {
+  return MapPixels(image, [level, tone](Rgb c) { return NewColor(tone, c, level); });
 }
 
-QImage GrayBitmap(const QImage& image, int level) {
-  return MapPixels(image, [level](Rgb c) { return GrayColor(c, level); });
+QImage GrayBitmap(const QImage& image, int level, Tone tone) {
+  return MapPixels(image, [level, tone](Rgb c) { return GrayColor(tone, c, level); });
 }
 
 QImage BitmapShadow(const QImage& image, Rgb shadow) {

@@ -8,11 +8,13 @@
 
 namespace lv::uikit {
 
-// Every pixel through NewColor(pixel, level); transparency is kept.
-QImage DimBitmap(const QImage& image, int level);
+// Every pixel through NewColor(pixel, level) (in the palette's tone);
+// transparency is kept.
+QImage DimBitmap(const QImage& image, int level, Tone tone = Tone::kLight);
 
-// Every pixel through GrayColor(pixel, level); transparency is kept.
-QImage GrayBitmap(const QImage& image, int level);
+// Every pixel through GrayColor(pixel, level) (in the palette's tone);
+// transparency is kept.
+QImage GrayBitmap(const QImage& image, int level, Tone tone = Tone::kLight);
 
 // The shadow of an image: every pixel that differs from the image's
 // bottom-left pixel in the shadow colour, every other pixel transparent.

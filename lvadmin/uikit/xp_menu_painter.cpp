@@ -174,12 +174,12 @@ void DrawTopMenuItem(QPainter* p, const PaintContext& ctx, const XRect& item, Rg
   if (ctx.high_color && !rtl) {
     three_sides({item.left, item.top, item.right - kTopItemShadowWidth, item.bottom}, ctx.colors.selection_border);
     for (const ShadeColumn& column : TopItemShadow(item)) {
-      FillRect(p, {column.x, column.y_from, column.x + 1, column.y_to}, GetShadeColor(bar_fill, column.shade));
+      FillRect(p, {column.x, column.y_from, column.x + 1, column.y_to}, GetShadeColor(ctx.colors.tone, bar_fill, column.shade));
     }
     return;
   }
   FillRect(p, item.Inset(1, 1, 1, 0), ctx.colors.icon_strip);
-  three_sides(item, GetShadeColor(bar_fill, 70));
+  three_sides(item, GetShadeColor(ctx.colors.tone, bar_fill, 70));
 }
 
 void DrawCheckedItem(QPainter* p, const PaintContext& ctx, bool radio, bool selected, const XRect& check,
@@ -198,7 +198,7 @@ void DrawCheckedItem(QPainter* p, const PaintContext& ctx, bool radio, bool sele
   }
   Rectangle(p, check, pen, brush);
   if (has_image) return;
-  const Rgb tick = enabled ? kBlack : c.disabled_text;
+  const Rgb tick = enabled ? Ink(c.tone, kBlack) : c.disabled_text;
   for (const XLine& stroke : TickStrokes(check)) DrawLine(p, stroke.from, stroke.to, tick);
 }
 
@@ -206,7 +206,7 @@ void DrawGradient(QPainter* p, const PaintContext& ctx, const XRect& rect, bool 
   const std::vector<int> percents = GradientPercents(rect.Width(), ctx.look.IconWidth());
   for (std::size_t i = 0; i < percents.size(); ++i) {
     const int x = rtl ? rect.right - 1 - static_cast<int>(i) : rect.left + static_cast<int>(i);
-    FillRect(p, {x, rect.top, x + 1, rect.bottom}, NewColor(ctx.colors.icon_strip, percents[i]));
+    FillRect(p, {x, rect.top, x + 1, rect.bottom}, NewColor(ctx.colors.tone, ctx.colors.icon_strip, percents[i]));
   }
 }
 

@@ -86,6 +86,8 @@ struct SystemColors {
   Rgb window;
   Rgb inactive_caption;
   Rgb menu_text;
+  // Light text on dark faces (a dark desktop) or the other way round.
+  Tone tone = Tone::kLight;
 };
 
 // A colour property: a system colour, or a fixed colour when system is kNone.

@@ -1,5 +1,7 @@
 #include "lvadmin/uikit/xp_system_palette.h"
 
+#include "lvadmin/uikit/xp_contrast.h"
+
 namespace lv::uikit {
 
 const std::array<SystemColorRole, 6>& SystemColorRoles() {
@@ -28,6 +30,11 @@ SystemColors SystemColorsFromPalette(const QPalette& palette) {
       case SystemColor::kNone: break;
     }
   }
+  out.tone = ToneOf(ToRgb(palette.color(QPalette::Active, QPalette::Window)),
+                    ToRgb(palette.color(QPalette::Active, QPalette::WindowText)));
+  // On a dark palette the colour that lies between the face and the text,
+  // as the shadow does on a light one, is the light role.
+  if (out.tone == Tone::kDark) out.btn_shadow = ToRgb(palette.color(QPalette::Active, QPalette::Light));
   return out;
 }
 

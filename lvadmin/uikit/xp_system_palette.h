@@ -17,9 +17,10 @@ struct SystemColorRole {
   QPalette::ColorRole role;
 };
 
-// clBtnFace: Button; clHighlight: Highlight; clBtnShadow: Dark; clWindow:
-// Base; clInactiveCaption: the disabled window text; the menu font's colour:
-// Text.
+// clBtnFace: Button; clHighlight: Highlight; clBtnShadow: Dark (Light on a
+// dark palette, where it lies between face and text); clWindow: Base;
+// clInactiveCaption: the disabled window text; the menu font's colour:
+// Text. The tone: dark when the window text is lighter than the window.
 const std::array<SystemColorRole, 6>& SystemColorRoles();
 
 SystemColors SystemColorsFromPalette(const QPalette& palette);

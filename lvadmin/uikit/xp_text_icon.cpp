@@ -1,6 +1,7 @@
 #include "lvadmin/uikit/xp_text_icon.h"
 
 #include "lvadmin/uikit/txp_menu.h"
+#include "lvadmin/uikit/xp_contrast.h"
 #include "lvadmin/uikit/xp_image_effects.h"
 #include "lvadmin/uikit/xp_system_palette.h"
 
@@ -25,6 +26,9 @@ void DrawTheText(QPainter* p, const PaintContext& ctx, const QString& text, cons
   if (flags.selected && flags.top_level && flags.enabled && ctx.look.UseSystemColors()) {
     color = TopMenuFontColor(ctx.colors.icon_strip, font_color);
   }
+  // Enabled text always reads on what it is drawn on, whatever the palette
+  // and the colour settings combine to.
+  if (flags.enabled) color = ReadableOn(background, color);
   p->save();
   p->setFont(font);
   const int text_flags = static_cast<int>(alignment) | Qt::TextShowMnemonic | Qt::TextSingleLine;
@@ -35,7 +39,7 @@ void DrawTheText(QPainter* p, const PaintContext& ctx, const QString& text, cons
       int shade;
     };
     for (const Shadow& s : {Shadow{1, 0, 30}, Shadow{1, 2, 30}, Shadow{0, 1, 40}, Shadow{1, 1, 60}}) {
-      DrawText(p, rect.translated(s.dx, s.dy), text_flags, text, GetShadeColor(background, s.shade));
+      DrawText(p, rect.translated(s.dx, s.dy), text_flags, text, GetShadeColor(ctx.colors.tone, background, s.shade));
     }
   }
   DrawText(p, rect, text_flags, text, color);
@@ -58,21 +62,21 @@ void DrawIcon(QPainter* p, const PaintContext& ctx, const QPixmap& image, const 
   const QPoint at(area.left() + std::max(0, (area.width() - w) / 2),
                   area.top() + std::max(0, (area.height() - h) / 2));
   if (!flags.enabled) {
-    p->drawImage(at, DimBitmap(GrayBitmap(source, ctx.look.GrayLevel()), 40));
+    p->drawImage(at, DimBitmap(GrayBitmap(source, ctx.look.GrayLevel(), ctx.colors.tone), 40, ctx.colors.tone));
     return;
   }
   if (flags.selected && !flags.checked) {
     // Lifted: the shadow lies 2 pixels right of and below the image, which
     // moves up and left.
     const Rgb base = flags.tool_button && ctx.high_color && !ctx.look.UseSystemColors()
-                         ? NewColor(ctx.select_color, 68)
+                         ? NewColor(ctx.colors.tone, ctx.select_color, 68)
                          : ctx.colors.selection_fill;
-    p->drawImage(at + QPoint(1, 1), BitmapShadow(source, GetShadeColor(base, 50)));
+    p->drawImage(at + QPoint(1, 1), BitmapShadow(source, GetShadeColor(ctx.colors.tone, base, 50)));
     p->drawImage(at - QPoint(1, 1), source);
     return;
   }
   if (!flags.selected && ctx.high_color) {
-    p->drawImage(at, DimBitmap(source, ctx.look.DimLevel()));
+    p->drawImage(at, DimBitmap(source, ctx.look.DimLevel(), ctx.colors.tone));
     return;
   }
   p->drawImage(at, source);

@@ -89,10 +89,10 @@ void ToolBarDrawButton(QPainter* p, const PaintContext& ctx, const QStyleOptionT
 
 void DrawArrow(QPainter* p, int x, int y, Rgb color) { DrawRows(p, ArrowRows(x, y), color); }
 
-void ControlBarPaint(QPainter* p, const XRect& band, Rgb color, bool high_color) {
-  FillRect(p, band, high_color ? NewColor(color, 6) : color);
+void ControlBarPaint(QPainter* p, const XRect& band, Rgb color, bool high_color, Tone tone) {
+  FillRect(p, band, high_color ? NewColor(tone, color, 6) : color);
   for (const GripLine& line : GripLines(band)) {
-    DrawLine(p, {line.x_from, line.y}, {line.x_to, line.y}, GetShadeColor(color, line.shade));
+    DrawLine(p, {line.x_from, line.y}, {line.x_to, line.y}, GetShadeColor(tone, color, line.shade));
   }
 }
 

@@ -21,6 +21,6 @@ void DrawArrow(QPainter* p, int x, int y, Rgb color);
 
 // A band of a control bar: NewColor(colour, 6) on a high-colour display (the
 // colour itself otherwise) and the grip at its left.
-void ControlBarPaint(QPainter* p, const XRect& band, Rgb color, bool high_color);
+void ControlBarPaint(QPainter* p, const XRect& band, Rgb color, bool high_color, Tone tone);
 
 }  // namespace lv::uikit

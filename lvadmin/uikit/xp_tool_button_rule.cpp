@@ -4,13 +4,13 @@ namespace lv::uikit {
 
 Rgb ToolButtonHotColor(const WorkingColors& colors, Rgb select_color, bool high_color,
                        bool use_system_colors) {
-  return high_color && !use_system_colors ? NewColor(select_color, 68) : colors.selection_fill;
+  return high_color && !use_system_colors ? NewColor(colors.tone, select_color, 68) : colors.selection_fill;
 }
 
 ToolButtonLook ToolBarButtonLook(const ToolButtonState& s, const WorkingColors& colors,
                                  Rgb bar_color, Rgb hot_color, bool high_color) {
   ToolButtonLook look;
-  if (!s.transparent) look.background = high_color ? NewColor(bar_color, 16) : bar_color;
+  if (!s.transparent) look.background = high_color ? NewColor(colors.tone, bar_color, 16) : bar_color;
   const bool empty = !s.hot && !s.checked && !s.selected && !s.down && !s.indeterminate;
   if (s.hot && (s.checked || s.down || s.selected)) {
     look.fill = colors.checked_selected;

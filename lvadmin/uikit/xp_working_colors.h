@@ -22,6 +22,9 @@ struct WorkingColors {
   Rgb separator;
   Rgb frame_shadow;
   Rgb frame_shadow2;
+  // The tone of the palette they were worked out on: the painters apply
+  // their own colour rules in it too.
+  Tone tone = Tone::kLight;
   friend bool operator==(const WorkingColors&, const WorkingColors&) = default;
 };
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextFragment>
@@ -49,19 +50,80 @@ class ControlTest : public lvtest::WithQtApp<> {
   FileVersionProc version_ = nullptr;
 };
 
-TEST_F(ControlTest, ATopicByNumberOpensInTheViewerRaisedWithItsTitle) {
+TEST_F(ControlTest, ATopicByNumberOpensInTheViewerRaisedAndTitledAsTheHelp) {
   const HhWindow window = help_a_(0, LV_HELP_FILE, HH_HELP_CONTEXT, 1005);
   ASSERT_NE(window, 0u);
   QWidget* viewer = Window(window);
   ASSERT_NE(viewer, nullptr);
   EXPECT_TRUE(viewer->isVisible());
-  EXPECT_EQ(viewer->windowTitle(), "Server Monitor");
+  // The window names the help, not the program or the page.
+  EXPECT_EQ(viewer->windowTitle(), "Lorvane Administrator Help");
   EXPECT_EQ(Browser(viewer)->documentTitle(), "Server Monitor");
   EXPECT_TRUE(QTest::qWaitForWindowActive(viewer));
   // The same file again: the same window, at the new topic.
   EXPECT_EQ(help_a_(0, LV_HELP_FILE, HH_HELP_CONTEXT, 2004), window);
-  EXPECT_EQ(viewer->windowTitle(), "COM Port Settings");
+  EXPECT_EQ(Browser(viewer)->documentTitle(), "COM Port Settings");
+  EXPECT_EQ(viewer->windowTitle(), "Lorvane Administrator Help");
   EXPECT_EQ(ViewerCount(), 1);
+}
+
+// Fault: the viewer opened where the window system put it, partly off the
+// screen, over the program.
+TEST_F(ControlTest, TheViewerOpensBesideTheAskingWindowInsideItsScreen) {
+  const QRect available = QApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    QRect program;
+    bool viewer_right_of_it;
+  } cases[] = {
+      {QRect(available.left() + 10, available.top() + 10, 200, 200), true},
+      {QRect(available.right() - 300, available.top() + 40, 300, 300), false},
+  };
+  for (const Case& c : cases) {
+    QWidget program;
+    program.setGeometry(c.program);
+    program.show();
+    program.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&program));
+    QWidget* viewer = Window(help_a_(0, LV_HELP_FILE, HH_HELP_CONTEXT, 1001));
+    ASSERT_NE(viewer, nullptr);
+    const QRect placed = viewer->frameGeometry();
+    EXPECT_TRUE(available.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                            << placed.height();
+    if (c.viewer_right_of_it) {
+      EXPECT_GT(placed.left(), c.program.right());
+    } else {
+      EXPECT_LT(placed.right(), c.program.left());
+    }
+    help_a_(0, nullptr, HH_CLOSE_ALL, 0);
+  }
+}
+
+TEST_F(ControlTest, EscapeClosesTheViewer) {
+  QWidget* viewer = Window(help_a_(0, LV_HELP_FILE, HH_HELP_CONTEXT, 1001));
+  ASSERT_NE(viewer, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+  QTest::keyClick(Browser(viewer), Qt::Key_Escape);
+  EXPECT_FALSE(viewer->isVisible());
+}
+
+// Fault: on a dark desktop the pages' own colours (dark headings, light
+// table headers) met the desktop's light text and dark page.
+TEST_F(ControlTest, PagesStayDarkTextOnALightPageOnADarkDesktop) {
+  const QPalette before = QApplication::palette();
+  QPalette dark(QColor(0x24, 0x24, 0x24));
+  dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+  dark.setColor(QPalette::Text, Qt::white);
+  dark.setColor(QPalette::WindowText, Qt::white);
+  QApplication::setPalette(dark);
+  QWidget* viewer = Window(help_a_(0, LV_HELP_FILE, HH_HELP_CONTEXT, 1007));
+  ASSERT_NE(viewer, nullptr);
+  const QPalette page = Browser(viewer)->viewport()->palette();
+  EXPECT_EQ(page.color(QPalette::Base), QColor(Qt::white));
+  EXPECT_EQ(page.color(QPalette::Text), QColor(Qt::black));
+  // The first heading in its style sheet colour, on that page.
+  const QColor heading = Browser(viewer)->document()->firstBlock().begin().fragment().charFormat().foreground().color();
+  EXPECT_EQ(heading, QColor("#1f3f7f"));
+  QApplication::setPalette(before);
 }
 
 TEST_F(ControlTest, UnknownNumbersAndFilesGiveNoWindow) {
@@ -97,9 +159,10 @@ TEST_F(ControlTest, PagesShowTheirImagesStylesAndLinksFromTheFile) {
   EXPECT_EQ(heading.begin().fragment().charFormat().foreground().color(), QColor("#00ff00"));
   // A relative link into a subfolder, and back.
   browser->setSource(browser->source().resolved(QUrl("sub/second.htm")));
-  EXPECT_EQ(Window(window)->windowTitle(), "Second Page");
+  EXPECT_EQ(browser->documentTitle(), "Second Page");
   browser->backward();
-  EXPECT_EQ(Window(window)->windowTitle(), "First Page");
+  EXPECT_EQ(browser->documentTitle(), "First Page");
+  EXPECT_EQ(Window(window)->windowTitle(), "Viewer Test");
   EXPECT_EQ(help_a_(0, LV_VIEWER_TEST_FILE, HH_HELP_CONTEXT, 20), window);
   EXPECT_EQ(browser->documentTitle(), "Second Page");
 }

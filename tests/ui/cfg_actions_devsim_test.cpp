@@ -278,6 +278,24 @@ TEST_F(CfgActionsDevsimTest, RightAfterAWriteTheReadWaitsForTheRestartAndTheSear
             "LV-7210S (" + AddressOf(kSameModel) + ") is restarting: waiting for it to answer.");
 }
 
+// Fault: Enter on a device row did nothing, though a double click on it
+// configures the selected devices.
+TEST_F(CfgActionsDevsimTest, EnterOnADeviceRowConfiguresAsADoubleClickDoes) {
+  SelectDevices({kFirst});
+  uikit::TkTListView* view = form_->DeviceView();
+  QApplication::setActiveWindow(form_.get());
+  view->setFocus();
+  view->setCurrentItem(view->selectedItems().front(), 0, QItemSelectionModel::NoUpdate);
+  ASSERT_TRUE(view->hasFocus());
+  bool opened = false;
+  test::WhenModal<CfgForm>([&](CfgForm& f) {
+    opened = true;
+    f.m_cancelbtn->click();
+  });
+  QTest::keyClick(view, Qt::Key_Return);
+  EXPECT_TRUE(opened);
+}
+
 TEST_F(CfgActionsDevsimTest, ExportThenImportWithTheAddressUntickedCopiesTheSettings) {
   engine_->ModifySettings(kFirst, [](devsim::model::DeviceSettings& s) {
     std::strcpy(s.name, "source-unit");

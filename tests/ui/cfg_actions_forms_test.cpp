@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 #include "lvadmin/ui/forms/assign_ip_form.h"
 #include "lvadmin/ui/forms/file_select_form.h"
@@ -18,12 +20,11 @@ class FileSelectFormTest : public test::QtAppTest {
   test::ScriptedBoxes boxes;
 };
 
-TEST_F(FileSelectFormTest, OkFollowsTheChosenFileWhoseLongNameIsShortenedToFit) {
+TEST_F(FileSelectFormTest, OkFollowsTheChosenFileWhoseWholeNameIsInTheEdit) {
   FileSelect select(kFileFirmware, chooser, boxes);
   FileSelectForm form(select);
   form.show();
   EXPECT_EQ(form.objectName(), "askfirmfile_form");
-  EXPECT_EQ(form.windowTitle(), "Select File");
   for (const char* name : {"GroupBox1", "Label1", "firmname", "Button1", "m_okbtn", "m_cancelbtn"}) {
     EXPECT_NE(form.findChild<QWidget*>(name), nullptr) << name;
   }
@@ -32,17 +33,79 @@ TEST_F(FileSelectFormTest, OkFollowsTheChosenFileWhoseLongNameIsShortenedToFit) 
   chooser.answer = long_path;
   form.Button1->click();
   EXPECT_TRUE(form.m_okbtn->isEnabled());
-  const QString shown = form.firmname->text();
-  EXPECT_NE(shown.toStdString(), long_path);
-  EXPECT_LE(form.fontMetrics().horizontalAdvance(shown), kFileNameWidth);
-  EXPECT_TRUE(shown.endsWith("image.bin"));
+  EXPECT_EQ(form.firmname->text().toStdString(), long_path);
   EXPECT_EQ(form.firmname->toolTip().toStdString(), long_path);
+  // The file dialog is titled by what the file is for, too.
+  ASSERT_FALSE(chooser.asked.empty());
+  EXPECT_EQ(chooser.asked.back().title, "Select Firmware File");
   chooser.answer.reset();
   form.Button1->click();  // cancelled: the choice stays
   EXPECT_TRUE(form.m_okbtn->isEnabled());
   form.m_okbtn->click();
   EXPECT_EQ(form.result(), 1);
   EXPECT_EQ(select.FileName(), long_path);
+}
+
+// Fault: every use of the dialog had the title "Select File".
+TEST_F(FileSelectFormTest, TheTitleSaysWhatTheFileIsFor) {
+  const std::pair<std::uint8_t, const char*> cases[] = {
+      {kFileFirmware, "Select Firmware File"},
+      {kFileConfig, "Select Configuration File"},
+      {kFileConfig | kFileSave, "Save Configuration File"},
+      {kFileComSettings, "Select COM Settings File"},
+      {kFileComSettings | kFileSave, "Save COM Settings File"},
+      {kFileLog | kFileSave, "Save Log File"},
+      {0, "Select File"},
+  };
+  for (const auto& [kinds, title] : cases) {
+    FileSelect select(kinds, chooser, boxes);
+    FileSelectForm form(select);
+    form.show();
+    EXPECT_EQ(form.windowTitle().toStdString(), title) << int(kinds);
+  }
+}
+
+// Fault: the file's name could only be chosen in the file dialog.
+TEST_F(FileSelectFormTest, ATypedNameIsTakenAndInSaveModeCompletedAtOk) {
+  const std::string folder = ::testing::TempDir() + "lv_typed_name";
+  std::filesystem::create_directories(folder);
+  FileSelect select(kFileLog | kFileSave, chooser, boxes);
+  FileSelectForm form(select);
+  form.show();
+  form.firmname->setFocus();
+  QTest::keyClicks(form.firmname, QString::fromStdString(folder + "/messages"));
+  EXPECT_TRUE(form.m_okbtn->isEnabled());
+  form.m_okbtn->click();
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_EQ(select.FileName(), folder + "/messages.txt");
+  // Clearing the edit disables OK again.
+  FileSelect open(kFileFirmware, chooser, boxes);
+  FileSelectForm open_form(open);
+  open_form.show();
+  QTest::keyClicks(open_form.firmname, "a.rom");
+  EXPECT_TRUE(open_form.m_okbtn->isEnabled());
+  open_form.firmname->selectAll();
+  QTest::keyClick(open_form.firmname, Qt::Key_Delete);
+  EXPECT_FALSE(open_form.m_okbtn->isEnabled());
+}
+
+// A typed save name that exists is replaced only when the user agrees.
+TEST_F(FileSelectFormTest, ATypedSaveNameThatExistsAsksFirst) {
+  const std::string folder = ::testing::TempDir() + "lv_typed_taken";
+  std::filesystem::create_directories(folder);
+  { std::ofstream(folder + "/taken.txt") << "x"; }
+  FileSelect select(kFileLog | kFileSave, chooser, boxes);
+  FileSelectForm form(select);
+  form.show();
+  QTest::keyClicks(form.firmname, QString::fromStdString(folder + "/taken"));
+  boxes.agree = false;
+  form.m_okbtn->click();
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(boxes.SaidStart(folder + "/taken.txt already exists."));
+  boxes.agree = true;
+  form.m_okbtn->click();
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_EQ(select.FileName(), folder + "/taken.txt");
 }
 
 TEST_F(FileSelectFormTest, CancelAndEscapeGiveTwo) {

@@ -3,13 +3,17 @@
 // its page, the read-only sub-dialogs and OK through the widgets.
 #include <QApplication>
 #include <QTest>
+#include <QTabBar>
 #include <QTimer>
+#include <QScreen>
+#include <QGuiApplication>
 #include <functional>
 
 #include "lvadmin/ui/forms/cfg_form.h"
 #include "lvadmin/ui/forms/cfg_small_forms.h"
 #include "lvadmin/ui/forms/opmode_form.h"
 #include "lvadmin/ui/forms/port_form.h"
+#include "lvadmin/uikit/screen_fit.h"
 #include "tests/ui/cfg_test_support.h"
 #include "tests/ui/qt_app_fixture.h"
 
@@ -327,6 +331,63 @@ TEST_F(CfgFormTest, TheRuleDialogShowsTheRuleAndItsRowFollows) {
   EXPECT_EQ(form.m_ipfilter_list->topLevelItem(5)->checkState(0), Qt::Checked);
   form.m_okbtn->click();
   EXPECT_EQ(fields::Number(dialog.Record().ip_filter[5], 4), 1u);
+}
+
+// Fault: the dialog had a fixed 840x602 size, so on an 800x600 screen OK,
+// Cancel and the Digital IO tab could not be reached. (The offscreen screen
+// is 800x600.)
+TEST_F(CfgFormTest, OnAnEightHundredBySixHundredScreenOkCancelAndEveryTabAreReachable) {
+  uikit::InstallScreenFit(*qApp);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LE(screen.width(), 800);
+  CfgDialog dialog(Services(), record, {0, 1, 1});
+  CfgForm form(dialog, boxes);
+  EXPECT_LE(form.minimumSizeHint().width(), screen.width());
+  EXPECT_LE(form.minimumSizeHint().height(), screen.height());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QTest::qWait(20);
+  EXPECT_TRUE(screen.contains(form.frameGeometry()));
+  for (QPushButton* button : {form.m_okbtn, form.m_cancelbtn}) {
+    const QRect on_screen(button->mapToGlobal(QPoint(0, 0)), button->size());
+    EXPECT_TRUE(screen.contains(on_screen)) << button->objectName().toStdString();
+    EXPECT_TRUE(button->isVisible());
+  }
+  // Every tab can be chosen and is then shown whole on the tab bar.
+  auto* bar = form.m_cfg_page->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  for (int i = 0; i < form.m_cfg_page->count(); ++i) {
+    form.m_cfg_page->setCurrentIndex(i);
+    QTest::qWait(1);
+    const QRect tab = bar->tabRect(i);
+    EXPECT_TRUE(bar->rect().contains(tab) || bar->usesScrollButtons()) << i;
+    EXPECT_TRUE(form.m_cfg_page->currentWidget()->isVisible()) << i;
+  }
+  form.m_cfg_page->setCurrentIndex(8);  // Digital IO
+  EXPECT_TRUE(form.m_dio_set->isVisible());
+  form.close();
+}
+
+// Fault: the dialog showed dates as "2024-01-01" while the status bar and
+// the logs write the locale's short date.
+TEST_F(CfgFormTest, TheDateFieldFollowsTheLocalesShortDate) {
+  const QLocale before;
+  struct Case {
+    const char* locale;
+    const char* shown;  // 31 December 2005
+  } cases[] = {{"C", "31 Dec 2005"}, {"en_US", "12/31/2005"}, {"de_DE", "31.12.2005"}};
+  for (const Case& c : cases) {
+    QLocale::setDefault(QLocale(c.locale));
+    CfgDialog dialog(Services(), record, {0, 1, 1});
+    CfgForm form(dialog, boxes);
+    form.show();
+    EXPECT_EQ(form.m_dsdate->text().toStdString(), c.shown) << c.locale;
+    // The same order and separators as the status bar's short date.
+    const QString short_date = QLocale().toString(QDate(2005, 12, 31), QLocale::ShortFormat);
+    EXPECT_TRUE(QString(c.shown).startsWith(short_date.left(short_date.size() - 2))) << c.locale;
+    form.close();
+  }
+  QLocale::setDefault(before);
 }
 
 }  // namespace

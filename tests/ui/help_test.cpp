@@ -131,9 +131,11 @@ class HelpEndToEndTest : public HelpTest {
     html_help.Release();
     HelpTest::TearDown();
   }
-  static QString ViewerTitle() {
+  // The page the viewer shows (its window is titled by the help file).
+  static QString ShownPage() {
     QWidget* viewer = Viewer();
-    return viewer != nullptr && viewer->isVisible() ? viewer->windowTitle() : QString();
+    if (viewer == nullptr || !viewer->isVisible()) return QString();
+    return viewer->findChild<QTextBrowser*>("lv_help_browser")->documentTitle();
   }
 
   HtmlHelpSystem html_help;
@@ -146,7 +148,7 @@ TEST_F(HelpEndToEndTest, F1OnTheServerMonitorListOpensItsPage) {
   ASSERT_NE(view, nullptr);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F1);
-  EXPECT_EQ(ViewerTitle(), "Server Monitor");
+  EXPECT_EQ(ShownPage(), "Server Monitor");
   QWidget* viewer = Viewer();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->findChild<QTextBrowser*>("lv_help_browser")->documentTitle(), "Server Monitor");
@@ -155,17 +157,17 @@ TEST_F(HelpEndToEndTest, F1OnTheServerMonitorListOpensItsPage) {
   auto* tree = form->findChild<QWidget*>("m_func_tree");
   form->SelectFunction(3);
   QTest::keyClick(tree, Qt::Key_F1);
-  EXPECT_EQ(ViewerTitle(), "COM Mapping");
+  EXPECT_EQ(ShownPage(), "COM Mapping");
   EXPECT_EQ(ViewerCount(), 1);
 }
 
 TEST_F(HelpEndToEndTest, TheHelpCommandShowsTheMainWindowsPage) {
   form->FindAction("m_help")->trigger();
-  EXPECT_EQ(ViewerTitle(), "Lorvane Administrator");
+  EXPECT_EQ(ShownPage(), "Lorvane Administrator");
   // So does F1 on the window itself, and on a control without help of its own.
   Viewer()->close();
   QTest::keyClick(form->findChild<QWidget*>("m_msg_view"), Qt::Key_F1);
-  EXPECT_EQ(ViewerTitle(), "Lorvane Administrator");
+  EXPECT_EQ(ShownPage(), "Lorvane Administrator");
 }
 
 TEST_F(HelpEndToEndTest, F1InAnOpenFunctionMenuShowsItsFunctionsPage) {
@@ -174,7 +176,7 @@ TEST_F(HelpEndToEndTest, F1InAnOpenFunctionMenuShowsItsFunctionsPage) {
   menu->popup(form->mapToGlobal(QPoint(20, 20)));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
   QTest::keyClick(menu, Qt::Key_F1);
-  EXPECT_EQ(ViewerTitle(), "IP Address Report");
+  EXPECT_EQ(ShownPage(), "IP Address Report");
 }
 
 TEST_F(HelpEndToEndTest, F1InAModalDialogCarrying2003ShowsThatPage) {
@@ -191,7 +193,7 @@ TEST_F(HelpEndToEndTest, F1InAModalDialogCarrying2003ShowsThatPage) {
   QTimer::singleShot(0, &dialog, [&] {
     period->setFocus();
     QTest::keyClick(period, Qt::Key_F1);
-    seen = ViewerTitle();
+    seen = ShownPage();
     // A window of the modal dialog's own, which the dialog does not block.
     transient_parent = Viewer()->windowHandle()->transientParent();
     dialog.reject();

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include "lvadmin/ui/forms/main_form.h"
+#include "lvadmin/uikit/xp_contrast.h"
+#include "lvadmin/uikit/xp_system_palette.h"
 #include "lvadmin/ui/forms/mon_form.h"
 #include "lvadmin/ui/services/qt_services.h"
 #include "lvadmin/uikit/control_sub_class.h"
@@ -89,8 +91,8 @@ TEST_F(MainFormTest, EachFunctionShowsItsOwnMenuAndToolButtons) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   const FunctionTools table[] = {
       {0, {"m_broadcastSearch", "m_searchByIP", "m_unlock", "m_webConsole"}},
-      {1, {"m_monAdd", "m_svrm_del", "m_svrm_go"}},
-      {2, {"m_monpAdd", "m_clt_del", "m_clt_go"}},
+      {1, {"m_monAdd", "m_svrm_del", "m_svrm_go", "m_svrm_stop"}},
+      {2, {"m_monpAdd", "m_clt_del", "m_clt_go", "m_clt_stop"}},
       {3, {"m_comAdd", "m_comp_del", "m_comp_apply"}},
       {4, {"m_iplocGo_", "m_iplocClear_"}},
   };
@@ -228,6 +230,78 @@ TEST_F(MonitorViewsTest, RestoredTargetsFillTheViewsAndGoStopRunTheServerMonitor
   form.FindAction("m_mon_go")->trigger();
   form.close();
   EXPECT_FALSE(form.findChild<QTimer*>("m_mon_timer")->isActive());
+}
+
+// Fault: the monitors' tool bars had Go but no Stop.
+TEST_F(MonitorViewsTest, StopStandsBesideGoOnTheToolBarEnabledWhileTheMonitorRuns) {
+  Target("127.0.1.1", 1, false);
+  Target("127.0.1.2", 2, true);
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* bar = form.findChild<QToolBar*>("m_tool_bar");
+  ASSERT_NE(bar, nullptr);
+  struct Row {
+    const char* function;
+    const char* go;
+    const char* stop;
+    const char* go_action;
+  } rows[] = {{"m_func_mon", "m_svrm_go", "m_svrm_stop", "m_mon_go"},
+              {"m_func_monport", "m_clt_go", "m_clt_stop", "m_monp_go"}};
+  for (const Row& r : rows) {
+    form.FindAction(r.function)->trigger();
+    auto* go = form.findChild<QAction*>(r.go);
+    auto* stop = form.findChild<QAction*>(r.stop);
+    ASSERT_NE(stop, nullptr) << r.stop;
+    const QList<QAction*> tools = bar->actions();
+    EXPECT_EQ(tools.indexOf(stop), tools.indexOf(go) + 1) << r.stop;
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_EQ(stop->text(), "Stop");
+    EXPECT_FALSE(stop->icon().isNull());
+    EXPECT_FALSE(stop->isEnabled());
+    go->trigger();
+    EXPECT_TRUE(stop->isEnabled()) << r.stop;
+    EXPECT_FALSE(go->isEnabled());
+    stop->trigger();  // the button stops the monitor
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(form.FindAction(r.go_action)->isEnabled());
+  }
+}
+
+// Fault: on a dark list the rows of answering devices were black on the
+// dark background, and grey and red read poorly.
+TEST_F(MonitorViewsTest, OnADarkListTheRowColoursRead) {
+  const QPalette before = QApplication::palette();
+  QPalette dark(QColor(0x32, 0x32, 0x32), QColor(0x32, 0x32, 0x32));
+  dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+  dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+  dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+  QApplication::setPalette(dark);
+  const core::DevicePos a = Target("127.0.1.1", 1, true);
+  Target("127.0.1.2", 2, true);
+  MainForm form(core, boxes, urls, help, mon_box, about_box);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* view = form.findChild<QTreeWidget*>("m_monp_view");
+  ASSERT_EQ(view->topLevelItemCount(), 2);
+  const uikit::Rgb base = uikit::ToRgb(view->palette().color(QPalette::Base));
+  const auto reads = [&](const QTreeWidgetItem* row) {
+    return uikit::ContrastRatio(base, uikit::ToRgb(Colour(row))) >= uikit::kReadableContrast;
+  };
+  EXPECT_TRUE(reads(view->topLevelItem(0)));  // stopped: grey
+  form.FindAction("m_monp_go")->trigger();
+  EXPECT_EQ(Colour(view->topLevelItem(1)), view->palette().color(QPalette::Text));  // alive
+  {
+    core::DeviceRecord& record = *core.List().Records().At(a);
+    std::lock_guard<std::mutex> guard(record.runtime.lock);
+    record.runtime.monitor.last_port_alive[0] = 0;
+  }
+  form.PortMonitor().Controller().Tick();
+  const QColor red = Colour(view->topLevelItem(0));
+  EXPECT_TRUE(reads(view->topLevelItem(0)));  // not answering
+  EXPECT_GT(red.red(), red.green() + 60);      // still red
+  form.FindAction("m_monp_stop")->trigger();
+  QApplication::setPalette(before);
 }
 
 TEST_F(MonitorViewsTest, PortCheckBoxesDecideWhatIsPolledAndHowRowsAreDrawn) {

@@ -89,7 +89,7 @@ TEST_F(MainRoadTest, TreeNodesToolButtonsAndTheWindowHaveImages) {
     ++buttons;
     EXPECT_FALSE(tool->icon().isNull()) << tool->objectName().toStdString();
   }
-  EXPECT_EQ(buttons, 17);
+  EXPECT_EQ(buttons, 19);
   // The rendered image is really drawn, not an empty picture.
   const QImage image = ProgramImages().MagImage(kMagImageDevice).pixmap(16, 16).toImage();
   int opaque = 0;
@@ -125,7 +125,7 @@ TEST_F(MainRoadTest, EveryImageOfTheSetIsDrawnInBothPalettes) {
       EXPECT_GT(DrawnPixels(images.MiscImage(index)), 10) << index;
     }
     for (const char* tool : {"m_broadcastSearch", "m_searchByIP", "m_unlock", "m_webConsole", "m_monAdd",
-                             "m_svrm_del", "m_svrm_go", "m_comAdd", "m_comp_del", "m_comp_apply",
+                             "m_svrm_del", "m_svrm_go", "m_svrm_stop", "m_clt_stop", "m_comAdd", "m_comp_del", "m_comp_apply",
                              "m_iplocGo_", "m_iplocClear_", "ToolButton4", "m_exitProg"}) {
       EXPECT_GT(DrawnPixels(images.ToolImage(tool)), 20) << tool;
     }

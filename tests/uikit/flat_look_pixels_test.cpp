@@ -3,6 +3,7 @@
 // pinned palette.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QGroupBox>
@@ -347,6 +348,8 @@ TEST_F(PixelTest, ToolBarButtonsByState) {
   };
   render(QStyle::State_None);
   EXPECT_EQ(PixelAt(image, 2, 12), kIconStrip);  // NewColor(bar colour, 16)
+  // Lit: under the mouse, with the pointer on it.
+  QCursor::setPos(button->mapToGlobal(button->rect().center()));
   render(QStyle::State_MouseOver);
   EXPECT_EQ(PixelAt(image, 2, 12), kSelectionFill);
   EXPECT_EQ(PixelAt(image, 0, 12), kHighlight);
@@ -361,7 +364,7 @@ TEST_F(PixelTest, ControlBarPaintFillsTheBandAndDrawsTheGrip) {
   image.fill(Qt::magenta);
   {
     QPainter painter(&image);
-    ControlBarPaint(&painter, {0, 0, 20, 40}, test::kFace, true);
+    ControlBarPaint(&painter, {0, 0, 20, 40}, test::kFace, true, Tone::kLight);
   }
   EXPECT_EQ(PixelAt(image, 10, 10), NewColor(test::kFace, 6));
   EXPECT_EQ(PixelAt(image, 3, 6), GetShadeColor(test::kFace, 30));

@@ -375,12 +375,12 @@ TEST(PainterColorsTest, SpeedButtonDownFillAndGlyphs) {
 TEST(PainterColorsTest, PanelBevelsAndGroupBoxFrames) {
   const Rgb shadow = GetShadeColor(kFace, 60);
   const Rgb light = NewColor(kFace, 60);
-  EXPECT_FALSE(PanelBevelColors(Bevel::kNone, kFace).has_value());
-  EXPECT_EQ(PanelBevelColors(Bevel::kLowered, kFace), (BevelColors{shadow, light}));
-  EXPECT_EQ(PanelBevelColors(Bevel::kRaised, kFace), (BevelColors{light, shadow}));
-  EXPECT_EQ(PanelBevelColors(Bevel::kSpace, kFace), (BevelColors{light, shadow}));
-  EXPECT_EQ(GroupBoxFrameColors(true, kFace), (BevelColors{light, shadow}));
-  EXPECT_EQ(GroupBoxFrameColors(false, kFace), (BevelColors{shadow, shadow}));
+  EXPECT_FALSE(PanelBevelColors(Bevel::kNone, kFace, Tone::kLight).has_value());
+  EXPECT_EQ(PanelBevelColors(Bevel::kLowered, kFace, Tone::kLight), (BevelColors{shadow, light}));
+  EXPECT_EQ(PanelBevelColors(Bevel::kRaised, kFace, Tone::kLight), (BevelColors{light, shadow}));
+  EXPECT_EQ(PanelBevelColors(Bevel::kSpace, kFace, Tone::kLight), (BevelColors{light, shadow}));
+  EXPECT_EQ(GroupBoxFrameColors(true, kFace, Tone::kLight), (BevelColors{light, shadow}));
+  EXPECT_EQ(GroupBoxFrameColors(false, kFace, Tone::kLight), (BevelColors{shadow, shadow}));
 }
 
 }  // namespace

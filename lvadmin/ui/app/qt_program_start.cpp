@@ -7,11 +7,15 @@
 #include "lvadmin/core/shared/platform_family.h"
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/ui/app/job_system.h"
+#include "lvadmin/ui/app/shot_tour.h"
 #include "lvadmin/ui/forms/form_template.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/ui/forms/window_shot.h"
 #include "lvadmin/ui/presenters/start_folders.h"
 #include "lvadmin/uikit/help/f1_help_filter.h"
+#include "lvadmin/uikit/keyboard_twins.h"
+#include "lvadmin/uikit/screen_fit.h"
+#include "platform/os/program_files.h"
 
 namespace lv::ui {
 namespace {
@@ -33,6 +37,8 @@ void QtProgramStart::InitApplication() {
   app_.emplace(argc_, argv_);
   stop_signals_ = std::make_unique<QtStopSignals>([this](int) { OnStopSignal(); });
   uikit::InstallF1HelpFilter(*app_);
+  uikit::InstallContextMenuKeys(*app_);
+  uikit::InstallScreenFit(*app_);
   TellRefusedFolders(boxes_);
 }
 
@@ -104,7 +110,8 @@ int QtProgramStart::RunMainLoop() {
 }
 
 bool QtProgramStart::TestRun() const {
-  return switches_.search_on_start || !switches_.shot_path.empty() || switches_.print_title;
+  return switches_.search_on_start || !switches_.shot_path.empty() || !switches_.shot_dir.empty() ||
+         switches_.print_title;
 }
 
 void QtProgramStart::ScheduleTestRun() {
@@ -117,9 +124,17 @@ void QtProgramStart::ScheduleTestRun() {
       std::fflush(stdout);
     });
   }
-  if (!switches->search_on_start && switches->shot_path.empty()) return;
+  if (!switches->search_on_start && switches->shot_path.empty() && switches->shot_dir.empty()) return;
   QTimer::singleShot(300, form, [form, switches] {
     if (switches->search_on_start) form->Commands().BroadcastSearch();
+    if (!switches->shot_dir.empty()) {
+      QTimer::singleShot(600, form, [form, switches] {
+        ShotTour tour(*form, QString::fromStdString(switches->shot_dir));
+        tour.Run();
+        form->close();
+      });
+      return;
+    }
     if (switches->shot_path.empty()) return;
     // Let the message timer drain the log before the picture.
     QTimer::singleShot(600, form, [form, switches] {

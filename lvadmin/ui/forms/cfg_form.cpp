@@ -9,6 +9,7 @@
 #include "lvadmin/ui/forms/opmode_form.h"
 #include "lvadmin/ui/forms/port_form.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/uikit/keyboard_twins.h"
 
 namespace lv::ui {
 
@@ -44,6 +45,9 @@ void CfgForm::Connect() {
   connect(m_ipfilter_list, &QTreeWidget::itemDoubleClicked, this, &CfgForm::OpenIpRule);
   connect(m_dio_set, &QPushButton::clicked, this, &CfgForm::OpenDio);
   connect(m_dio_list, &QTreeWidget::itemDoubleClicked, this, &CfgForm::OpenDio);
+  for (QTreeWidget* list : {m_serlist, m_opmode_list, m_palert_list, m_ipfilter_list, m_dio_list}) {
+    uikit::EnterActsAsDoubleClick(*list);
+  }
   connect(m_okbtn, &QPushButton::clicked, this, &CfgForm::OnOk);
   connect(m_cancelbtn, &QPushButton::clicked, this, &CfgForm::reject);
 }

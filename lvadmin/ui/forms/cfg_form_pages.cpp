@@ -3,11 +3,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <tuple>
 
 #include "lvadmin/ui/forms/cfg_form.h"
 #include "lvadmin/ui/forms/dialog_parts.h"
+#include "lvadmin/ui/forms/locale_date_time.h"
 #include "lvadmin/ui/forms/report_columns.h"
 
 namespace lv::ui {
@@ -48,9 +50,14 @@ QGroupBox* CfgForm::AddGroup(QWidget* page, int tag, const QString& caption) {
   group->setProperty("groupTag", tag);
   modify_[static_cast<std::size_t>(tag - 1)] = box;
   groups_[static_cast<std::size_t>(tag - 1)] = group;
+  // The Modify box sits right on top of its group, the pairs apart.
+  auto* pair = new QVBoxLayout;
+  pair->setSpacing(2);
+  pair->addWidget(box);
+  pair->addWidget(group);
   auto* column = static_cast<QVBoxLayout*>(page->layout());
-  column->addWidget(box);
-  column->addWidget(group);
+  if (column->count() > 0) column->addSpacing(column->spacing() + 6);
+  column->addLayout(pair);
   return group;
 }
 
@@ -102,21 +109,29 @@ void CfgForm::BuildForm() {
   auto* layout = new QVBoxLayout(this);
   m_cfg_page = new QTabWidget(this);
   m_cfg_page->setObjectName("m_cfg_page");
-  m_cfg_page->setUsesScrollButtons(false);
-  m_cfg_page->addTab(BuildBasicPage(), "Basic");
-  m_cfg_page->addTab(BuildNetworkPage(), "Network");
-  m_cfg_page->addTab(BuildSerialPage(), "Serial");
-  m_cfg_page->addTab(BuildOpModePage(), "Operating Mode");
-  m_cfg_page->addTab(BuildIpFilterPage(), "Accessible IPs");
-  m_cfg_page->addTab(BuildAutoWarningPage(), "Auto Warning");
-  m_cfg_page->addTab(BuildIpReportPage(), "IP Address Report");
-  m_cfg_page->addTab(BuildPasswordPage(), "Password");
-  m_cfg_page->addTab(BuildDioPage(), "Digital IO");
+  // On a narrow screen the tabs that do not fit are reached by the
+  // scroll buttons at the tab bar's end.
+  m_cfg_page->setUsesScrollButtons(true);
+  m_cfg_page->addTab(ScrolledPage(BuildBasicPage()), "Basic");
+  m_cfg_page->addTab(ScrolledPage(BuildNetworkPage()), "Network");
+  m_cfg_page->addTab(ScrolledPage(BuildSerialPage()), "Serial");
+  m_cfg_page->addTab(ScrolledPage(BuildOpModePage()), "Operating Mode");
+  m_cfg_page->addTab(ScrolledPage(BuildIpFilterPage()), "Accessible IPs");
+  m_cfg_page->addTab(ScrolledPage(BuildAutoWarningPage()), "Auto Warning");
+  m_cfg_page->addTab(ScrolledPage(BuildIpReportPage()), "IP Address Report");
+  m_cfg_page->addTab(ScrolledPage(BuildPasswordPage()), "Password");
+  m_cfg_page->addTab(ScrolledPage(BuildDioPage()), "Digital IO");
   layout->addWidget(m_cfg_page, 1);
   m_cfg_tip = Label(this, "m_cfg_tip", "");
   m_cfg_tip->setWordWrap(true);
   layout->addWidget(m_cfg_tip);
   layout->addWidget(BuildBottom());
+  // Wide enough for every tab where the screen allows (the window is cut to
+  // the screen when shown; the tab bar then scrolls).
+  if (const QTabBar* tabs = m_cfg_page->findChild<QTabBar*>()) {
+    const QMargins m = layout->contentsMargins();
+    resize(sizeHint().expandedTo(QSize(tabs->sizeHint().width() + m.left() + m.right() + 8, 0)));
+  }
 }
 
 QWidget* CfgForm::BuildBasicPage() {
@@ -134,12 +149,13 @@ QWidget* CfgForm::BuildBasicPage() {
   m_tm_zone->setMinimumContentsLength(30);
   m_dsdate = new QDateEdit(time);
   m_dsdate->setObjectName("m_dsdate");
-  m_dsdate->setDisplayFormat("yyyy-MM-dd");
+  // The locale's short date, as the status bar and the logs write dates.
+  m_dsdate->setDisplayFormat(DateEditFormat());
   m_dsdate->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 31));
   m_dsdate->setCalendarPopup(true);
   m_dstime = new QTimeEdit(time);
   m_dstime->setObjectName("m_dstime");
-  m_dstime->setDisplayFormat("HH:mm:ss");
+  m_dstime->setDisplayFormat(LongTimeFormat());
   time_form->addRow(NewLabel(time, "Time Server"), m_tm_svr);
   time_form->addRow(NewLabel(time, "Time Zone"), m_tm_zone);
   time_form->addRow(NewLabel(time, "Local Date"), m_dsdate);
@@ -268,7 +284,9 @@ QWidget* CfgForm::BuildAutoWarningPage() {
       grid->addWidget(m_trap_box[k], i + 1, 2, Qt::AlignHCenter);
     }
   }
-  grid->setColumnStretch(0, 1);
+  // The boxes stand beside their events' names, the free room at the right.
+  grid->setHorizontalSpacing(24);
+  grid->setColumnStretch(3, 1);
   static_cast<QVBoxLayout*>(event_page->layout())->addStretch();
   m_warn_page->addTab(event_page, "Event");
 

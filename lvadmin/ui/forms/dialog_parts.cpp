@@ -1,6 +1,35 @@
 #include "lvadmin/ui/forms/dialog_parts.h"
 
+#include <QScrollArea>
+#include <QStyle>
+
 namespace lv::ui::parts {
+namespace {
+
+class PageScroller : public QScrollArea {
+ public:
+  QSize sizeHint() const override {
+    const QWidget* page = widget();
+    if (page == nullptr) return QScrollArea::sizeHint();
+    // The page whole, and room for a scroll bar: a page as wide as the
+    // area that needs a scroll bar after all is then not cut.
+    const int f = 2 * frameWidth();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return page->sizeHint().expandedTo(page->minimumSizeHint()) + QSize(f + bar, f);
+  }
+};
+
+}  // namespace
+
+QWidget* ScrolledPage(QWidget* page) {
+  auto* area = new PageScroller;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(page);
+  area->viewport()->setAutoFillBackground(false);
+  page->setAutoFillBackground(false);
+  return area;
+}
 
 QLabel* Label(QWidget* parent, const char* name, const QString& caption) {
   return Named(new QLabel(caption, parent), name);

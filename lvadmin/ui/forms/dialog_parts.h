@@ -51,6 +51,12 @@ class NumberedParts {
   int groups_ = 0;
 };
 
+// A page of a page control inside a scroll area that asks for room for the
+// whole page: the dialog opens as large as its pages need, and only a
+// screen too small for that makes it smaller, the page then scrolling while
+// the dialog's buttons stay in view.
+QWidget* ScrolledPage(QWidget* page);
+
 // OK (the default button) and Cancel at the right; Cancel rejects.
 QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton* ok, QPushButton* cancel);
 

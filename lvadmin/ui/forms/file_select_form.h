@@ -1,18 +1,20 @@
-// Taskfirmfile_form, the file selection dialog ("Select File"): the chosen
-// file's name, shortened to fit, "Browse" for the system's file dialog, and
-// OK once a file is chosen. The logic is FileSelect (file_select.h); the
+// Taskfirmfile_form, the file selection dialog: titled by what the file is
+// for ("Select Firmware File", "Save Log File"), the file's name in an edit
+// the user may type in, "Browse" for the file dialog, and OK once a name is
+// there. The logic is FileSelect (file_select.h); the
 // file dialog comes through a FileChooser. Modal result 1 OK, 2 Cancel.
 #pragma once
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "lvadmin/ui/presenters/file_select.h"
 
 namespace lv::ui {
 
-// The width the chosen file's name is shortened to.
+// The width of the file name's edit.
 inline constexpr int kFileNameWidth = 241;
 
 class FileSelectForm : public QDialog {
@@ -20,16 +22,18 @@ class FileSelectForm : public QDialog {
  public:
   FileSelectForm(FileSelect& select, QWidget* parent = nullptr);
 
-  QLabel* firmname;
+  QLineEdit* firmname;
   QPushButton* Button1;
   QPushButton* m_okbtn;
   QPushButton* m_cancelbtn;
 
  protected:
   void reject() override { done(2); }
+  void showEvent(QShowEvent* event) override;
 
  private:
   void OnBrowse();
+  void OnOk();
   void ShowFileName();
 
   FileSelect& select_;

@@ -23,6 +23,15 @@ std::string LongTimeText(const QTime& time, const QLocale& locale) {
   return locale.toString(time, LongTimeFormat(locale)).toStdString();
 }
 
+QString DateEditFormat(const QLocale& locale) {
+  QString format = locale.dateFormat(QLocale::ShortFormat);
+  // "yy" not inside quotes and not already "yyyy".
+  if (format.contains('\'')) return format;
+  static const QRegularExpression two_digit_year(QStringLiteral("(?<!y)yy(?!y)"));
+  format.replace(two_digit_year, QStringLiteral("yyyy"));
+  return format;
+}
+
 QString LocaleDateTimeText(const QDateTime& time, const QLocale& locale) {
   return locale.toString(time, locale.dateFormat(QLocale::ShortFormat) + " " + LongTimeFormat(locale));
 }

@@ -20,6 +20,10 @@ namespace lv::ui {
 QString LongTimeFormat(const QLocale& locale = QLocale());
 std::string ShortDateText(const QDate& date, const QLocale& locale = QLocale());
 std::string LongTimeText(const QTime& time, const QLocale& locale = QLocale());
+// The short date format for a date field the user edits: the locale's
+// short format with its year always in four digits (a two-digit year would
+// leave the century to guess).
+QString DateEditFormat(const QLocale& locale = QLocale());
 // Short date, a blank, long time.
 QString LocaleDateTimeText(const QDateTime& time, const QLocale& locale = QLocale());
 std::string DateTimeText(const QDateTime& at);

@@ -3,10 +3,17 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <algorithm>
 
 #include "lvadmin/ui/forms/qt_localizable.h"
 
 namespace lv::ui {
+namespace {
+
+// The icon and buttons a window manager puts beside a dialog's title.
+constexpr int kTitleBarButtonsWidth = 140;
+
+}  // namespace
 
 MailPassForm::MailPassForm(QWidget* parent) : QDialog(parent) {
   setObjectName("m_mailpass_form");
@@ -34,9 +41,17 @@ MailPassForm::MailPassForm(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(m_okbtn);
   buttons->addWidget(cancel);
   layout->addRow(buttons);
+  // Each edit holds its longest text (15 characters, or as many mask dots)
+  // whole, and the dialog is wide enough for its title beside the title
+  // bar's buttons.
+  const int field = std::max(fontMetrics().horizontalAdvance(QString(16, QChar(0x25CF))),
+                              fontMetrics().horizontalAdvance(QString(16, QLatin1Char('W')))) + 12;
+  m_user->setMinimumWidth(field);
+  m_pass->setMinimumWidth(field);
   connect(m_okbtn, &QPushButton::clicked, this, &MailPassForm::OnOk);
   connect(cancel, &QPushButton::clicked, this, &MailPassForm::reject);
   LocalizeQtForm(*this);
+  setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarButtonsWidth);
 }
 
 int MailPassForm::Edit(core::DeviceSettings& record) {

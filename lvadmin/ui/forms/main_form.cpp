@@ -45,6 +45,7 @@
 #include "lvadmin/ui/presenters/main_status.h"
 #include "lvadmin/ui/presenters/restart_notes.h"
 #include "lvadmin/ui/presenters/sort_state.h"
+#include "lvadmin/uikit/keyboard_twins.h"
 #include "lvadmin/uikit/txp_menu.h"
 
 namespace lv::ui {
@@ -363,6 +364,7 @@ void MainForm::BuildActions() {
   }
   // A double click on a device row configures the selected devices.
   connect(m_mag_view, &QTreeWidget::itemDoubleClicked, FindAction("m_cfg_action"), &QAction::trigger);
+  uikit::EnterActsAsDoubleClick(*m_mag_view);
   // The tool-bar twins of the action list: the caption and category of
   // their action, its command, and enabled exactly while it is.
   const std::pair<const char*, const char*> twins[] = {

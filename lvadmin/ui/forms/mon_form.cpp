@@ -14,6 +14,7 @@
 #include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/ui/presenters/field_refusal.h"
+#include "lvadmin/uikit/keyboard_twins.h"
 #include "lvadmin/uikit/library_class.h"
 #include "lvadmin/uikit/title_bar.h"
 
@@ -128,6 +129,8 @@ void MonForm::BuildItemsPage() {
   connect(DstList, &QListWidget::currentRowChanged, this, [this](int row) { logic_.Select(MonList::kSelected, row); });
   connect(SrcList, &QListWidget::itemDoubleClicked, this, [this] { Act([this] { logic_.Include(); }); });
   connect(DstList, &QListWidget::itemDoubleClicked, this, [this] { Act([this] { logic_.Exclude(); }); });
+  uikit::EnterActsAsDoubleClick(*SrcList);
+  uikit::EnterActsAsDoubleClick(*DstList);
   connect(IncludeBtn, &QToolButton::clicked, this, [this] { Act([this] { logic_.Include(); }); });
   connect(ExcludeBtn, &QToolButton::clicked, this, [this] { Act([this] { logic_.Exclude(); }); });
   connect(IncAllBtn, &QToolButton::clicked, this, [this] { Act([this] { logic_.IncludeAll(); }); });

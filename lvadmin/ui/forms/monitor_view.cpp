@@ -8,6 +8,8 @@
 #include "lvadmin/ui/forms/mon_form.h"
 #include "lvadmin/ui/forms/report_columns.h"
 #include "lvadmin/ui/presenters/sort_state.h"
+#include "lvadmin/uikit/xp_contrast.h"
+#include "lvadmin/uikit/xp_system_palette.h"
 #include "platform/time/time_constants.h"
 
 namespace lv::ui {
@@ -15,13 +17,18 @@ namespace {
 
 constexpr int kRoleData = Qt::UserRole;
 
-QColor StyleColour(RowStyle style) {
-  switch (style) {
-    case RowStyle::kGrey: return QColor(128, 128, 128);
-    case RowStyle::kBoldRed: return QColor(255, 0, 0);
-    case RowStyle::kBlack: break;
-  }
-  return QColor(0, 0, 0);
+// The monitor's grey, red and black on a light list. On a dark one black is
+// the list's own text colour, and grey and red are lightened until they
+// read on the list's background.
+QColor StyleColour(RowStyle style, const QPalette& palette) {
+  const QColor design = style == RowStyle::kGrey      ? QColor(128, 128, 128)
+                        : style == RowStyle::kBoldRed ? QColor(255, 0, 0)
+                                                      : QColor(0, 0, 0);
+  const uikit::Rgb base = uikit::ToRgb(palette.color(QPalette::Base));
+  const uikit::Rgb text = uikit::ToRgb(palette.color(QPalette::Text));
+  if (uikit::ToneOf(base, text) == uikit::Tone::kLight) return design;
+  if (style == RowStyle::kBlack) return palette.color(QPalette::Text);
+  return uikit::ToQColor(uikit::ReadableOn(base, uikit::ToRgb(design)));
 }
 
 }  // namespace
@@ -150,7 +157,7 @@ void MonitorView::WriteRows(const std::vector<MonitorRow>& rows) {
     auto found = items_.find(row.data);
     if (found == items_.end()) continue;
     QTreeWidgetItem* item = found->second;
-    const QBrush colour(StyleColour(row.style));
+    const QBrush colour(StyleColour(row.style, view_.palette()));
     QFont font = view_.font();
     font.setBold(row.style == RowStyle::kBoldRed);
     for (int c = 0; c < columns; ++c) {

@@ -86,7 +86,7 @@ QWidget* OpModeForm::BuildPage(int page, const char* name, const char* caption) 
   column->addWidget(BuildPacking(sheet, page));
   if (page != kPageUdp) column->addWidget(BuildMisc(sheet, page));
   column->addStretch();
-  m_mode_set->addTab(sheet, caption);
+  m_mode_set->addTab(ScrolledPage(sheet), caption);
   return sheet;
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTabWidget>
 
 #include "lvadmin/uikit/library_class.h"
@@ -10,9 +11,17 @@
 namespace lv::ui {
 namespace {
 
+// The widget that is a tab of its page control: the page itself, or the
+// scroll area a page that may outgrow the screen sits in.
+QWidget* TabOf(QWidget* page) {
+  QWidget* viewport = page->parentWidget();
+  auto* area = viewport != nullptr ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+  return area != nullptr && area->widget() == page ? area : page;
+}
+
 // A tab sheet is the tab's page; its caption is the tab text.
 QTabWidget* TabOwner(QWidget* page) {
-  QWidget* stack = page->parentWidget();
+  QWidget* stack = TabOf(page)->parentWidget();
   return stack != nullptr ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
 }
 
@@ -28,7 +37,7 @@ class QtComponent : public core::LocalizableComponent {
     if (auto* l = qobject_cast<QLabel*>(w_)) return l->text().toStdString();
     if (auto* b = qobject_cast<QAbstractButton*>(w_)) return b->text().toStdString();
     if (auto* g = qobject_cast<QGroupBox*>(w_)) return g->title().toStdString();
-    if (QTabWidget* tabs = TabOwner(w_)) return tabs->tabText(tabs->indexOf(w_)).toStdString();
+    if (QTabWidget* tabs = TabOwner(w_)) return tabs->tabText(tabs->indexOf(TabOf(w_))).toStdString();
     return {};
   }
   void SetCaption(const std::string& caption) override {
@@ -40,7 +49,7 @@ class QtComponent : public core::LocalizableComponent {
     } else if (auto* g = qobject_cast<QGroupBox*>(w_)) {
       g->setTitle(text);
     } else if (QTabWidget* tabs = TabOwner(w_)) {
-      tabs->setTabText(tabs->indexOf(w_), text);
+      tabs->setTabText(tabs->indexOf(TabOf(w_)), text);
     }
   }
 

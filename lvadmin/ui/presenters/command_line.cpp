@@ -20,6 +20,8 @@ StartSwitches ParseStartSwitches(const std::vector<std::string>& args) {
       s.print_title = true;
     } else if (arg.rfind("--lv-shot=", 0) == 0) {
       s.shot_path = arg.substr(10);
+    } else if (arg.rfind("--lv-shot-dir=", 0) == 0) {
+      s.shot_dir = arg.substr(14);
     }
   }
   return s;

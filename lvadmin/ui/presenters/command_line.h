@@ -20,6 +20,10 @@ struct StartSwitches {
   // Test-only: "--lv-shot=PATH" saves a picture of the main window to PATH
   // after the start-up search and ends the program.
   std::string shot_path;
+  // Test-only: "--lv-shot-dir=DIR" pictures every window of the program
+  // into DIR after the start-up search (the screenshot tour of ./lv shot)
+  // and ends the program.
+  std::string shot_dir;
   // Test-only: "--lv-print-title" prints the main window's title on
   // standard output once the window is shown (tests of the built program).
   bool print_title = false;

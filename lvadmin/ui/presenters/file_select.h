@@ -30,6 +30,10 @@ enum FileKind : std::uint8_t {
 std::vector<FileFilterEntry> FileFilters(std::uint8_t kinds);
 // The same in the class library's text form, "Cfg File (*.txt)|*.txt|...".
 std::string FileFilterText(std::uint8_t kinds);
+// The title of the dialog for a kinds set: what the file is for and
+// whether it is read or written, such as "Select Firmware File" or "Save
+// Log File"; "Select File" without a kind bit.
+std::string FileSelectTitle(std::uint8_t kinds);
 // The path with the extension of its last component replaced by the
 // extension of the last set kind bit (".txt", ".rom", ".ini", ".txt"); a
 // name without one gets it appended. Unchanged without a kind bit.
@@ -45,15 +49,22 @@ class FileSelect {
   // with its kind's extension, once replacing an existing file is agreed).
   // A cancelled browse keeps the name chosen before.
   void Browse();
+  // A name the user typed: taken as it is; in save mode it gets its kind's
+  // extension, and the question about an existing file, at Accept.
+  void SetTypedName(const std::string& name);
   const std::string& FileName() const { return file_name_; }
   // OK is enabled exactly while a file name is set.
   bool OkEnabled() const { return !file_name_.empty(); }
+  // OK: true when the name may be used (in save mode a typed name is
+  // completed and replacing an existing file agreed first).
+  bool Accept();
 
  private:
   std::uint8_t kinds_;
   FileChooser& chooser_;
   MessageBoxes& boxes_;
   std::string file_name_;
+  bool typed_ = false;  // FileName was typed, not chosen in the file dialog
 };
 
 }  // namespace lv::ui

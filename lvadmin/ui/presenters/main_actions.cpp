@@ -29,14 +29,14 @@ const std::vector<FunctionAction>& FunctionActions() {
       {"m_mon_com", "Load Configured COM Port", "Monitor", 1, R::kAlways, nullptr, false},
       {"m_mon_set", "Settings", "Monitor", 1, R::kAlways, nullptr, true},
       {"m_mon_go", "Go", "Monitor", 1, R::kServerMonGo, "m_svrm_go", true},
-      {"m_mon_stop", "Stop", "Monitor", 1, R::kServerMonStop, nullptr, false},
+      {"m_mon_stop", "Stop", "Monitor", 1, R::kServerMonStop, "m_svrm_stop", false},
       // Port Monitor
       {"m_monp_add", "Add Target", "Port Monitor", 2, R::kAlways, "m_monpAdd", false},
       {"m_monp_del", "Remove Target", "Port Monitor", 2, R::kPortMonSelected, "m_clt_del", false},
       {"m_monp_com", "Load Configured COM Port", "Port Monitor", 2, R::kAlways, nullptr, false},
       {"m_monp_set", "Settings", "Port Monitor", 2, R::kAlways, nullptr, true},
       {"m_monp_go", "Go", "Port Monitor", 2, R::kPortMonGo, "m_clt_go", true},
-      {"m_monp_stop", "Stop", "Port Monitor", 2, R::kPortMonStop, nullptr, false},
+      {"m_monp_stop", "Stop", "Port Monitor", 2, R::kPortMonStop, "m_clt_stop", false},
       // COM Mapping
       {"m_com_add", "Add", "COM Mapping", 3, R::kAlways, "m_comAdd", false},
       {"m_com_del", "Delete", "COM Mapping", 3, R::kComSelected, "m_comp_del", false},

@@ -18,6 +18,8 @@ struct FileFilterEntry {
 
 struct FileChoice {
   bool save = false;
+  // The dialog's title: what the file is for.
+  std::string title;
   std::vector<FileFilterEntry> filters;
   // Added to a name typed without an extension (open mode only).
   std::string default_suffix;
