@@ -22,11 +22,12 @@ struct alignas(std::max_align_t) MemorySystem::Block {
 };
 
 namespace {
-thread_local MemorySystem* current_system = nullptr;
+std::recursive_mutex current_lock;
+MemorySystem* current_system = nullptr;
 }  // namespace
 
 MemorySystem::MemorySystem(std::string_view archive, std::size_t allocation_budget)
-    : previous_(current_system), archive_(archive), budget_(allocation_budget) {
+    : hold_(current_lock), previous_(current_system), archive_(archive), budget_(allocation_budget) {
   system_.open = &Open;
   system_.close = &Close;
   system_.read = &Read;

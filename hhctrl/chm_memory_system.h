@@ -6,6 +6,7 @@
 #include <mspack.h>
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,11 @@ namespace hhctrl {
 
 // The library copies the system's table of functions for its decompressors,
 // so a function cannot tell from the table it is given which system it
-// serves: the system in use is the one made last on the calling thread and
-// not yet destroyed. One at a time per thread.
+// serves: the system in use is the one made last and not yet destroyed.
+// While one exists, a system made on another thread waits for it to go (a
+// process-wide current system rather than a thread's own, so that this
+// library holds no thread-local storage that unloading it would leave
+// behind); one made on the same thread nests.
 class MemorySystem {
  public:
   // `archive` must outlive this object; the library may allocate at most
@@ -47,6 +51,7 @@ class MemorySystem {
   static void Free(void* pointer);
   static void Copy(void* from, void* to, std::size_t bytes);
 
+  std::unique_lock<std::recursive_mutex> hold_;
   mspack_system system_;
   MemorySystem* previous_;
   std::string_view archive_;

@@ -233,7 +233,7 @@ TEST_F(HelpEndToEndTest, F1InEachDialogWithItsOwnHelpShowsItsPage) {
         control->setEnabled(true);
         control->setFocus();
         QTest::keyClick(control, Qt::Key_F1);
-        seen = ViewerTitle();
+        seen = ShownPage();
       }
       dialog.reject();
     });
