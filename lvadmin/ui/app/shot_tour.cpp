@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -337,6 +338,26 @@ void ShotTour::MainWindowShots() {
   }
 }
 
+void ShotTour::Exit() {
+  // Closing asks whether to apply the COM mapping the tour changed: that
+  // box is pictured too and answered No, so that the program ends without
+  // touching the driver (its Esc would keep the program open).
+  next_handler_ = [this](QWidget& box) {
+    Shoot(box, box.property("lv_shot_name").toString());
+    auto* question = qobject_cast<QMessageBox*>(&box);
+    QAbstractButton* no = question != nullptr ? question->button(QMessageBox::No) : nullptr;
+    if (no != nullptr) {
+      no->click();
+    } else {
+      Close(box);
+    }
+  };
+  expected_names_.append("message-box-exit-com-mapping-changed");
+  RunLater(&form_, [this] { form_.close(); });
+  expected_names_.clear();
+  next_handler_ = {};
+}
+
 void ShotTour::Run() {
   QDir().mkpath(folder_);
   poll_.start();
@@ -369,9 +390,7 @@ void ShotTour::Run() {
   Trigger("m_about", "about");
   Trigger("m_msg_save", "save-message-log");
   HandleHelp();
-  // Closing may ask (a changed COM mapping): that box is pictured too and
-  // answered with its Cancel or No.
-  RunLater(&form_, [this] { form_.close(); });
+  Exit();
   poll_.stop();
   std::printf("shot tour: %lld pictures in %s\n", static_cast<long long>(written_.size()), qPrintable(folder_));
   std::fflush(stdout);

@@ -55,6 +55,9 @@ class ShotTour : public QObject {
   void HandleFileSelect(QWidget& dialog);
   void HandleHelp();
   void MainWindowShots();
+  // Closes the main window, answering its question about the changed COM
+  // mapping with No.
+  void Exit();
 
   MainForm& form_;
   QString folder_;
