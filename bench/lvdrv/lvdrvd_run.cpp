@@ -1,6 +1,5 @@
 #include "bench/lvdrv/lvdrvd_run.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -8,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "bench/lvdrv/echo_figures.h"
 #include "devsim/channels/channel_server.h"
 #include "platform/registry/registry.h"
+#include "tests/lvdrv/process_figures.h"
 
 namespace lvbench {
 namespace {
@@ -137,19 +138,10 @@ ProcessFigures ReadProcessFigures(pid_t pid) {
   figures.cpu_s = ProcessCpuSeconds(pid);
   figures.rss_kib = StatusNumber(pid, "VmRSS");
   figures.threads = static_cast<int>(StatusNumber(pid, "Threads"));
-  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return figures;
-  while (dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    ++figures.fds;
-    char target[128] = {};
-    std::string path = folder + "/" + entry->d_name;
-    if (::readlink(path.c_str(), target, sizeof target - 1) > 0 && std::strcmp(target, "anon_inode:inotify") == 0) {
-      ++figures.inotify_instances;
-    }
-  }
-  ::closedir(dir);
+  // Descriptors and inotify instances as the tests count them.
+  const lvdrvtest::ProcessFigures held = lvdrvtest::ReadProcessFigures(pid);
+  figures.fds = std::max(held.fds, 0);
+  figures.inotify_instances = held.inotify_instances;
   figures.ok = figures.cpu_s >= 0 && figures.rss_kib >= 0 && figures.threads > 0;
   return figures;
 }

@@ -183,11 +183,11 @@ void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o, Q
     case PE_PanelItemViewRow:
     case PE_PanelItemViewItem:
       if ((o->state & State_Selected) != 0) {
-        const QStyleOption readable = WithReadableSelection(*o);
         if (const auto* v = qstyleoption_cast<const QStyleOptionViewItem*>(o)) {
           const QStyleOptionViewItem item = WithReadableSelection(*v);
           QProxyStyle::drawPrimitive(element, &item, p, w);
         } else {
+          const QStyleOption readable = WithReadableSelection(*o);
           QProxyStyle::drawPrimitive(element, &readable, p, w);
         }
         return;

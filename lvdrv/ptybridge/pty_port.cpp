@@ -22,10 +22,6 @@ PtyPort::PtyPort(const PtyPortContext& context, int com) : context_(context), co
 
 std::string PtyPort::LinkPath() const { return context_.link_dir + "/COM" + std::to_string(com_); }
 
-void PtyPort::Say(const std::string& kind, const std::string& text) {
-  context_.log.Say("COM" + std::to_string(com_) + " " + kind, "lvdrvd: COM" + std::to_string(com_) + ": " + text);
-}
-
 bool PtyPort::MakePty(std::string& error) {
   int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   int packet = 1;
@@ -77,7 +73,7 @@ void PtyPort::ClosePty() {
 }
 
 void PtyPort::HangUp(const std::string& why) {
-  Say("hang-up " + why, why + "; the program's " + slave_path_ + " is hung up");
+  context_.log.SayOfPort(com_, "hang-up " + why, why + "; the program's " + slave_path_ + " is hung up");
   const int old_master = master_fd_, old_watch = watch_;
   master_fd_ = -1;
   watch_ = -1;
@@ -88,7 +84,7 @@ void PtyPort::HangUp(const std::string& why) {
     // No link rather than one that names a pty number about to be freed;
     // the bridge tries again every second.
     RemoveLink(LinkPath());
-    Say("no fresh pty " + error, "no fresh pty: " + error + "; tried again every second");
+    context_.log.SayOfPort(com_, "no fresh pty " + error, "no fresh pty: " + error + "; tried again every second");
   }
   context_.watcher.Forget(old_watch);
   // Closing the master hangs the slave up: reads end, writes fail, SIGHUP.

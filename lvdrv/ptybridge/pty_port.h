@@ -93,7 +93,6 @@ class PtyPort {
   void HangUp(const std::string& why);
   bool MasterHungUp() const;
   void ClosePty();
-  void Say(const std::string& kind, const std::string& text);
 
   const PtyPortContext& context_;
   const int com_;

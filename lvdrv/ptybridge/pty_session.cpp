@@ -63,10 +63,6 @@ PtySession::PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bo
 
 PtySession::~PtySession() = default;
 
-void PtySession::Say(const std::string& kind, const std::string& text) {
-  log_.Say("COM" + std::to_string(com_) + " " + kind, "lvdrvd: COM" + std::to_string(com_) + ": " + text);
-}
-
 bool PtySession::Begin() {
   if (!NT_SUCCESS(port_.Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, Timeouts()).status)) return false;
   // From now on this thread reads the data connection itself.
@@ -191,7 +187,7 @@ bool PtySession::TakeWriteResult() {
   if (status == STATUS_TIMEOUT) {
     // The connection is down: the driver reconnects, or never will.
     if (!recovery_) {
-      Say("lost", "the connection to the device is lost; hanging up");
+      log_.SayOfPort(com_, "lost", "the connection to the device is lost; hanging up");
       lost_ = true;
       return false;
     }
@@ -202,7 +198,7 @@ bool PtySession::TakeWriteResult() {
   char text[128];
   std::snprintf(text, sizeof text, "a write ended with status 0x%08X; %zu bytes dropped",
                 static_cast<unsigned>(status), to_port_.size());
-  Say("write failed", text);
+  log_.SayOfPort(com_, "write failed", text);
   to_port_.clear();
   return true;
 }
@@ -280,7 +276,7 @@ bool PtySession::Set(DWORD code, const Bytes& input, const char* what) {
   char text[160];
   std::snprintf(text, sizeof text, "the port refused %s (status 0x%08X); the settings in force stay", what,
                 static_cast<unsigned>(status));
-  Say(std::string("refused ") + what, text);
+  log_.SayOfPort(com_, std::string("refused ") + what, text);
   return false;
 }
 
@@ -436,23 +432,23 @@ void PtySession::DrainMaster() {
   }
   dropped += to_port_.size();
   const bool held_left = !gave_up && !stop_.load() && !AwaitHeldOutput(stall);
+  const auto stall_ms = static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count());
   char text[200];
   if (held_left) {
     std::snprintf(text, sizeof text,
                   "the device stayed away for %lld ms; what the port still held of the program's last writes is "
                   "dropped",
-                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()));
-    Say("drain gave up", text);
+                  stall_ms);
+    log_.SayOfPort(com_, "drain gave up", text);
   } else if (gave_up) {
     std::snprintf(text, sizeof text,
                   "the device took nothing for %lld ms; %zu bytes the program wrote before its close, and any it "
                   "still had queued, are dropped",
-                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()),
-                  dropped);
-    Say("drain gave up", text);
+                  stall_ms, dropped);
+    log_.SayOfPort(com_, "drain gave up", text);
   } else if (dropped > 0) {
     std::snprintf(text, sizeof text, "%zu bytes the program wrote before its close are dropped", dropped);
-    Say("drain dropped", text);
+    log_.SayOfPort(com_, "drain dropped", text);
   }
 }
 

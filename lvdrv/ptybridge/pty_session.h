@@ -83,7 +83,6 @@ class PtySession {
   // tcflush(TCOFLUSH): what the bridge holds and the write in flight are
   // dropped, and the port purges its transmit side.
   void FlushTransmit();
-  void Say(const std::string& kind, const std::string& text);
   // After the slave's last close: what the program wrote goes out, unless
   // the device takes nothing, or the connection stays down, for a while.
   void DrainMaster();

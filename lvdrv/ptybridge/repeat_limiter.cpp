@@ -24,6 +24,11 @@ void RepeatLimiter::Say(const std::string& key, const std::string& text) {
   out_(text);
 }
 
+void RepeatLimiter::SayOfPort(int com, const std::string& kind, const std::string& text) {
+  const std::string port = "COM" + std::to_string(com);
+  Say(port + " " + kind, "lvdrvd: " + port + ": " + text);
+}
+
 void RepeatLimiter::Flush(bool all) {
   std::lock_guard lock(mutex_);
   const auto now = Clock::now();

@@ -29,6 +29,9 @@ class RepeatLimiter {
 
   // Says `text` now unless `key` was said within the window; then counts it.
   void Say(const std::string& key, const std::string& text);
+  // A port's message, "lvdrvd: COMn: <text>", told apart by the port and
+  // `kind`.
+  void SayOfPort(int com, const std::string& kind, const std::string& text);
   // Says the count of every window that is over (all of them with `all`,
   // as at the end); call it now and then.
   void Flush(bool all = false);

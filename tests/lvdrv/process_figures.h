@@ -1,5 +1,6 @@
 // What a process holds, as /proc shows it: descriptors, inotify instances
-// and threads. Tests count them to see what a number of ports costs.
+// and threads. Tests count them to see what a number of ports costs; the
+// lvdrvd benchmarks read the descriptors and inotify instances here too.
 #pragma once
 
 #include <dirent.h>

@@ -37,33 +37,10 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kGuard{10000};
 
-SerialOptions Peer(bool paced) {
-  SerialOptions options;
-  options.mode = DataMode::kScriptedPeer;
-  options.paced = paced;
-  if (paced) options.clock = ScaledModelClock();
-  return options;
-}
-
 std::size_t Count44(ChannelServer& server) {
   std::size_t n = 0;
   for (const CommandRecord& r : server.Serial(1)->Records()) n += r.frame[0] == 44;
   return n;
-}
-
-// Reads from `fd` until `count` bytes came or the guard passed.
-std::string ReadSome(int fd, std::size_t count) {
-  std::string got;
-  auto deadline = Clock::now() + kGuard;
-  while (got.size() < count && Clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) != 1) continue;
-    char buffer[256];
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
 }
 
 // Program A writes 2000 bytes at 300 baud and closes; program B opens the
@@ -71,7 +48,7 @@ std::string ReadSome(int fd, std::size_t count) {
 // served once that close ends: the port opens again and data flows.
 TEST_F(PtyBridgeTest, AProgramOpeningDuringTheLastOnesCloseIsServed) {
   WriteProfileStringA("Ports", "COM9:", "300,n,8,1");
-  START_BRIDGE(20, true, 1, Peer(true));
+  START_BRIDGE(20, true, 1, PtyPeer(true));
   int a = ::open(Link().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(a, 0);
   ASSERT_TRUE(WaitForRecord([](const CommandRecord& r) { return r.frame[0] == 44; }));
@@ -97,7 +74,7 @@ TEST_F(PtyBridgeTest, AProgramOpeningDuringTheLastOnesCloseIsServed) {
 // With recovery on, a write made while the device is away goes out as
 // soon as the port is back, also when the device keeps sending meanwhile.
 TEST_F(PtyBridgeTest, AWriteWaitingForAReconnectGoesOutWhileTheDeviceKeepsSending) {
-  START_BRIDGE(21, true, 1, Peer(false));
+  START_BRIDGE(21, true, 1, PtyPeer(false));
   int fd = ::open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(WaitForRecord([](const CommandRecord& r) { return r.frame[0] == 24; }));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,8 +16,35 @@
 #include "lvdrv/ptybridge/bridge.h"
 #include "tests/lvdrv/driver_fixture.h"
 #include "tests/lvdrv/python_serial.h"
+#include "tests/lvdrv/scaled_model_clock.h"
 
 namespace lvdrvtest {
+
+// The device's far end of the line, scripted by the test; paced at the
+// line's speed (on the tests' scaled clock) or as fast as it comes.
+inline devsim::channels::SerialOptions PtyPeer(bool paced) {
+  devsim::channels::SerialOptions options;
+  options.mode = devsim::channels::DataMode::kScriptedPeer;
+  options.paced = paced;
+  if (paced) options.clock = ScaledModelClock();
+  return options;
+}
+
+// Reads from `fd` until `count` bytes came, the other end closed, or 10 s
+// passed.
+inline std::string ReadSome(int fd, std::size_t count) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) != 1) continue;
+    char buffer[256];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  return got;
+}
 
 class PtyBridgeTest : public DriverFixture {
  protected:

@@ -22,18 +22,9 @@ namespace lvdrvtest {
 namespace {
 
 using devsim::channels::CommandRecord;
-using devsim::channels::DataMode;
-using devsim::channels::SerialOptions;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-
-SerialOptions Peer() {
-  SerialOptions options;
-  options.mode = DataMode::kScriptedPeer;
-  options.paced = false;
-  return options;
-}
 
 char PatternByte(std::size_t i) { return static_cast<char>('a' + (i * 7 + i / 251) % 26); }
 
@@ -80,7 +71,7 @@ class PtyHeldWriteTest : public PtyBridgeTest {
 // what sat in the TCP buffers, and what the pty's line buffer kept (4 KiB
 // at most), reaches the device; bytes written after the flush arrive.
 TEST_F(PtyHeldWriteTest, ASettingAndATransmitFlushDoNotWaitBehindAHeldWrite) {
-  START_BRIDGE(24, true, 1, Peer());
+  START_BRIDGE(24, true, 1, PtyPeer(false));
   int fd = ::open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(WaitForRecord([](const CommandRecord& r) { return r.frame[0] == 24; }));
@@ -126,7 +117,7 @@ TEST_F(PtyHeldWriteTest, ASettingAndATransmitFlushDoNotWaitBehindAHeldWrite) {
 // the port is connected again everything the program wrote arrives, once
 // and in order.
 TEST_F(PtyHeldWriteTest, WritesDuringAnOutageAreKeptAndArriveOnceInOrder) {
-  START_BRIDGE(25, true, 1, Peer());
+  START_BRIDGE(25, true, 1, PtyPeer(false));
   int fd = ::open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(WaitForRecord([](const CommandRecord& r) { return r.frame[0] == 24; }));

@@ -63,19 +63,10 @@ bool Carries(int com) {
   int fd = ::open(LinkOf(com).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   const std::string out = "carried";
-  bool ok = ::write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
-  std::string in;
-  const auto deadline = Clock::now() + kGuard;
-  while (ok && in.size() < out.size() && Clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 50) != 1) continue;
-    char buffer[64];
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    in.append(buffer, static_cast<std::size_t>(n));
-  }
+  const bool ok = ::write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size()) &&
+                  ReadSome(fd, out.size()) == out;
   ::close(fd);
-  return ok && in == out;
+  return ok;
 }
 
 class PtyLinksTest : public PtyBridgeTest {

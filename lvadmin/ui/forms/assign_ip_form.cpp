@@ -1,12 +1,12 @@
 #include "lvadmin/ui/forms/assign_ip_form.h"
 
 #include <QGroupBox>
-#include <algorithm>
 #include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
+#include "lvadmin/ui/forms/report_columns.h"
 
 namespace lv::ui {
 namespace {
@@ -68,9 +68,7 @@ void AssignIpForm::Fill() {
   // the MAC decides which device gets which address.
   int total = 0;
   for (int c = 0; c < m_ip_mac->columnCount(); ++c) {
-    const int given = m_ip_mac->columnWidth(c);
-    m_ip_mac->resizeColumnToContents(c);
-    m_ip_mac->setColumnWidth(c, std::max(given, m_ip_mac->columnWidth(c)));
+    WidenColumnToContents(*m_ip_mac, c);
     total += m_ip_mac->columnWidth(c);
   }
   m_ip_mac->setMinimumWidth(total + 2 * m_ip_mac->frameWidth() + 24);

@@ -1,7 +1,6 @@
 #include "lvadmin/ui/forms/enum_form.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QVBoxLayout>
 
 #include "lvadmin/core/texts/message_texts.h"
@@ -91,9 +90,7 @@ void EnumForm::OnTimer() {
     QTreeWidgetItem* item = AddRow(row);
     for (int c = 0; c < m_enum_list->columnCount(); ++c) item->setForeground(c, QColor(128, 128, 128));
   }
-  const int given = m_enum_list->columnWidth(3);
-  m_enum_list->resizeColumnToContents(3);
-  m_enum_list->setColumnWidth(3, std::max(given, m_enum_list->columnWidth(3)));
+  WidenColumnToContents(*m_enum_list, 3);
   SizeListToColumns();
   Label1->setText(QString::fromStdString(tick.missing_note));
   Label1->setWordWrap(true);

@@ -75,9 +75,7 @@ void StatusForm::OnTimer() {
 
 void StatusForm::FitStatusColumn() {
   // "(web)Write Flash - 100%" must show whole, not cut at "(web)Write Flash -".
-  const int given = m_dslist->columnWidth(kStatusColumn);
-  m_dslist->resizeColumnToContents(kStatusColumn);
-  if (m_dslist->columnWidth(kStatusColumn) < given) m_dslist->setColumnWidth(kStatusColumn, given);
+  WidenColumnToContents(*m_dslist, kStatusColumn);
 }
 
 void StatusForm::reject() {
