@@ -100,6 +100,7 @@ class ReadOnlyValuesTest : public uikit::test::FlatLookTest,
 };
 
 TEST_P(ReadOnlyValuesTest, TheSettingsOfAGroupNotTickedAndTheirLabelsRead) {
+  test::SetLe32(record.ip_filter[0] + core::cfg::kRuleActive, 1);
   CfgDialog dialog(Services(), record, {0, 1, 1});
   CfgForm form(dialog, boxes);
   Show(form, form.m_svr_name);
@@ -112,6 +113,16 @@ TEST_P(ReadOnlyValuesTest, TheSettingsOfAGroupNotTickedAndTheirLabelsRead) {
                         {"Local Time (label)", LabelOf(form.m_dstime), LabelOf(form.m_dstime)->rect()},
                         {"Web Console (check box)", form.m_web, CheckPart(form.m_web, QStyle::SE_CheckBoxContents)},
                         {"Web Console (its mark)", form.m_web, CheckPart(form.m_web, QStyle::SE_CheckBoxIndicator)}});
+
+  form.m_cfg_page->setCurrentIndex(kPageIpFilter);
+  const QTreeWidget* rules = form.m_ipfilter_list;
+  ASSERT_EQ(rules->topLevelItem(0)->checkState(0), Qt::Checked);
+  QStyleOptionViewItem row;
+  row.initFrom(rules);
+  row.rect = rules->visualItemRect(rules->topLevelItem(0));
+  row.features = QStyleOptionViewItem::HasCheckIndicator;
+  ExpectReadable(form, {{"rule 1 active (list row's mark)", rules->viewport(),
+                         rules->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &row, rules)}});
 
   form.m_cfg_page->setCurrentIndex(kPageDio);
   const QTreeWidget* dio = form.m_dio_list;
@@ -205,7 +216,7 @@ class ReadOnlyInputTest : public uikit::test::FlatLookTest, public test::CfgServ
 
 TEST_F(ReadOnlyInputTest, AValueChangesOnlyOnceItsModifyBoxIsTicked) {
   QWidget main_form;
-  uikit::TXPMenu* look = uikit::CreateMainWindowLook(&main_form);
+  uikit::CreateMainWindowLook(&main_form);  // owned by main_form
   CfgDialog dialog(Services(), record, {0, 1, 1});
   CfgForm form(dialog, boxes);
   form.show();
@@ -235,7 +246,6 @@ TEST_F(ReadOnlyInputTest, AValueChangesOnlyOnceItsModifyBoxIsTicked) {
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(ChangedByUser(w)) << w->objectName().toStdString();
   }
-  delete look;
 }
 
 }  // namespace
