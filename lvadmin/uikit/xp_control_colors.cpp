@@ -14,6 +14,11 @@ Rgb BoxPen(Rgb pen, Rgb fill, const WorkingColors& colors) {
   return colors.tone == Tone::kDark ? VisibleOn(fill, pen, kVisibleContrast) : pen;
 }
 
+// The mark of a disabled box is the value it shows (a setting that may not
+// be changed now): the disabled text colour, moved just far enough from the
+// box's fill to read.
+Rgb DisabledMark(Rgb box_fill, const WorkingColors& colors) { return ReadableOn(box_fill, colors.disabled_text); }
+
 }  // namespace
 
 Rgb BorderColor(const ControlPaintState& s, Rgb parent, const WorkingColors& colors) {
@@ -75,7 +80,7 @@ CheckLook CheckBoxColors(const ControlPaintState& s, CheckState check, Rgb windo
   if (check == CheckState::kGrayed) look.box_fill = Ink(colors.tone, kSilver);
   look.mark = check != CheckState::kUnchecked;
   if (!s.enabled) {
-    look.mark_color = colors.disabled_text;
+    look.mark_color = DisabledMark(look.box_fill, colors);
   } else if (check == CheckState::kGrayed) {
     look.mark_color = Ink(colors.tone, kGray);
   } else if (pushed) {
@@ -86,11 +91,12 @@ CheckLook CheckBoxColors(const ControlPaintState& s, CheckState check, Rgb windo
 
 CheckLook RadioColors(const ControlPaintState& s, bool checked, Rgb window, Rgb btn_shadow,
                       Rgb highlight, const WorkingColors& colors) {
-  CheckLook look{window, BoxPen(btn_shadow, window, colors), checked, s.enabled ? highlight : colors.disabled_text};
+  CheckLook look{window, BoxPen(btn_shadow, window, colors), checked, highlight};
   if (s.hot || s.focused) {
     look.box_fill = colors.selection_fill;
     look.box_pen = colors.selection_border;
   }
+  if (!s.enabled) look.mark_color = DisabledMark(look.box_fill, colors);
   return look;
 }
 

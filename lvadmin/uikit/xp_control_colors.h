@@ -64,12 +64,13 @@ struct CheckLook {
 // Check box: clWindow / clBtnShadow; hot or focused the selection fill and
 // border; pressed or space down the checked area (selected); grey silver.
 // The mark in clHighlight (grey state 0x808080, pressed or space down
-// clWindow), or the disabled text colour when disabled.
+// clWindow), or the disabled text colour when disabled (moved just far
+// enough from the box's fill to read: the mark is the value shown).
 CheckLook CheckBoxColors(const ControlPaintState& state, CheckState check, Rgb window,
                          Rgb btn_shadow, Rgb highlight, const WorkingColors& colors);
 
 // Radio button: as the check box without the pressed and grey variants;
-// the dot in clHighlight or the disabled text colour.
+// the dot in clHighlight or, disabled, as the check box's disabled mark.
 CheckLook RadioColors(const ControlPaintState& state, bool checked, Rgb window, Rgb btn_shadow,
                       Rgb highlight, const WorkingColors& colors);
 

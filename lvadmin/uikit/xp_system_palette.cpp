@@ -1,5 +1,7 @@
 #include "lvadmin/uikit/xp_system_palette.h"
 
+#include <vector>
+
 #include "lvadmin/uikit/xp_contrast.h"
 
 namespace lv::uikit {
@@ -36,6 +38,25 @@ SystemColors SystemColorsFromPalette(const QPalette& palette) {
   // as the shadow does on a light one, is the light role.
   if (out.tone == Tone::kDark) out.btn_shadow = ToRgb(palette.color(QPalette::Active, QPalette::Light));
   return out;
+}
+
+QPalette WithReadableDisabledText(QPalette palette) {
+  // The faces a style paints behind a control's text: the window, edits,
+  // buttons, and the light face (a tab page's pane lies between button and
+  // light), this last only when text reads on it the same way round as on
+  // the window.
+  const auto face = [&](QPalette::ColorRole role) { return ToRgb(palette.color(QPalette::Disabled, role)); };
+  const Rgb text = ToRgb(palette.color(QPalette::Active, QPalette::WindowText));
+  const Tone tone = ToneOf(face(QPalette::Window), text);
+  std::vector<Rgb> faces = {face(QPalette::Window), face(QPalette::Base), face(QPalette::Button)};
+  if (ToneOf(face(QPalette::Light), text) == tone) faces.push_back(face(QPalette::Light));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    Rgb disabled = ToRgb(palette.color(QPalette::Disabled, role));
+    // Moving the text further from one face of its side brings it no nearer another.
+    for (Rgb f : faces) disabled = ReadableOn(f, disabled);
+    palette.setColor(QPalette::Disabled, role, ToQColor(disabled));
+  }
+  return palette;
 }
 
 }  // namespace lv::uikit

@@ -25,6 +25,12 @@ const std::array<SystemColorRole, 6>& SystemColorRoles();
 
 SystemColors SystemColorsFromPalette(const QPalette& palette);
 
+// The palette with its disabled text (window, edit and button text) moved
+// just far enough from the disabled faces to read there (kReadableContrast),
+// and so still dimmer than enabled text: for a form whose disabled controls
+// show values the user reads.
+QPalette WithReadableDisabledText(QPalette palette);
+
 inline Rgb ToRgb(const QColor& c) {
   return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
           static_cast<std::uint8_t>(c.blue())};

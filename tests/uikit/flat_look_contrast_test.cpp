@@ -17,75 +17,20 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "lvadmin/uikit/xp_contrast.h"
 #include "lvadmin/uikit/xp_system_palette.h"
+#include "tests/uikit/contrast_measure.h"
 #include "tests/uikit/flat_look_fixture.h"
 
 namespace lv::uikit {
 namespace {
 
+using test::Contrast;
+using test::Measured;
+using test::PaletteCase;
 using test::PixelAt;
-
-// The palette a desktop with Adwaita's dark theme gives Qt (its GTK 3
-// platform theme), and Fusion's own light one.
-QPalette DarkDesktopPalette() {
-  QPalette p(QColor(0x32, 0x32, 0x32), QColor(0x32, 0x32, 0x32));
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    p.setColor(g, QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
-    p.setColor(g, QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
-    p.setColor(g, QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0));
-    p.setColor(g, QPalette::Base, QColor(0x24, 0x24, 0x24));
-    p.setColor(g, QPalette::Light, QColor(0x4b, 0x4b, 0x4b));
-    p.setColor(g, QPalette::Dark, QColor(0x21, 0x21, 0x21));
-    p.setColor(g, QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
-    p.setColor(g, QPalette::HighlightedText, QColor(0xf0, 0xf0, 0xf0));
-  }
-  return p;
-}
-
-struct Measured {
-  double ratio = 1;
-  Rgb background;
-  Rgb ink;
-};
-
-Measured Contrast(const QImage& image, const QRect& area) {
-  std::map<QRgb, int> counts;
-  const QRect r = area.intersected(image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
-  }
-  Measured m;
-  if (counts.empty()) return m;
-  QRgb most = counts.begin()->first;
-  for (const auto& [rgb, n] : counts) {
-    if (n > counts[most]) most = rgb;
-  }
-  m.background = {static_cast<std::uint8_t>(qRed(most)), static_cast<std::uint8_t>(qGreen(most)),
-                  static_cast<std::uint8_t>(qBlue(most))};
-  for (const auto& [rgb, n] : counts) {
-    const Rgb c{static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
-                static_cast<std::uint8_t>(qBlue(rgb))};
-    const double ratio = ContrastRatio(m.background, c);
-    if (ratio > m.ratio) {
-      m.ratio = ratio;
-      m.ink = c;
-    }
-  }
-  return m;
-}
-
-struct PaletteCase {
-  const char* name;
-  QPalette (*make)();
-};
-
-QPalette LightPalette() { return QApplication::style()->standardPalette(); }
-
-const PaletteCase kPalettes[] = {{"light", &LightPalette}, {"dark", &DarkDesktopPalette}};
 
 class ContrastTest : public test::FlatLookTest, public ::testing::WithParamInterface<PaletteCase> {
  protected:
@@ -262,7 +207,7 @@ TEST_P(ContrastTest, EveryEdgeOfAGroupBoxFrameShows) {
   EXPECT_GE(edge({{w / 2, h - 1}, {w / 2, h - 2}}), 1.5) << "bottom, " << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Palettes, ContrastTest, ::testing::ValuesIn(kPalettes),
+INSTANTIATE_TEST_SUITE_P(Palettes, ContrastTest, ::testing::ValuesIn(test::kPalettes),
                          [](const ::testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // control state moves, and the colours each painter picks.
 #include <gtest/gtest.h>
 
+#include "lvadmin/uikit/xp_contrast.h"
 #include "lvadmin/uikit/xp_control_colors.h"
 #include "lvadmin/uikit/xp_control_state.h"
 #include "lvadmin/uikit/xp_init_item.h"
@@ -298,11 +299,15 @@ TEST(PainterColorsTest, CheckBoxAndRadioFillsAndMarks) {
   space.space_down = true;
   EXPECT_EQ(check(space, CheckState::kUnchecked).box_fill, c.checked_selected);
   EXPECT_EQ(check(State(true), CheckState::kGrayed), (CheckLook{kSilver, kHighlight, true, kGray}));
-  EXPECT_EQ(check(State(false, false, false), CheckState::kChecked).mark_color, c.disabled_text);
+  // A disabled box's mark is the value shown: it reads on the box.
+  const Rgb disabled_mark = check(State(false, false, false), CheckState::kChecked).mark_color;
+  EXPECT_LT(ContrastRatio(kWhite, c.disabled_text), kReadableContrast);
+  EXPECT_GE(ContrastRatio(kWhite, disabled_mark), kReadableContrast);
+  EXPECT_EQ(disabled_mark, ReadableOn(kWhite, c.disabled_text));
 
   EXPECT_EQ(RadioColors(State(), true, kWhite, kShadow, kHighlight, c), (CheckLook{kWhite, kShadow, true, kHighlight}));
   EXPECT_EQ(RadioColors(pressed, false, kWhite, kShadow, kHighlight, c).box_fill, c.selection_fill);
-  EXPECT_EQ(RadioColors(State(false, false, false), true, kWhite, kShadow, kHighlight, c).mark_color, c.disabled_text);
+  EXPECT_EQ(RadioColors(State(false, false, false), true, kWhite, kShadow, kHighlight, c).mark_color, disabled_mark);
 }
 
 TEST(PainterColorsTest, ButtonFacesFramesAndTagVariants) {

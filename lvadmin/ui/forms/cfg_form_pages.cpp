@@ -100,11 +100,8 @@ void CfgForm::BuildForm() {
   setObjectName("m_cfg_form");
   setWindowTitle("Configuration");
   setProperty("helpContext", kContextCfgDialog);
-  // A disabled group's edits, lists and pickers show the window face
-  // instead of the edit background.
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Active, QPalette::Window));
-  setPalette(palette);
+  // The settings of a group not ticked are read, not edited.
+  ShowDisabledValuesReadable(this);
 
   auto* layout = new QVBoxLayout(this);
   m_cfg_page = new QTabWidget(this);

@@ -3,6 +3,8 @@
 #include <QScrollArea>
 #include <QStyle>
 
+#include "lvadmin/uikit/xp_system_palette.h"
+
 namespace lv::ui::parts {
 namespace {
 
@@ -29,6 +31,12 @@ QWidget* ScrolledPage(QWidget* page) {
   area->viewport()->setAutoFillBackground(false);
   page->setAutoFillBackground(false);
   return area;
+}
+
+void ShowDisabledValuesReadable(QWidget* form) {
+  QPalette palette = form->palette();
+  palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Active, QPalette::Window));
+  form->setPalette(uikit::WithReadableDisabledText(palette));
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& caption) {

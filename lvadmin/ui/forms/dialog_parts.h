@@ -57,6 +57,12 @@ class NumberedParts {
 // the dialog's buttons stay in view.
 QWidget* ScrolledPage(QWidget* page);
 
+// A form whose disabled controls show values that may not be changed now
+// (a group whose "Modify" box is not ticked, "View Settings"): they keep
+// the window face behind them instead of the edit background, and their
+// text reads on it, still dimmer than text that can be edited.
+void ShowDisabledValuesReadable(QWidget* form);
+
 // OK (the default button) and Cancel at the right; Cancel rejects.
 QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton* ok, QPushButton* cancel);
 

@@ -31,6 +31,7 @@ OpModeForm::OpModeForm(OpModeEdit& edit, MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent), edit_(edit), boxes_(boxes) {
   setObjectName("m_opmode_form");
   setWindowTitle("Operating Mode");
+  ShowDisabledValuesReadable(this);  // "View Settings"
   auto* layout = new QVBoxLayout(this);
   m_port_grp = Group(this, "m_port_grp", "");
   auto* top = new QHBoxLayout(m_port_grp);

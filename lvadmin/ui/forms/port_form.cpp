@@ -26,6 +26,7 @@ PortForm::PortForm(PortSettingsEdit& edit, MessageBoxes& boxes, QWidget* parent)
     : QDialog(parent), edit_(edit), boxes_(boxes) {
   setObjectName("m_port_form");
   setWindowTitle("Serial Settings");
+  ShowDisabledValuesReadable(this);  // "View Settings"
   auto* layout = new QVBoxLayout(this);
   m_grp = Group(this, "m_grp", "");
   auto* grid = new QGridLayout(m_grp);
