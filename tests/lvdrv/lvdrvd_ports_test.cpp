@@ -135,6 +135,17 @@ class LvdrvdPortsTest : public DriverFixture {
     return child;
   }
 
+  // Server j of MapPorts as an echoing device; null when it cannot listen
+  // (skipped_ says why).
+  std::unique_ptr<ChannelServer> EchoingDevice(int j) {
+    devsim::channels::SerialOptions serial;
+    serial.paced = false;
+    auto device =
+        std::make_unique<ChannelServer>(devsim::channels::ChannelOptions{Loopback(46, j), false, {}, false, serial});
+    if (!StartChannels(*device, skipped_)) return nullptr;
+    return device;
+  }
+
   // Adds the COM number's port as MapPorts maps it.
   NTSTATUS AddMapped(int com) {
     return AddPort(Loopback(46, (com - 1) / 16 + 1), static_cast<DWORD>((com - 1) % 16 + 1),
@@ -168,6 +179,7 @@ class LvdrvdPortsTest : public DriverFixture {
   }
 
   pid_t child_ = -1;
+  std::string skipped_;
 };
 
 // 256 mapped ports, lvdrvd started under an open-file soft limit of 1,024
@@ -176,11 +188,8 @@ class LvdrvdPortsTest : public DriverFixture {
 // took an inotify instance, a thread and four descriptors per port: it ran
 // out of descriptors here, long before its user's inotify instances.)
 TEST_F(LvdrvdPortsTest, All256PortsAreLinkedUnderTheUsualFileLimitAndTheLastCarriesBytes) {
-  devsim::channels::SerialOptions serial;
-  serial.paced = false;
-  ChannelServer last({Loopback(46, 16), false, {}, false, serial});
-  std::string error;
-  if (!StartChannels(last, error)) GTEST_SKIP() << error;
+  auto last = EchoingDevice(16);
+  if (!last) GTEST_SKIP() << skipped_;
   MapPorts(16);
   Start(1024);
   int linked = 0;
@@ -190,19 +199,7 @@ TEST_F(LvdrvdPortsTest, All256PortsAreLinkedUnderTheUsualFileLimitAndTheLastCarr
     return linked == 256;
   })) << linked << " of 256 ports linked";
   EXPECT_EQ(1, ReadProcessFigures(child_).inotify_instances);
-  int fd = ::open(LinkOf(256).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  ASSERT_GE(fd, 0);
-  const std::string out = "through COM256";
-  ASSERT_EQ(static_cast<ssize_t>(out.size()), ::write(fd, out.data(), out.size()));
-  std::string in;
-  WaitUntil([&] {
-    char buffer[64];
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) in.append(buffer, static_cast<std::size_t>(n));
-    return in.size() >= out.size();
-  });
-  EXPECT_EQ(out, in);
-  ::close(fd);
+  EXPECT_TRUE(CarriesBytes(256, "through COM256"));
   EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
 }
 
@@ -215,11 +212,8 @@ TEST_F(LvdrvdPortsTest, All256PortsAreLinkedUnderTheUsualFileLimitAndTheLastCarr
 // and frees what the port held at once, so a port left out can be added
 // in its place; the next add is refused whole, holding no descriptor.
 TEST_F(LvdrvdPortsTest, UnderAHardFileLimitThePortsThatFitAreServedAndTheRestNamedOnce) {
-  devsim::channels::SerialOptions serial;
-  serial.paced = false;
-  ChannelServer last({Loopback(46, 16), false, {}, false, serial});
-  std::string error;
-  if (!StartChannels(last, error)) GTEST_SKIP() << error;
+  auto last = EchoingDevice(16);
+  if (!last) GTEST_SKIP() << skipped_;
   MapPorts(16);
   Start(1024, false, true);
   ASSERT_TRUE(Serving()) << Stderr();
@@ -264,13 +258,10 @@ TEST_F(LvdrvdPortsTest, UnderAHardFileLimitThePortsThatFitAreServedAndTheRestNam
 // what the store needs, so it stays writable all the while (a port removed
 // meanwhile leaves the device map).
 TEST_F(LvdrvdPortsTest, PortsOpenedBeyondTheFileLimitHangUpAndTheStoreStaysWritable) {
-  devsim::channels::SerialOptions serial;
-  serial.paced = false;
   std::vector<std::unique_ptr<ChannelServer>> devices;
   for (int j = 14; j <= 16; ++j) {
-    devices.push_back(std::make_unique<ChannelServer>(devsim::channels::ChannelOptions{Loopback(46, j), false, {}, false, serial}));
-    std::string error;
-    if (!StartChannels(*devices.back(), error)) GTEST_SKIP() << error;
+    devices.push_back(EchoingDevice(j));
+    if (!devices.back()) GTEST_SKIP() << skipped_;
   }
   MapPorts(16);
   Start(1024, false, true);
