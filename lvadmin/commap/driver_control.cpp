@@ -16,6 +16,8 @@ const char* ControlResultText(ControlResult result) {
       return "in use by a program";
     case ControlResult::kNoPseudoTerminal:
       return "the driver made the port, but has no pseudo-terminal for it yet";
+    case ControlResult::kNoFileRoom:
+      return "the driver's open-file limit leaves no room for the port, so it was not made";
   }
   return "unknown";
 }

@@ -17,6 +17,7 @@ enum class ControlResult {
   kDriverRefused,     // the driver answered the request with a failure
   kPortInUse,         // remove: a program holds the port open, so it stays
   kNoPseudoTerminal,  // add: the port is made, but has no pseudo-terminal yet
+  kNoFileRoom,        // add: the driver's open-file limit leaves no room for the port: not made
 };
 
 const char* ControlResultText(ControlResult result);

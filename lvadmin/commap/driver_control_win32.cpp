@@ -31,6 +31,7 @@ ControlResult Win32DriverControl::Send(uint32_t code, const AdmDevRequest& reque
   // The driver says why for the two refusals a user can act on.
   if (code == kIoctlAdmRemovePort && last_error_ == ERROR_BUSY) return ControlResult::kPortInUse;
   if (code == kIoctlAdmAddPort && last_error_ == ERROR_NO_SYSTEM_RESOURCES) return ControlResult::kNoPseudoTerminal;
+  if (code == kIoctlAdmAddPort && last_error_ == ERROR_TOO_MANY_OPEN_FILES) return ControlResult::kNoFileRoom;
   return ControlResult::kDriverRefused;
 }
 

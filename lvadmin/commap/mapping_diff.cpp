@@ -60,8 +60,15 @@ class Differ {
     result_.changed = true;
     if (!targets_) return;
     Log(kMsgComPortAdded, port);
-    if (Send(port, true) == ControlResult::kNoPseudoTerminal) {
-      LogRefusal("COM Port Without Pseudo-Terminal:", port, ControlResult::kNoPseudoTerminal);
+    switch (ControlResult result = Send(port, true)) {
+      case ControlResult::kNoPseudoTerminal:
+        LogRefusal("COM Port Without Pseudo-Terminal:", port, result);
+        break;
+      case ControlResult::kNoFileRoom:
+        LogRefusal("COM Port Not Made:", port, result);
+        break;
+      default:
+        break;
     }
   }
 

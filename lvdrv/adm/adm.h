@@ -28,8 +28,12 @@ AdmDevRequest ParseAdmDevRequest(const std::uint8_t* bytes);
 
 bool AdmControlInit(DriverGlobals& globals);
 void AdmControlRelease(DriverGlobals& globals);
-// Makes the port and logs its port-added code, or 0xE0070005.
-bool AdmAddOneDevice(DriverGlobals& globals, PortConfig& record);
+// Makes the port, tells the front end and logs the port-added code, or
+// 0xE0070005. STATUS_TOO_MANY_OPENED_FILES: the open-file limit leaves no
+// room for the port, which is not made (named on standard error too);
+// STATUS_UNSUCCESSFUL: it could not be made; otherwise the front end's
+// word (the port is made).
+NTSTATUS AdmAddOneDevice(DriverGlobals& globals, PortConfig& record);
 NTSTATUS AdmIoctl(kernel::DeviceObject& device, const kernel::IrpPtr& irp);
 void AdmCtrl(DriverGlobals& globals);
 
@@ -44,5 +48,7 @@ bool AdmDevIsOpen(DriverGlobals& globals, DWORD com_number);
 bool AdmDevCanOpen(DriverGlobals& globals, PortExtension* port);
 void AdmDevMarkClose(DriverGlobals& globals, PortExtension* port);
 void AdmDevMarkDestroy(DriverGlobals& globals, DWORD com_number);
+// The ports made now.
+int AdmDevCount(DriverGlobals& globals);
 
 }  // namespace lvdrv

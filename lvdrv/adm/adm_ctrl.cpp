@@ -1,7 +1,11 @@
 // The control device: add and remove requests, queued to the control
 // thread, which makes or removes one port device per request.
+#include <cstdio>
+
 #include "lvdrv/adm/adm.h"
 #include "lvdrv/config/config.h"
+#include "lvdrv/config/port_files.h"
+#include "lvdrv/kernel/open_files.h"
 #include "lvdrv/main/driver.h"
 #include "lvdrv/main/event_codes.h"
 
@@ -17,25 +21,47 @@ ControlExtension& Control(DriverGlobals& globals) { return *globals.control_devi
 
 // The front end's word on a port just made (success without one).
 NTSTATUS FrontEndPortAdded(DriverGlobals& globals, DWORD com_number) {
-  std::lock_guard lock(globals.front_end_lock);
-  return globals.front_end_port_added ? globals.front_end_port_added(ComNameNumber(com_number)) : STATUS_SUCCESS;
+  kernel::DriverObject& driver = *globals.driver_object;
+  std::lock_guard lock(driver.front_end_lock);
+  return driver.front_end_port_added ? driver.front_end_port_added(ComNameNumber(com_number)) : STATUS_SUCCESS;
+}
+
+// Removes a port no program holds (or opens), and its front end's form;
+// false when a program holds it or the port is not there.
+bool TakeDown(DriverGlobals& globals, DWORD com_number) {
+  kernel::DevicePtr device;
+  PortExtension* port = AdmDevCanDelete(globals, com_number, device);
+  if (port == nullptr) return false;
+  ConfigCloseDevice(globals, *port, device);
+  AdmDevMarkDestroy(globals, com_number);
+  kernel::DriverObject& driver = *globals.driver_object;
+  std::lock_guard lock(driver.front_end_lock);
+  if (driver.front_end_port_removed) driver.front_end_port_removed(ComNameNumber(com_number));
+  return true;
+}
+
+// A port left out for want of descriptors: named once in the event log and
+// on standard error, with what would serve it.
+void NameUnserved(DriverGlobals& globals, const PortConfig& record) {
+  LibErrorLog(globals, kEventPortNotMade, record.com_name);
+  std::fprintf(stderr,
+               "lvdrvd: %s is not served: the open-file limit (%ld) leaves no room for its %ld descriptors beside "
+               "the %d ports served; a higher limit (ulimit -n) serves it at the next start\n",
+               record.com_name.c_str(), kernel::OpenFileLimit(), ConfigPortFiles(globals), AdmDevCount(globals));
 }
 
 NTSTATUS AddPort(DriverGlobals& globals, PortConfig& record) {
   if (!AdmDevCanAdd(globals, record.com_number)) return STATUS_INVALID_PARAMETER;
-  if (!AdmAddOneDevice(globals, record)) return STATUS_UNSUCCESSFUL;
-  return FrontEndPortAdded(globals, record.com_number);
+  return AdmAddOneDevice(globals, record);
 }
 
 NTSTATUS RemovePort(DriverGlobals& globals, const PortConfig& record) {
-  kernel::DevicePtr device;
-  PortExtension* port = AdmDevCanDelete(globals, record.com_number, device);
   // A port a program holds open (or is opening) is busy: the caller can
   // tell that from a port that is not there.
-  if (port == nullptr) return AdmDevIsOpen(globals, record.com_number) ? STATUS_DEVICE_BUSY : STATUS_INVALID_PARAMETER;
+  if (!TakeDown(globals, record.com_number)) {
+    return AdmDevIsOpen(globals, record.com_number) ? STATUS_DEVICE_BUSY : STATUS_INVALID_PARAMETER;
+  }
   LibErrorLog(globals, kEventPortRemoved, record.com_name);
-  ConfigCloseDevice(globals, *port, device);
-  AdmDevMarkDestroy(globals, record.com_number);
   return STATUS_SUCCESS;
 }
 
@@ -68,15 +94,28 @@ AdmDevRequest ParseAdmDevRequest(const std::uint8_t* bytes) {
   return request;
 }
 
-bool AdmAddOneDevice(DriverGlobals& globals, PortConfig& record) {
+NTSTATUS AdmAddOneDevice(DriverGlobals& globals, PortConfig& record) {
+  // Nothing of a port is made that its descriptors do not leave room for.
+  FilesPromise room = FilesPromise::ForPort(globals);
+  if (!room) {
+    NameUnserved(globals, record);
+    return STATUS_TOO_MANY_OPENED_FILES;
+  }
   if (!ConfigOpenDevice(globals, record)) {
     LibErrorLog(globals, kEventPortNotMade, record.com_name);
-    return false;
+    return STATUS_UNSUCCESSFUL;
+  }
+  // The port and its front end's form are made together: a port its front
+  // end had no descriptor for goes again.
+  NTSTATUS front_end = FrontEndPortAdded(globals, record.com_number);
+  if (front_end == STATUS_TOO_MANY_OPENED_FILES && TakeDown(globals, record.com_number)) {
+    NameUnserved(globals, record);
+    return front_end;
   }
   LibErrorLog(globals,
               PortAddedEvent((record.transmission_mode & 1) != 0, (record.fifo & 1) != 0, globals.session_recovery != 0),
               record.com_name);
-  return true;
+  return front_end;
 }
 
 NTSTATUS AdmIoctl(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {

@@ -58,4 +58,11 @@ void AdmDevMarkDestroy(DriverGlobals& globals, DWORD com_number) {
   globals.kavix_dev[SlotOf(com_number)] = KavixSlot{};
 }
 
+int AdmDevCount(DriverGlobals& globals) {
+  std::lock_guard lock(globals.slots_lock);
+  int count = 0;
+  for (const auto& slot : globals.kavix_dev) count += (slot.flags & kSlotCreated) != 0 ? 1 : 0;
+  return count;
+}
+
 }  // namespace lvdrv

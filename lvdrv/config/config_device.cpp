@@ -98,8 +98,8 @@ bool ConfigOpenDevice(DriverGlobals& globals, PortConfig& record) {
   port->globals = &globals;
   ConfigCopy(*port, record);
   device->extension = port;
-  if (!ConfigCreateDeviceMap(*port) ||
-      !TeskStartThreads(*port)) {
+  // A port without its events (out of descriptors) could never open.
+  if (!port->EventsMade() || !ConfigCreateDeviceMap(*port) || !TeskStartThreads(*port)) {
     Unmake(globals, port.get(), record, device);
     return false;
   }

@@ -99,29 +99,35 @@ int main(int argc, char** argv) {
 
   RaiseFileLimit();
   if (!FoldersArePrivate()) return 1;
-  // Values of ours in the volatile device map outlived a crash.
-  lvdrv::ConfigRemoveStaleDeviceMap();
 
   lvdrv::kernel::ErrorLog log(lvdrv::kernel::ErrorLog::DefaultPath(), lvdrv::EventMessage);
   lvdrv::kernel::DriverObject driver;
   driver.error_log = &log;
-  NTSTATUS status = lvdrv::DriverEntry(driver, lvdrv::kServiceRegistryPath);
-  if (!NT_SUCCESS(status)) {
-    std::fprintf(stderr, "lvdrvd: the driver did not start (status 0x%08X); see %s\n",
-                 static_cast<unsigned>(status), log.file_path().c_str());
-    return 1;
-  }
+  // The socket first: a second lvdrvd ends here, before it touches the
+  // device map or the links of the one that serves. Until the driver has
+  // started, programs find no device on it.
   lvdrv::daemon::Endpoint endpoint(driver);
   std::string error;
   if (!endpoint.Start(error)) {
     std::fprintf(stderr, "lvdrvd: %s\n", error.c_str());
-    lvdrv::MainUnload(driver);
     return 1;
   }
+  // Values of ours in the volatile device map outlived a crash.
+  lvdrv::ConfigRemoveStaleDeviceMap();
   // Programs that open serial devices the Linux way find the ports as
-  // ptys; without them the socket still serves.
+  // ptys; without them the socket still serves. The bridge comes before
+  // the ports: each port is made together with its pty, and under a tight
+  // open-file limit the ports that do not fit are left out, not the bridge.
   lvdrv::ptybridge::Bridge bridge(driver);
   if (!bridge.Start(error)) std::fprintf(stderr, "lvdrvd: no pty bridge: %s\n", error.c_str());
+  NTSTATUS status = lvdrv::DriverEntry(driver, lvdrv::kServiceRegistryPath);
+  if (!NT_SUCCESS(status)) {
+    std::fprintf(stderr, "lvdrvd: the driver did not start (status 0x%08X); see %s\n",
+                 static_cast<unsigned>(status), log.file_path().c_str());
+    bridge.Stop();
+    endpoint.Stop();
+    return 1;
+  }
   std::fprintf(stderr, "lvdrvd: serving on %s/lvdrvd.sock, ports as ptys in %s, events in %s\n",
                lv::os::RunDir().c_str(), lvdrv::ptybridge::Bridge::LinkFolder().c_str(), log.file_path().c_str());
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -81,6 +82,21 @@ struct DriverObject {
   // The system error log the driver writes to.
   ErrorLog* error_log = nullptr;
   ObjectNamespace objects;
+
+  // A front end that gives every port a form of its own (lvdrvd's pty
+  // bridge), installed before the driver starts or later: told of each port
+  // the driver makes (at start and on an add request), with the COM number
+  // as names carry it, before the port counts as made, and of each port a
+  // remove request took down, so that what it held for the port is free
+  // when the request ends. A failure of `front_end_port_added` fails an add
+  // request; STATUS_TOO_MANY_OPENED_FILES (no descriptor was left for it)
+  // takes the port down again. Called under the lock, so that a front end
+  // that clears them is never called afterwards. `front_end_files`: the
+  // descriptors it holds for each port.
+  std::mutex front_end_lock;
+  std::function<NTSTATUS(DWORD com)> front_end_port_added;
+  std::function<void(DWORD com)> front_end_port_removed;
+  std::atomic<int> front_end_files{0};
 };
 
 // Hands the request to the device's driver. A routine that does not return

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -50,17 +49,13 @@ struct DriverGlobals {
   std::atomic<bool> tcp_valid{false};
   kernel::TimerQueue timers;
 
+  // Descriptors promised to ports being made or opened (FilesPromise).
+  std::mutex files_lock;
+  long files_promised = 0;
+
   // One lock for every slot mark: add, remove, open and close.
   std::mutex slots_lock;
   std::array<KavixSlot, 256> kavix_dev{};
-
-  // A front end that gives every port a form of its own (lvdrvd's pty
-  // bridge) is told of each port an add request makes, with the COM
-  // number as names carry it, before the request completes; its failure
-  // fails the request (the port itself stays). Called under the lock, so
-  // that a front end that clears it is never called afterwards.
-  std::mutex front_end_lock;
-  std::function<NTSTATUS(DWORD com)> front_end_port_added;
 };
 
 inline DriverGlobals& Globals(const kernel::DeviceObject& device) {

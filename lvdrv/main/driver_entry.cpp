@@ -46,10 +46,12 @@ NTSTATUS DriverEntry(kernel::DriverObject& driver, const std::string& registry_p
     return STATUS_INSUFFICIENT_RESOURCES;
   }
   std::vector<PortConfig> records = ConfigReadRegistry(*globals, registry_path);
+  // lvdrvd's socket and a front end installed before the start reach a
+  // device as soon as it is there: the dispatch routines come first.
+  InstallDispatch(driver);
   // Without the control device the driver still serves its ports.
   AdmControlInit(*globals);
   for (auto& record : records) AdmAddOneDevice(*globals, record);
-  InstallDispatch(driver);
   LibErrorLog(*globals, kEventStarted, kStartedInsertion);
   return STATUS_SUCCESS;
 }

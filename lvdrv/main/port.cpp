@@ -12,6 +12,10 @@ PortExtension::PortExtension() : write_timeout_dpc([this] { serial::TeskWriteTim
   bridge_attention = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
+bool PortExtension::EventsMade() const {
+  return abort_fd >= 0 && bridge_attention >= 0 && data.wake_fd >= 0 && command.wake_fd >= 0;
+}
+
 PortExtension::~PortExtension() {
   for (int fd : {abort_fd, bridge_attention}) {
     if (fd >= 0) ::close(fd);

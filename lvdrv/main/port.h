@@ -59,6 +59,8 @@ inline constexpr int kCtrlDrainWait = 4;
 struct PortExtension {
   PortExtension();
   ~PortExtension();
+  // Its four events were made (each takes a descriptor).
+  bool EventsMade() const;
 
   PortConfig config;
   DriverGlobals* globals = nullptr;

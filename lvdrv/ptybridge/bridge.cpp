@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "lvdrv/main/driver.h"
 #include "lvdrv/ptybridge/link_folder.h"
 #include "platform/os/store_paths.h"
 #include "platform/registry/registry.h"
@@ -17,6 +16,8 @@ namespace lvdrv::ptybridge {
 namespace {
 
 constexpr int kMaxCom = 256;
+// What the bridge holds for each port: its pty's master.
+constexpr int kFilesPerPort = 1;
 
 // SessionRecovery as the driver reads it: on when absent.
 bool SessionRecovery() {
@@ -103,11 +104,14 @@ void Bridge::Wake() {
 }
 
 void Bridge::InstallAddHook(bool install) {
-  if (driver_.context == nullptr) return;
-  DriverGlobals& globals = *static_cast<DriverGlobals*>(driver_.context);
-  std::lock_guard lock(globals.front_end_lock);
-  globals.front_end_port_added = nullptr;
-  if (install) globals.front_end_port_added = [this](DWORD com) { return PortAdded(static_cast<int>(com)); };
+  std::lock_guard lock(driver_.front_end_lock);
+  driver_.front_end_port_added = nullptr;
+  driver_.front_end_port_removed = nullptr;
+  driver_.front_end_files.store(0);
+  if (!install) return;
+  driver_.front_end_port_added = [this](DWORD com) { return PortAdded(static_cast<int>(com)); };
+  driver_.front_end_port_removed = [this](DWORD com) { PortRemoved(static_cast<int>(com)); };
+  driver_.front_end_files.store(kFilesPerPort);
 }
 
 PtyPort& Bridge::PortLocked(int com) {
@@ -116,12 +120,12 @@ PtyPort& Bridge::PortLocked(int com) {
   return *port;
 }
 
-void Bridge::MakePtyLocked(PtyPort& port) {
+void Bridge::MakePtyLocked(PtyPort& port, bool say_out_of_files) {
   if (port.Serving() || port.HasPty()) return;
   const std::string before = port.Failure();
   std::string error;
   // Tried again every rescan; said once until the reason changes.
-  if (!port.MakePty(error) && error != before) {
+  if (!port.MakePty(error) && error != before && (say_out_of_files || !port.OutOfFiles())) {
     std::fprintf(stderr, "lvdrvd: COM%d has no pty: %s\n", port.Com(), error.c_str());
   }
 }
@@ -135,7 +139,7 @@ void Bridge::Rescan() {
       bool mapped = driver_.objects.HasLink("\\DosDevices\\COM" + std::to_string(com));
       auto it = ports_.find(com);
       if (mapped) {
-        MakePtyLocked(PortLocked(com));
+        MakePtyLocked(PortLocked(com), true);
       } else if (it != ports_.end()) {
         gone.push_back(std::move(it->second));
         ports_.erase(it);
@@ -148,8 +152,25 @@ void Bridge::Rescan() {
 NTSTATUS Bridge::PortAdded(int com) {
   std::lock_guard lock(mutex_);
   PtyPort& port = PortLocked(com);
-  MakePtyLocked(port);
-  return port.Serving() || port.HasPty() ? STATUS_SUCCESS : STATUS_INSUFFICIENT_RESOURCES;
+  MakePtyLocked(port, false);
+  if (port.Serving() || port.HasPty()) return STATUS_SUCCESS;
+  if (!port.OutOfFiles()) return STATUS_INSUFFICIENT_RESOURCES;
+  // No descriptor for its pty: the driver takes the port down again and
+  // names it.
+  ports_.erase(com);
+  return STATUS_TOO_MANY_OPENED_FILES;
+}
+
+void Bridge::PortRemoved(int com) {
+  std::unique_ptr<PtyPort> gone;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = ports_.find(com);
+    if (it == ports_.end()) return;
+    gone = std::move(it->second);
+    ports_.erase(it);
+  }
+  gone.reset();  // its pty and link go now, not at the next rescan
 }
 
 void Bridge::ServeOpens() {

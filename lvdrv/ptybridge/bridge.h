@@ -34,6 +34,8 @@ class Bridge {
   // Makes the folder (removing the links an earlier run left there), the
   // ptys of the ports there are and the bridge's thread; false with a
   // message when the folder or the inotify instance cannot be made.
+  // Started before the driver, it makes each port's pty as the driver
+  // makes the port, so that the two share the open-file limit.
   bool Start(std::string& error);
   void Stop();
   // Brings the ptys in line with the ports now (also done every second):
@@ -45,13 +47,19 @@ class Bridge {
   void Loop();
   void ServeOpens();
   void ReapSessions();
-  // The driver's control thread, for a port an add request made: its pty
-  // is made at once; a failure fails the request.
+  // The driver, for each port it makes (at start or on an add request):
+  // its pty is made at once; a failure fails the request. Without a
+  // descriptor for the pty, the entry goes and STATUS_TOO_MANY_OPENED_FILES
+  // tells the driver to take the port down again.
   NTSTATUS PortAdded(int com);
+  // The driver, for a port a remove request took down: its pty goes at
+  // once, so that its descriptor serves the next add.
+  void PortRemoved(int com);
   // Under mutex_: the port's entry, made when missing.
   PtyPort& PortLocked(int com);
-  // Under mutex_: makes the port's pty when it has none; said once per reason.
-  void MakePtyLocked(PtyPort& port);
+  // Under mutex_: makes the port's pty when it has none; a failure is said
+  // once per reason (for want of a descriptor only with `say_out_of_files`).
+  void MakePtyLocked(PtyPort& port, bool say_out_of_files);
   void Wake();
   void InstallAddHook(bool install);
 

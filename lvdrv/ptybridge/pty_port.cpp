@@ -25,6 +25,7 @@ std::string PtyPort::LinkPath() const { return context_.link_dir + "/COM" + std:
 bool PtyPort::MakePty(std::string& error) {
   int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   int packet = 1;
+  out_of_files_ = master < 0 && (errno == EMFILE || errno == ENFILE);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ioctl(master, TIOCPKT, &packet) != 0) {
     error = std::string("no pseudo-terminal: ") + std::strerror(errno);
     if (master >= 0) ::close(master);

@@ -62,6 +62,8 @@ class PtyPort {
   bool HasPty() const { return master_fd_ >= 0; }
   // Why the last MakePty failed; empty once one succeeded.
   const std::string& Failure() const { return failure_; }
+  // The last MakePty found no descriptor left for the pty.
+  bool OutOfFiles() const { return out_of_files_; }
   // A session thread runs (or has ended and is not reaped yet).
   bool Serving() const { return session_.joinable(); }
 
@@ -100,6 +102,7 @@ class PtyPort {
   int watch_ = -1;
   std::string slave_path_;
   std::string failure_;
+  bool out_of_files_ = false;
   std::atomic<bool> stop_{false};
   // The handle of the session being served and the session's eventfd, so
   // that a stop can cancel what it waits for and wake it.

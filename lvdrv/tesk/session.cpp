@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "lvdrv/config/port_files.h"
 #include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
 #include "lvdrv/serial/serial.h"
@@ -68,6 +69,9 @@ bool TeskOpen(PortExtension& port) {
   port.traffic.store(false);
   port.link_lost.store(false);
   LinkSetOnDemandReads(port, false);
+  // The connections' descriptors never take what the store needs.
+  FilesPromise room = FilesPromise::ForSession(*port.globals);
+  if (!room) return false;
   if (!LinkOpen(port) || !LinkSetEvent(port) || !LinkConnect(port)) return false;
   // The connect is traffic: a keep-alive tick now would find the session
   // silent before its first command had a reply.

@@ -34,6 +34,8 @@ DWORD NtStatusToWin32Error(NTSTATUS status) {
       return ERROR_DEVICE_NOT_CONNECTED;
     case STATUS_INVALID_DEVICE_STATE:
       return ERROR_BAD_COMMAND;
+    case STATUS_TOO_MANY_OPENED_FILES:
+      return ERROR_TOO_MANY_OPEN_FILES;
     default:
       return ERROR_GEN_FAILURE;
   }

@@ -449,16 +449,30 @@ TEST_F(ComMappingTest, AKeptPortOfAServerStillMappedStaysInItsEntry) {
   EXPECT_EQ(com_.Working()[0]->ports[1].enabled, 1);
 }
 
-TEST_F(ComMappingTest, APortWithoutPseudoTerminalIsNamedInsteadOf110) {
-  Start(1, kOnePort);
-  driver_.answer = commap::ControlResult::kNoPseudoTerminal;
-  EXPECT_EQ(Apply().failures.size(), 1u);
-  EXPECT_FALSE(boxes_.Said(Text(110)));
-  EXPECT_NE(boxes_.Last().find("add COM1 (10.0.0.1 Port 1): the driver made the port, but has no pseudo-terminal"),
-            std::string::npos)
-      << boxes_.Last();
-  EXPECT_EQ(StoredServers(), 1u);
-  EXPECT_EQ(com_.Working().size(), 1u);
+// An added port the driver made without its pseudo-terminal, or did not
+// make for want of open-file room, is named with what becomes of it; the
+// mapping is stored all the same.
+TEST_F(ComMappingTest, AnAddedPortTheDriverCannotServeIsNamedInsteadOf110) {
+  // Each case adds the next server, mapped as the next COM number.
+  const std::pair<commap::ControlResult, const char*> cases[] = {
+      {commap::ControlResult::kNoPseudoTerminal,
+       "add COM1 (10.0.0.1 Port 1): the driver made the port, but has no pseudo-terminal"},
+      {commap::ControlResult::kNoFileRoom,
+       "add COM2 (10.0.0.2 Port 1): the driver's open-file limit leaves no room for the port, so it was not made; "
+       "the driver makes it at its next start"},
+  };
+  Start();
+  std::uint32_t servers = 0;
+  for (const auto& [answer, text] : cases) {
+    SCOPED_TRACE(text);
+    AddServer(0x0A000001u + servers++, kOnePort);
+    driver_.answer = answer;
+    EXPECT_EQ(Apply().failures.size(), 1u);
+    EXPECT_FALSE(boxes_.Said(Text(110)));
+    EXPECT_NE(boxes_.Last().find(text), std::string::npos) << boxes_.Last();
+    EXPECT_EQ(StoredServers(), servers);
+    EXPECT_EQ(com_.Working().size(), servers);
+  }
 }
 
 TEST_F(ComMappingTest, WithoutTheDriverTheStoreIsWrittenAndThePortsComeAtItsStart) {

@@ -138,7 +138,8 @@ TEST(MappingDiffRun, RefusedRequestsAreReportedAndTheDiffGoesOn) {
 
 // A removal refused because a program holds the port open is not logged
 // as "COM Port Deleted:": the log names the port and why it stays. An add
-// whose port got no pseudo-terminal is logged as added, and why it lacks one.
+// whose port got no pseudo-terminal, or that the driver had no open-file
+// room for, is logged as added, and what became of the port and why.
 TEST(MappingDiffRun, RefusalsWithAReasonAreLoggedWithIt) {
   RecordingLog log;
   RecordingDriver driver;
@@ -150,13 +151,18 @@ TEST(MappingDiffRun, RefusalsWithAReasonAreLoggedWithIt) {
   EXPECT_TRUE(log.entries.empty());
   EXPECT_EQ(log.texts, (std::vector<std::string>{"COM Port Not Deleted: 10.0.0.5,Port1,COM5 (in use by a program)"}));
 
-  RecordingLog added_log;
-  driver.answer = ControlResult::kNoPseudoTerminal;
-  lv::commap::DiffComMapping(List({}), List({Server(kAddress, kFourPorts, {6})}), DiffTargets{&added_log, &driver});
-  EXPECT_EQ(added_log.entries, (std::vector<LogEntry>{{kMsgComPortAdded, kReachIp, 0, 6}}));
-  ASSERT_EQ(added_log.texts.size(), 1u);
-  EXPECT_EQ(added_log.texts[0].rfind("COM Port Without Pseudo-Terminal: 10.0.0.5,Port1,COM6 (", 0), 0u)
-      << added_log.texts[0];
+  const std::pair<ControlResult, std::string> added_cases[] = {
+      {ControlResult::kNoPseudoTerminal, "COM Port Without Pseudo-Terminal: 10.0.0.5,Port1,COM6 (the driver made"},
+      {ControlResult::kNoFileRoom, "COM Port Not Made: 10.0.0.5,Port1,COM6 (the driver's open-file limit"},
+  };
+  for (const auto& [answer, text] : added_cases) {
+    RecordingLog added_log;
+    driver.answer = answer;
+    lv::commap::DiffComMapping(List({}), List({Server(kAddress, kFourPorts, {6})}), DiffTargets{&added_log, &driver});
+    EXPECT_EQ(added_log.entries, (std::vector<LogEntry>{{kMsgComPortAdded, kReachIp, 0, 6}}));
+    ASSERT_EQ(added_log.texts.size(), 1u);
+    EXPECT_EQ(added_log.texts[0].rfind(text, 0), 0u) << added_log.texts[0];
+  }
 }
 
 TEST(MappingDiffRun, UnusableServerAddressNeverReachesTheDriver) {

@@ -3,6 +3,7 @@
 // mapping writes to the store is what the driver builds its ports from.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -14,9 +15,11 @@
 #include "lvadmin/commap/core_model_lookup.h"
 #include "lvadmin/commap/driver_control_win32.h"
 #include "lvadmin/commap/mapping_diff.h"
+#include "lvdrv/main/event_codes.h"
 #include "lvdrv/ptybridge/bridge.h"
 #include "platform/win32/devio_raw.h"
 #include "tests/lvdrv/driver_fixture.h"
+#include "tests/lvdrv/process_figures.h"
 
 namespace {
 
@@ -138,6 +141,78 @@ TEST_F(CommapDriverTest, AnAddedPortWithoutItsPseudoTerminalIsReportedAsSuch) {
   EXPECT_TRUE(added.failures[0].add);
   EXPECT_EQ(added.failures[0].result, lv::commap::ControlResult::kNoPseudoTerminal);
   EXPECT_NE(Port(6), nullptr);  // the port is there, for programs on the socket
+  bridge.Stop();
+}
+
+// The process's open-file soft limit, for a while: what is open now and
+// `room` more.
+class FileLimitRoom {
+ public:
+  explicit FileLimitRoom(rlim_t room) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(lvdrvtest::ReadProcessFigures().fds) + room;
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~FileLimitRoom() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+// With the pty bridge serving the ports and an open-file limit that leaves
+// room for a few ports only: Apply's adds go through while the driver has
+// room; the next is refused whole (no device, link, device-map value or
+// descriptor of it stays), named as such and in the driver's event log.
+// The store stays writable, and removing a port makes room for the one
+// refused, at once.
+TEST_F(CommapDriverTest, AnAddedPortTheFileLimitLeavesNoRoomForIsRefusedWholeAndNamed) {
+  lvdrv::ptybridge::Bridge bridge(*driver_);
+  std::string error;
+  ASSERT_TRUE(bridge.Start(error)) << error;
+  auto link_there = [](int com) {
+    struct stat st {};
+    return ::lstat((lvdrv::ptybridge::Bridge::LinkFolder() + "/COM" + std::to_string(com)).c_str(), &st) == 0;
+  };
+  auto server = [](int com) { return One(Server(Loopback(3, com), com)); };
+  ComEntries none;
+  {
+    FileLimitRoom limit(120);
+    int refused = 0;
+    lvdrvtest::ProcessFigures before;
+    lv::commap::DiffResult result;
+    ::testing::internal::CaptureStderr();
+    for (int com = 1; com <= 64 && refused == 0; ++com) {
+      before = lvdrvtest::ReadProcessFigures();
+      result = Apply(none, server(com));
+      if (!result.failures.empty()) refused = com;
+    }
+    const lvdrvtest::ProcessFigures after = lvdrvtest::ReadProcessFigures();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_GT(refused, 1) << "no port, or every port, fitted";
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_TRUE(result.failures[0].add);
+    EXPECT_EQ(result.failures[0].result, lv::commap::ControlResult::kNoFileRoom);
+    const std::string name = "COM" + std::to_string(refused);
+    EXPECT_EQ(Port(static_cast<DWORD>(refused)), nullptr);
+    EXPECT_FALSE(driver_->objects.HasLink("\\DosDevices\\" + name));
+    EXPECT_FALSE(InSerialMap(name));
+    EXPECT_FALSE(link_there(refused));
+    EXPECT_EQ(before.FdsButSockets(), after.FdsButSockets());
+    EXPECT_EQ(1u, LogCount(lvdrv::kEventPortNotMade, name));
+    EXPECT_NE(said.find("lvdrvd: " + name + " is not served"), std::string::npos) << said;
+    for (int com = 1; com < refused; ++com) EXPECT_TRUE(link_there(com)) << "COM" << com;
+
+    std::vector<_SVRCOMINFO> rows;
+    for (int com = 1; com < refused; ++com) rows.push_back(*server(com)[0]);
+    EXPECT_TRUE(lv::commap::WriteComMapping(rows, {}).ok()) << "the store is not writable";
+
+    ASSERT_TRUE(Apply(server(1), none).failures.empty());
+    EXPECT_FALSE(link_there(1));
+    EXPECT_TRUE(Apply(none, server(refused)).failures.empty());
+    EXPECT_NE(Port(static_cast<DWORD>(refused)), nullptr);
+    EXPECT_TRUE(link_there(refused));
+  }
   bridge.Stop();
 }
 

@@ -1,6 +1,8 @@
 // lvdrvd as its own process with the ports of the registry: every one of
-// 256 ports linked under the usual open-file limit, no link of a crashed
-// run left behind, and SIGHUP ending it as SIGTERM does.
+// 256 ports linked under the usual open-file limit, as many as fit under a
+// hard limit of 1,024 with the rest named, no link of a crashed run left
+// behind, a second lvdrvd leaving the first one's alone, and SIGHUP ending
+// it as SIGTERM does.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,10 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "devsim/channels/channel_server.h"
 #include "lvdrv/ptybridge/bridge.h"
@@ -41,6 +48,44 @@ bool LinkThere(int com) {
   return ::lstat(LinkOf(com).c_str(), &st) == 0;
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// The COM numbers linked now.
+std::vector<int> LinkedPorts() {
+  std::vector<int> linked;
+  for (int com = 1; com <= 256; ++com) {
+    if (Linked(com)) linked.push_back(com);
+  }
+  return linked;
+}
+
+// Bytes written and read back through the port's link, as a program would.
+bool CarriesBytes(int com, const std::string& out) {
+  int fd = ::open(LinkOf(com).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool written = ::write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
+  std::string in;
+  WaitUntil([&] {
+    char buffer[64];
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) in.append(buffer, static_cast<std::size_t>(n));
+    return in.size() >= out.size();
+  });
+  ::close(fd);
+  return written && in == out;
+}
+
 class LvdrvdPortsTest : public DriverFixture {
  protected:
   void TearDown() override {
@@ -63,20 +108,56 @@ class LvdrvdPortsTest : public DriverFixture {
     }
   }
 
-  // lvdrvd with its open-file soft limit at `soft_files` (0: as it is);
-  // `real_time`: it waits as long as in use, not on the tests' scale.
-  void Start(rlim_t soft_files = 0, bool real_time = false) {
-    child_ = ::fork();
-    if (child_ == 0) {
+  // lvdrvd with its open-file soft limit at `soft_files` (0: as it is),
+  // with `hard_too` the hard limit as well, as a service's often is;
+  // `real_time`: it waits as long as in use, not on the tests' scale. Its
+  // standard error goes to StderrPath().
+  void Start(rlim_t soft_files = 0, bool real_time = false, bool hard_too = false) {
+    child_ = StartLvdrvd(soft_files, real_time, hard_too);
+  }
+
+  pid_t StartLvdrvd(rlim_t soft_files = 0, bool real_time = false, bool hard_too = false) {
+    const std::string stderr_path = StderrPath();
+    pid_t child = ::fork();
+    if (child == 0) {
       if (real_time) ::setenv("LV_TIME_SCALE", "1", 1);
       rlimit limit{};
       if (soft_files != 0 && ::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
         limit.rlim_cur = std::min(soft_files, limit.rlim_max);
+        if (hard_too) limit.rlim_max = limit.rlim_cur;
         ::setrlimit(RLIMIT_NOFILE, &limit);
       }
+      int err = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      if (err >= 0) ::dup2(err, 2);
       ::execl(LVDRVD_PATH, LVDRVD_PATH, static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    return child;
+  }
+
+  // Server j of MapPorts as an echoing device; null when it cannot listen
+  // (skipped_ says why).
+  std::unique_ptr<ChannelServer> EchoingDevice(int j) {
+    devsim::channels::SerialOptions serial;
+    serial.paced = false;
+    auto device =
+        std::make_unique<ChannelServer>(devsim::channels::ChannelOptions{Loopback(46, j), false, {}, false, serial});
+    if (!StartChannels(*device, skipped_)) return nullptr;
+    return device;
+  }
+
+  // Adds the COM number's port as MapPorts maps it.
+  NTSTATUS AddMapped(int com) {
+    return AddPort(Loopback(46, (com - 1) / 16 + 1), static_cast<DWORD>((com - 1) % 16 + 1),
+                   static_cast<DWORD>(com % 256));
+  }
+
+  std::string StderrPath() const { return store_.rundir() + "/lvdrvd.err"; }
+  std::string Stderr() const { return FileText(StderrPath()); }
+  std::string Events() const { return FileText(store_.rundir() + "/lvdrv-events.log"); }
+  // lvdrvd has made its ports and serves.
+  bool Serving() const {
+    return WaitUntil([&] { return Stderr().find("lvdrvd: serving on") != std::string::npos; });
   }
 
   // Sends the signal; true when lvdrvd ended on its own with exit code 0.
@@ -98,6 +179,7 @@ class LvdrvdPortsTest : public DriverFixture {
   }
 
   pid_t child_ = -1;
+  std::string skipped_;
 };
 
 // 256 mapped ports, lvdrvd started under an open-file soft limit of 1,024
@@ -106,11 +188,8 @@ class LvdrvdPortsTest : public DriverFixture {
 // took an inotify instance, a thread and four descriptors per port: it ran
 // out of descriptors here, long before its user's inotify instances.)
 TEST_F(LvdrvdPortsTest, All256PortsAreLinkedUnderTheUsualFileLimitAndTheLastCarriesBytes) {
-  devsim::channels::SerialOptions serial;
-  serial.paced = false;
-  ChannelServer last({Loopback(46, 16), false, {}, false, serial});
-  std::string error;
-  if (!StartChannels(last, error)) GTEST_SKIP() << error;
+  auto last = EchoingDevice(16);
+  if (!last) GTEST_SKIP() << skipped_;
   MapPorts(16);
   Start(1024);
   int linked = 0;
@@ -120,19 +199,128 @@ TEST_F(LvdrvdPortsTest, All256PortsAreLinkedUnderTheUsualFileLimitAndTheLastCarr
     return linked == 256;
   })) << linked << " of 256 ports linked";
   EXPECT_EQ(1, ReadProcessFigures(child_).inotify_instances);
-  int fd = ::open(LinkOf(256).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  ASSERT_GE(fd, 0);
-  const std::string out = "through COM256";
-  ASSERT_EQ(static_cast<ssize_t>(out.size()), ::write(fd, out.data(), out.size()));
-  std::string in;
-  WaitUntil([&] {
-    char buffer[64];
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) in.append(buffer, static_cast<std::size_t>(n));
-    return in.size() >= out.size();
-  });
-  EXPECT_EQ(out, in);
-  ::close(fd);
+  EXPECT_TRUE(CarriesBytes(256, "through COM256"));
+  EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
+}
+
+// 256 mapped ports and an open-file limit of 1,024, soft and hard, as a
+// service's often is: lvdrvd cannot raise it, and a port with its pty
+// takes five descriptors. The ports are made with their ptys while room
+// stays for the store and for ports to be open; every port left out is
+// named once on standard error and in the event log. The last port made
+// carries bytes. A removal through the control device writes the store
+// and frees what the port held at once, so a port left out can be added
+// in its place; the next add is refused whole, holding no descriptor.
+TEST_F(LvdrvdPortsTest, UnderAHardFileLimitThePortsThatFitAreServedAndTheRestNamedOnce) {
+  auto last = EchoingDevice(16);
+  if (!last) GTEST_SKIP() << skipped_;
+  MapPorts(16);
+  Start(1024, false, true);
+  ASSERT_TRUE(Serving()) << Stderr();
+  const std::vector<int> linked = LinkedPorts();
+  EXPECT_GE(linked.size(), 180u);
+  const std::string said = Stderr(), events = Events();
+  std::vector<int> left_out;
+  for (int com = 1; com <= 256; ++com) {
+    const bool served = std::find(linked.begin(), linked.end(), com) != linked.end();
+    if (!served) left_out.push_back(com);
+    const std::string name = "COM" + std::to_string(com);
+    EXPECT_EQ(served ? 0u : 1u, Occurrences(said, "lvdrvd: " + name + " is not served")) << name;
+    EXPECT_EQ(served ? 0u : 1u, Occurrences(events, "0xE0070005 " + name + ":")) << name;
+  }
+  EXPECT_EQ(0u, Occurrences(said, "Too many open files")) << said;
+  EXPECT_EQ(0u, Occurrences(said, "no pty bridge")) << said;
+  ASSERT_TRUE(Linked(256));
+  EXPECT_TRUE(CarriesBytes(256, "through COM256"));
+  ASSERT_GE(left_out.size(), 2u);
+
+  const int removed = linked.front();
+  ASSERT_EQ(STATUS_SUCCESS, RemovePort(static_cast<DWORD>(removed)));
+  EXPECT_EQ(0u, SerialComm().count("LVdrv" + std::to_string(removed)));
+  EXPECT_FALSE(LinkThere(removed));
+  const int added = left_out.back();
+  ASSERT_EQ(STATUS_SUCCESS, AddMapped(added));
+  EXPECT_TRUE(Linked(added));
+  EXPECT_EQ("COM" + std::to_string(added), SerialComm()["LVdrv" + std::to_string(added)]);
+
+  const int refused = left_out[left_out.size() - 2];
+  const int fds = ReadProcessFigures(child_).FdsButSockets();
+  EXPECT_EQ(STATUS_TOO_MANY_OPENED_FILES, AddMapped(refused));
+  EXPECT_EQ(fds, ReadProcessFigures(child_).FdsButSockets());
+  EXPECT_FALSE(LinkThere(refused));
+  EXPECT_EQ(0u, SerialComm().count("LVdrv" + std::to_string(refused)));
+  EXPECT_EQ(2u, Occurrences(Stderr(), "lvdrvd: COM" + std::to_string(refused) + " is not served"));
+  EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
+}
+
+// Under the same limit programs open more ports at once than descriptors
+// are left for: the ports beyond hang up, and the connections never take
+// what the store needs, so it stays writable all the while (a port removed
+// meanwhile leaves the device map).
+TEST_F(LvdrvdPortsTest, PortsOpenedBeyondTheFileLimitHangUpAndTheStoreStaysWritable) {
+  std::vector<std::unique_ptr<ChannelServer>> devices;
+  for (int j = 14; j <= 16; ++j) {
+    devices.push_back(EchoingDevice(j));
+    if (!devices.back()) GTEST_SKIP() << skipped_;
+  }
+  MapPorts(16);
+  Start(1024, false, true);
+  ASSERT_TRUE(Serving()) << Stderr();
+  std::vector<int> programs;
+  for (int com = 209; com <= 256; ++com) {
+    int fd = ::open(LinkOf(com).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << "COM" << com;
+    programs.push_back(fd);
+  }
+  int served = 0, hung_up = 0;
+  for (int fd : programs) {
+    if (::write(fd, "x", 1) != 1) {  // hung up already
+      ++hung_up;
+      continue;
+    }
+    bool done = WaitUntil([&] {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 0) != 1) return false;
+      char byte = 0;
+      if ((p.revents & POLLIN) != 0 && ::read(fd, &byte, 1) == 1 && byte == 'x') {
+        ++served;
+      } else {
+        ++hung_up;
+      }
+      return true;
+    });
+    EXPECT_TRUE(done) << "neither served nor hung up";
+  }
+  EXPECT_GT(served, 0);
+  EXPECT_GT(hung_up, 0) << "every port opened: the limit was not reached";
+  // What the store needs at once stays free: its lock, the file read or
+  // its replacement, the folder, the event log.
+  EXPECT_LE(ReadProcessFigures(child_).fds, 1024 - 4);
+  const std::vector<int> linked = LinkedPorts();
+  ASSERT_FALSE(linked.empty());
+  const int removed = linked.front();
+  EXPECT_EQ(STATUS_SUCCESS, RemovePort(static_cast<DWORD>(removed)));
+  EXPECT_EQ(0u, SerialComm().count("LVdrv" + std::to_string(removed))) << "the store was not written";
+  EXPECT_EQ(1u, Occurrences(Events(), "0x60070012 COM" + std::to_string(removed) + ":"));
+  for (int fd : programs) ::close(fd);
+  EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
+}
+
+// A second lvdrvd started while one serves ends at once, leaving the
+// first one's links and device-map values alone.
+TEST_F(LvdrvdPortsTest, ASecondLvdrvdLeavesTheFirstOnesPortsAlone) {
+  MapPorts(1);
+  Start();
+  ASSERT_TRUE(Serving());
+  ASSERT_TRUE(Linked(1) && Linked(16));
+  ASSERT_EQ(16u, SerialComm().size());
+  pid_t second = StartLvdrvd();
+  int status = 0;
+  ASSERT_TRUE(WaitUntil([&] { return ::waitpid(second, &status, WNOHANG) == second; }));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_NE(std::string::npos, Stderr().find("another lvdrvd already serves"));
+  for (int com = 1; com <= 16; ++com) EXPECT_TRUE(Linked(com)) << "COM" << com;
+  EXPECT_EQ(16u, SerialComm().size());
   EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
 }
 

@@ -32,6 +32,8 @@ const char* FailureConsequence(commap::ControlResult result) {
       return "it stays mapped while the program holds it; apply again once it is closed";
     case commap::ControlResult::kNoPseudoTerminal:
       return "the driver tries again every second (its standard error says why)";
+    case commap::ControlResult::kNoFileRoom:
+      return "the driver makes it at its next start when its open-file limit (ulimit -n) leaves room";
     default:
       return "the driver takes the stored configuration at its next start";
   }

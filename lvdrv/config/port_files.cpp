@@ -1,0 +1,33 @@
+#include "lvdrv/config/port_files.h"
+
+#include "lvdrv/kernel/open_files.h"
+#include "lvdrv/main/driver.h"
+
+namespace lvdrv {
+
+long ConfigPortFiles(const DriverGlobals& globals) {
+  return kPortFiles + globals.driver_object->front_end_files.load();
+}
+
+FilesPromise FilesPromise::ForPort(DriverGlobals& globals) {
+  return FilesPromise(globals, ConfigPortFiles(globals),
+                      kStoreFiles + kClientFiles + kOpenPortsKept * kOpenPortFiles);
+}
+
+FilesPromise FilesPromise::ForSession(DriverGlobals& globals) {
+  return FilesPromise(globals, kOpenPortFiles, kStoreFiles);
+}
+
+FilesPromise::FilesPromise(DriverGlobals& globals, long needed, long kept_free) : globals_(globals), needed_(needed) {
+  std::lock_guard lock(globals_.files_lock);
+  granted_ = kernel::FilesLeaveRoom(globals_.files_promised + needed_, kept_free);
+  if (granted_) globals_.files_promised += needed_;
+}
+
+FilesPromise::~FilesPromise() {
+  if (!granted_) return;
+  std::lock_guard lock(globals_.files_lock);
+  globals_.files_promised -= needed_;
+}
+
+}  // namespace lvdrv

@@ -1,0 +1,56 @@
+// What a port costs in descriptors, and how the driver shares its
+// open-file limit out.
+//
+// lvdrvd often runs under a limit of 1,024 descriptors, soft and hard. A
+// port is made only while, after its own descriptors, room stays for the
+// store (its lock, a file read or replaced, its folder, the event log),
+// for programs on lvdrvd's socket and for a number of ports to be open at
+// once; ports beyond are not made and are named. A port opens only while
+// room stays for the store, so the store is always readable and writable.
+#pragma once
+
+namespace lvdrv {
+
+struct DriverGlobals;
+
+// An idle port: its abort event, the pty bridge's attention event and a
+// wake-up event for each of its two connections (the front end's own come
+// on top).
+inline constexpr long kPortFiles = 4;
+// An open port on top: its two connections, and the pty bridge session's
+// wake-up and its copy.
+inline constexpr long kOpenPortFiles = 4;
+// The store's lock, a file read or its replacement, its folder, the event
+// log, with room to spare.
+inline constexpr long kStoreFiles = 8;
+// Programs on lvdrvd's socket (the administrator's control requests).
+inline constexpr long kClientFiles = 4;
+// Ports that can be open at once, however many ports are made.
+inline constexpr long kOpenPortsKept = 16;
+
+// The descriptors a port takes, its front end's included.
+long ConfigPortFiles(const DriverGlobals& globals);
+
+// Descriptors promised to a port being made or a port being opened, from
+// the check until they are made: ports opened at the same moment never
+// count the same free descriptors twice. False when there is no room.
+class FilesPromise {
+ public:
+  // A port to make, beside what is kept free for the store, programs and
+  // open ports.
+  static FilesPromise ForPort(DriverGlobals& globals);
+  // A port to open, beside what is kept free for the store.
+  static FilesPromise ForSession(DriverGlobals& globals);
+  ~FilesPromise();
+  FilesPromise(const FilesPromise&) = delete;
+  FilesPromise& operator=(const FilesPromise&) = delete;
+  explicit operator bool() const { return granted_; }
+
+ private:
+  FilesPromise(DriverGlobals& globals, long needed, long kept_free);
+  DriverGlobals& globals_;
+  const long needed_;
+  bool granted_ = false;
+};
+
+}  // namespace lvdrv
