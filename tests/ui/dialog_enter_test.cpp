@@ -30,6 +30,7 @@
 #include "lvadmin/ui/forms/cfg_form.h"
 #include "lvadmin/ui/forms/cfg_small_forms.h"
 #include "lvadmin/ui/forms/com_port_form.h"
+#include "lvadmin/ui/forms/file_select_form.h"
 #include "lvadmin/ui/forms/iploc_form.h"
 #include "lvadmin/ui/forms/mail_pass_form.h"
 #include "lvadmin/ui/forms/mon_form.h"
@@ -175,6 +176,8 @@ TEST_P(DialogEnterTest, EnterInAnyFieldPressesTheDefaultButton) {
   AddDevicesLogic add_logic(AddDevicesMode::kMonitor, MonitorKind::kServerMonitor,
                             AddDevicesServices{core.List().Records(), no_target, core.Texts(), boxes, memory, {}});
   ComPortDialogLogic com_port_logic(core.ComMapping(), core.Texts(), boxes, {});
+  test::ScriptedChooser chooser;
+  FileSelect file_select(kFileFirmware, chooser, boxes);
   const DialogCase cases[] = {
       {"Add Lorvane", [&] { return std::make_unique<AddIpForm>(boxes); }},
       {"Password", [&] { return std::make_unique<PassForm>(); }},
@@ -196,6 +199,9 @@ TEST_P(DialogEnterTest, EnterInAnyFieldPressesTheDefaultButton) {
       {"Add Lorvane (devices)", [&] { return std::make_unique<AddDevicesForm>(add_logic); }, {"m_dslist"}},
       {"COM Port Settings", [&] { return std::make_unique<ComPortForm>(com_port_logic); }},
       {"Monitor Settings", [&] { return std::make_unique<MonForm>(core.Settings(), boxes, sound); }},
+      {"Select File", [&] { return std::make_unique<FileSelectForm>(file_select); }, {},
+       // A name typed: OK takes it.
+       [](QDialog& d) { QTest::keyClicks(d.findChild<QLineEdit*>("firmname"), "/tmp/image.rom"); }},
   };
   for (const DialogCase& c : cases) ExpectEveryFieldPressesDefault(c);
 }
