@@ -1,11 +1,22 @@
 #include "lvadmin/uikit/keyboard_twins.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
 
 namespace lv::uikit {
 namespace {
+
+// Enter or Return with no modifier but the keypad's.
+bool IsPlainEnter(const QKeyEvent& key) {
+  if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) return false;
+  return (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
 
 class EnterFilter : public QObject {
  public:
@@ -14,9 +25,7 @@ class EnterFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != &view_ || event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (!IsPlainEnter(*static_cast<QKeyEvent*>(event))) return false;
     // A key an editor inside the view passed on is not the view's.
     if (QApplication::focusWidget() != &view_) return false;
     const QModelIndex current = view_.currentIndex();
@@ -56,15 +65,49 @@ class ContextMenuKeys : public QObject {
   }
 };
 
+// The widgets that a desktop theme lets take Enter for a press of their
+// own, where the dialog's default button is meant.
+bool PassesEnterOn(const QWidget& widget) {
+  if (qobject_cast<const QGroupBox*>(&widget) != nullptr) return true;
+  if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) return !combo->isEditable();
+  if (const auto* push = qobject_cast<const QPushButton*>(&widget)) return !push->autoDefault() && !push->isDefault();
+  return qobject_cast<const QAbstractButton*>(&widget) != nullptr;
+}
+
+class DialogEnterKeys : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!IsPlainEnter(*key)) return false;
+    const auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow() || qobject_cast<const QDialog*>(widget->window()) == nullptr) return false;
+    if (!PassesEnterOn(*widget)) return false;
+    // Not this widget's: the key goes on to its parent, as a key the widget
+    // ignored does, and so up to the dialog.
+    key->ignore();
+    return true;
+  }
+};
+
+// One filter of the kind for the application, however often asked for.
+template <typename Filter>
+void InstallOnce(QApplication& app) {
+  static QPointer<Filter> installed;
+  if (installed) return;
+  installed = new Filter(&app);
+  app.installEventFilter(installed);
+}
+
 }  // namespace
 
 void EnterActsAsDoubleClick(QAbstractItemView& view) { view.installEventFilter(new EnterFilter(view)); }
 
-void InstallContextMenuKeys(QApplication& app) {
-  static QPointer<ContextMenuKeys> installed;
-  if (installed) return;
-  installed = new ContextMenuKeys(&app);
-  app.installEventFilter(installed);
-}
+void InstallContextMenuKeys(QApplication& app) { InstallOnce<ContextMenuKeys>(app); }
+
+void InstallDialogEnterKeys(QApplication& app) { InstallOnce<DialogEnterKeys>(app); }
 
 }  // namespace lv::uikit

@@ -26,6 +26,10 @@ bool IsFittedWindow(const QWidget* w) {
   }
 }
 
+const QScreen* ScreenOf(const QWidget& window) {
+  return window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+}
+
 QMargins FrameMargins(const QWidget& w) {
   const QRect frame = w.frameGeometry();
   const QRect client = w.geometry();
@@ -84,7 +88,7 @@ QRect FitFrameInto(const QRect& frame, const QMargins& margins, const QSize& min
 }
 
 void FitToScreen(QWidget& window) {
-  const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+  const QScreen* screen = ScreenOf(window);
   if (screen == nullptr) return;
   const QRect available = screen->availableGeometry();
   const QMargins margins = FrameMargins(window);
@@ -98,6 +102,13 @@ void FitToScreen(QWidget& window) {
   // mapped. move() places the frame of a window.
   const bool placed = window.testAttribute(Qt::WA_Moved) || window.frameGeometry() != window.geometry();
   if (placed && fitted.topLeft() != window.frameGeometry().topLeft()) window.move(fitted.topLeft());
+}
+
+int WidestClientWidth(const QWidget& window) {
+  const QScreen* screen = ScreenOf(window);
+  if (screen == nullptr) return window.width();
+  const QMargins margins = FrameMargins(window);
+  return screen->availableGeometry().width() - margins.left() - margins.right();
 }
 
 void InstallScreenFit(QApplication& app) {

@@ -20,6 +20,10 @@ QRect FitFrameInto(const QRect& frame, const QMargins& margins, const QSize& min
 // Fits one window now.
 void FitToScreen(QWidget& window);
 
+// The widest client area the window may have on its screen: the screen's
+// free width less the window's frame.
+int WidestClientWidth(const QWidget& window);
+
 // Fits every top-level window as it is shown, and again once the window
 // manager has put its frame around it. A window the program did not size
 // first gets the size its content asks for.

@@ -1,7 +1,11 @@
 // The upgrade status window offscreen: its own timer writes the rows,
 // Cancel turns into "&Close" once every device has finished, and closing
 // early gives 3 and cancels the devices' jobs.
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -89,6 +93,47 @@ TEST_F(StatusFormTest, CancelBeforeTheEndGivesThreeAndCancelsTheJobs) {
   EXPECT_EQ(row, "Waiting");
   EXPECT_EQ(jobs.cancelled, std::vector<core::DevicePos>{a});
   for (const auto& job : a_jobs) EXPECT_TRUE(job->Released());
+}
+
+// Fault: the window kept its first width and the status column ran past its
+// edge ("File Format Er...", a horizontal scroll to read it).
+TEST_F(StatusFormTest, StatusReadsWholeWithoutScrollingSideways) {
+  struct Case {
+    const char* what;
+    int font_pixels;  // 0: the list's own font
+    bool whole;       // the status column as wide as its text
+  };
+  const Case cases[] = {
+      {"the window grows to every column", 0, true},
+      {"a font too large for the screen: the status column takes the rest", 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const core::DevicePos a = AddRecord("127.0.1.1", 1);
+    const auto a_jobs = Submit(a);
+    UpgradeStatus one{jobs, core::ProcessTexts(), [this](core::DevicePos p) { return progress[p]; }};
+    one.AddDevice(a, a_jobs);
+    // Logged in, then the device refuses the image.
+    a_jobs[0]->Finish(1);
+    a_jobs[1]->Finish(1);
+    a_jobs[2]->Finish(-9);
+    StatusForm form(one, list.Records());
+    QTreeWidget* rows = form.List();
+    if (c.font_pixels > 0) {
+      QFont large = rows->font();
+      large.setPixelSize(c.font_pixels);
+      rows->setFont(large);
+    }
+    form.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->topLevelItem(0)->text(4) == "File Format Error"; }, 2000));
+    QTest::qWait(50);  // the list lays out its new widths
+    EXPECT_EQ(rows->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()));
+    EXPECT_EQ(rows->topLevelItem(0)->toolTip(4), "File Format Error");
+    const int needed = rows->fontMetrics().horizontalAdvance("File Format Error");
+    EXPECT_EQ(rows->columnWidth(4) >= needed, c.whole) << rows->columnWidth(4) << " for " << needed;
+    form.CancelButton()->click();
+  }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ void QtProgramStart::InitApplication() {
   stop_signals_ = std::make_unique<QtStopSignals>([this](int) { OnStopSignal(); });
   uikit::InstallF1HelpFilter(*app_);
   uikit::InstallContextMenuKeys(*app_);
+  uikit::InstallDialogEnterKeys(*app_);
   uikit::InstallScreenFit(*app_);
   TellRefusedFolders(boxes_);
 }

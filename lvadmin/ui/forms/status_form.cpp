@@ -1,11 +1,14 @@
 #include "lvadmin/ui/forms/status_form.h"
 
+#include <QHeaderView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "lvadmin/core/devices/model_table.h"
 #include "lvadmin/core/shared/address_text.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/ui/forms/report_columns.h"
+#include "lvadmin/uikit/screen_fit.h"
 
 namespace lv::ui {
 namespace {
@@ -52,6 +55,7 @@ void StatusForm::showEvent(QShowEvent* event) {
     item->setText(2, QString::fromStdString(core::MacText(info.mac)));
     item->setText(3, QString::fromStdString(core::IpText(info.reach_ip, false)));
   }
+  FitColumns();
   m_status_timer->start();
 }
 
@@ -63,9 +67,10 @@ void StatusForm::OnTimer() {
     const QString text = QString::fromStdString(texts[static_cast<std::size_t>(i)]);
     if (m_dslist->topLevelItem(i)->text(kStatusColumn) == text) continue;
     m_dslist->topLevelItem(i)->setText(kStatusColumn, text);
+    m_dslist->topLevelItem(i)->setToolTip(kStatusColumn, text);
     changed = true;
   }
-  if (changed) FitStatusColumn();
+  if (changed) FitColumns();
   if (!finished) return;
   m_status_timer->stop();
   m_cancel->setText("&Close");
@@ -73,9 +78,25 @@ void StatusForm::OnTimer() {
   Label1->clear();
 }
 
-void StatusForm::FitStatusColumn() {
+void StatusForm::FitColumns() {
   // "(web)Write Flash - 100%" must show whole, not cut at "(web)Write Flash -".
   WidenColumnToContents(*m_dslist, kStatusColumn);
+  // The window grows until every column shows, as far as the screen lets it.
+  const int missing = WidthForAllColumns(*m_dslist) - m_dslist->width();
+  if (missing > 0) {
+    const int widest = std::max(width(), uikit::WidestClientWidth(*this));
+    resize(std::min(width() + missing, widest), height());
+    uikit::FitToScreen(*this);
+  }
+  // What the screen could not give, the status column gives up: it takes
+  // the rest of the list (cut, its whole text in the row's tool tip), so the
+  // list never scrolls sideways.
+  int others = 0;
+  for (int c = 0; c < kStatusColumn; ++c) others += m_dslist->columnWidth(c);
+  const int rest = m_dslist->viewport()->width() - others;
+  if (m_dslist->columnWidth(kStatusColumn) > rest) {
+    m_dslist->setColumnWidth(kStatusColumn, std::max(rest, m_dslist->header()->minimumSectionSize()));
+  }
 }
 
 void StatusForm::reject() {

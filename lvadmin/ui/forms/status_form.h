@@ -1,9 +1,11 @@
 // Tm_status_form, the upgrade status window: one row per device with the
 // state of its upgrade jobs, refreshed by its own 200 ms timer; the status
-// column is as wide as its longest text. Once every device has finished,
-// Cancel turns into "&Close" and "Processing, please wait..." goes. Cancel,
-// Esc and the close box before that give 3; closing releases and cancels
-// the jobs.
+// column is as wide as its longest text and the window grows to show every
+// column, within the screen (on a screen too narrow for that the status
+// column takes what is left, its whole text in its tool tip). Once every
+// device has finished, Cancel turns into "&Close" and "Processing, please
+// wait..." goes. Cancel, Esc and the close box before that give 3; closing
+// releases and cancels the jobs.
 #pragma once
 
 #include <QDialog>
@@ -33,8 +35,9 @@ class StatusForm : public QDialog {
 
  private:
   void OnTimer();
-  // Widens the status column to its texts (never narrower than given).
-  void FitStatusColumn();
+  // Widens the status column to its texts (never narrower than given) and
+  // the window to its columns, within the screen.
+  void FitColumns();
 
   UpgradeStatus& status_;
   const core::RecordStore& records_;
