@@ -1,6 +1,7 @@
 // The IP Address Report's logic: the listener for the devices'
-// IP-location reports, one timer tick's reading, the row texts, the
-// compare handler and the port of the settings dialog.
+// IP-location reports, its reads (on the timer's tick, and between ticks
+// when its socket is readable), the row texts, the compare handler and the
+// port of the settings dialog.
 //
 // Everything runs on the GUI thread; the listener's poll never blocks.
 #pragma once
