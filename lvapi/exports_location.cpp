@@ -25,6 +25,11 @@ constexpr std::int32_t kNotAReport = -1;
 constexpr std::int32_t kSocketTrouble = -3;
 constexpr std::int32_t kBadArgument = -5;
 
+// Receive buffer asked for: reports must outlast a burst of other traffic
+// on the port between two reads. The system may grant less (its limit for
+// unprivileged sockets); the listener works with whatever it gets.
+constexpr int kBurstReceiveBuffer = 4 << 20;
+
 // The sockets Start opened and End has not closed: a number the caller
 // kept after a failure, or after End, may meanwhile belong to another
 // socket or file of the process, which Poll and End must never touch.
@@ -75,6 +80,8 @@ int32_t dsc_IPLocationStart(int32_t* socket_out, uint32_t local_addr, int32_t po
     close(fd);
     return kSocketTrouble;
   }
+  const int wanted = kBurstReceiveBuffer;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
   ListenerSockets::Instance().Add(fd);
   *socket_out = fd;
   return kOk;

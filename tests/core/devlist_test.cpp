@@ -212,27 +212,42 @@ TEST_F(DevListTest, IpReportRepeats) {
   EXPECT_EQ(list_.IpReports().Count(), 2u);
 }
 
-TEST_F(DevListTest, IpReportsStopGrowingAtTheirBoundButKnownDevicesStillRefresh) {
+// At the bound a new device takes the place of the entry silent the
+// longest: that entry starts anew, and the device put out is a stranger
+// again.
+TEST_F(DevListTest, AFullReportListReusesThePlaceOfTheEntrySilentTheLongest) {
   std::uint8_t report[kIpReportBytes] = {};
-  for (std::size_t i = 0; i < kMaxIpReports; ++i) {
+  auto device = [&](std::size_t i) {
+    report[49] = static_cast<std::uint8_t>(i >> 16);
     report[50] = static_cast<std::uint8_t>(i >> 8);
     report[51] = static_cast<std::uint8_t>(i);
+  };
+  for (std::size_t i = 0; i < kMaxIpReports; ++i) {
+    device(i);
     ASSERT_TRUE(list_.IpReports().AddIpReport(report, 45000.0).made_new);
   }
-  report[49] = 1;  // one device more: dropped, nothing changes
-  const AddIpReportResult dropped = list_.IpReports().AddIpReport(report, 45000.0);
-  EXPECT_TRUE(dropped.Dropped());
-  EXPECT_FALSE(dropped.made_new);
+  device(0);
+  ASSERT_FALSE(list_.IpReports().AddIpReport(report, 45000.25).made_new);  // 0 reported again
+  device(kMaxIpReports);
+  report[56] = 10;  // its address
+  const AddIpReportResult added = list_.IpReports().AddIpReport(report, 45001.5);
+  EXPECT_TRUE(added.made_new);
+  EXPECT_TRUE(added.replaced);
+  EXPECT_EQ(added.pos, 1);
   EXPECT_EQ(list_.IpReports().Count(), kMaxIpReports);
-  report[49] = 0;
-  report[50] = 0;
-  report[51] = 7;  // a device already listed still refreshes its entry
-  const AddIpReportResult known = list_.IpReports().AddIpReport(report, 45000.5);
-  EXPECT_EQ(known.pos, 7);
-  EXPECT_EQ(list_.IpReports().IpReportAt(7)->repeat_count, 1);
+  const _IPLINFO* entry = list_.IpReports().IpReportAt(1);
+  EXPECT_EQ(entry->repeat_count, 0);
+  EXPECT_DOUBLE_EQ(entry->previous_date, 45001.0);
+  EXPECT_DOUBLE_EQ(entry->previous_time, 0.5);
+  EXPECT_EQ(entry->report[56], 10);
+  device(1);  // the device put out: new again, in the next place
+  const AddIpReportResult back = list_.IpReports().AddIpReport(report, 45002.0);
+  EXPECT_TRUE(back.made_new);
+  EXPECT_EQ(back.pos, 2);
   list_.IpReports().ClearIpReports();
-  report[49] = 1;
-  EXPECT_EQ(list_.IpReports().AddIpReport(report, 45001.0).pos, 0);
+  const AddIpReportResult first = list_.IpReports().AddIpReport(report, 45003.0);
+  EXPECT_EQ(first.pos, 0);
+  EXPECT_FALSE(first.replaced);
 }
 
 TEST_F(DevListTest, DetachAllDetachesOnlyAttachedRecords) {

@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <set>
 
 #include "devsim/location/location_reporter.h"
@@ -106,6 +108,19 @@ TEST_F(LocationTest, AnotherMagicGivesMinus1AndLeavesTheRecord) {
   Bytes record(64, kUntouched);
   EXPECT_EQ(PollUntilEmpty(record), std::set<int>{-1});
   EXPECT_EQ(record, Bytes(64, kUntouched));
+}
+
+// Reports must outlast a burst of other datagrams between two reads: the
+// socket gets a receive buffer of 4 MiB, or as much as the system lets an
+// unprivileged socket have (the system counts it twice).
+TEST_F(LocationTest, TheListenerHasAReceiveBufferForBursts) {
+  long system_limit = 0;
+  std::ifstream("/proc/sys/net/core/rmem_max") >> system_limit;
+  ASSERT_GT(system_limit, 0);
+  int granted = 0;
+  socklen_t size = sizeof granted;
+  ASSERT_EQ(getsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &granted, &size), 0);
+  EXPECT_GE(granted, 2 * std::min(system_limit, 4L << 20));
 }
 
 TEST_F(LocationTest, OnlySocketsTheLibraryOpenedArePolledOrClosed) {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "lvadmin/ui/presenters/ip_report.h"
 #include "tests/core/log_fakes.h"
+#include "tests/support/udp_port.h"
 
 namespace lv::ui {
 namespace {
@@ -29,6 +31,14 @@ Record Report(std::uint16_t type, std::uint8_t mac_last, const char* ip, std::ui
   std::memcpy(r.data() + 46, mac, 6);
   const std::uint32_t addr = inet_addr(ip);
   std::memcpy(r.data() + 56, &addr, 4);
+  return r;
+}
+
+// Device i of many: its number in the MAC's last two bytes.
+Record Numbered(int i) {
+  Record r = Report(0x7219, 0, "10.0.0.5");
+  r[50] = static_cast<std::uint8_t>(i >> 8);
+  r[51] = static_cast<std::uint8_t>(i);
   return r;
 }
 
@@ -109,12 +119,11 @@ TEST_F(IpReportTest, ATickReadsEveryWaitingReportAndOneDeviceKeepsOneEntry) {
   for (int i = 0; i < 3; ++i) listener.waiting.push_back(Report(0x7219, 1, "10.0.0.5"));
   listener.waiting.push_back(Report(0x7229, 1, "10.0.0.6"));  // same MAC, another type word
   const auto updates = controller.Tick();
-  ASSERT_EQ(updates.size(), 4u);
+  ASSERT_EQ(updates.size(), 2u);  // each entry once
+  EXPECT_EQ(updates[0].pos, 0);
   EXPECT_TRUE(updates[0].made_new);
-  EXPECT_FALSE(updates[1].made_new);
-  EXPECT_EQ(updates[2].pos, 0);
-  EXPECT_TRUE(updates[3].made_new);
-  EXPECT_EQ(updates[3].pos, 1);
+  EXPECT_EQ(updates[1].pos, 1);
+  EXPECT_TRUE(updates[1].made_new);
   ASSERT_EQ(reports.Count(), 2u);
   EXPECT_EQ(reports.IpReportAt(0)->repeat_count, 2);  // Count 3
   // A changed address keeps the entry.
@@ -128,7 +137,7 @@ TEST_F(IpReportTest, ATickReadsEveryWaitingReportAndOneDeviceKeepsOneEntry) {
 
 TEST_F(IpReportTest, ATickReadsAtMost256Reports) {
   controller.Go(4002);
-  for (int i = 0; i < 300; ++i) listener.waiting.push_back(Report(0x7219, 1, "10.0.0.5"));
+  for (int i = 0; i < 300; ++i) listener.waiting.push_back(Numbered(i));
   EXPECT_EQ(controller.Tick().size(), 256u);
   EXPECT_EQ(listener.waiting.size(), 44u);
   EXPECT_EQ(controller.Tick().size(), 44u);
@@ -138,7 +147,7 @@ TEST_F(IpReportTest, ATickReadsAtMost256Reports) {
 // or too long. A tick reads past them, so no report waits behind them.
 TEST_F(IpReportTest, AJunkBurstAmongReportsHidesNoReport) {
   controller.Go(4002);
-  auto device = [](int i) { return Report(0x7219, static_cast<std::uint8_t>(i), "10.0.0.5"); };
+  auto device = Numbered;
   for (int i = 0; i < 400; ++i) listener.waiting.push_back(std::nullopt);
   for (int i = 0; i < 200; ++i) listener.waiting.push_back(device(i));
   EXPECT_EQ(controller.Tick().size(), 200u);
@@ -180,48 +189,87 @@ TEST_F(IpReportTest, SocketTroubleEndsTheTickAndTheNextOneReadsOn) {
   EXPECT_EQ(controller.Tick().size(), 1u);
 }
 
-TEST_F(IpReportTest, TheListStopsAt4096DevicesWithOneLogLineUntilClear) {
+// Reads between ticks (the socket was readable) put the reports in the
+// list at once; the next tick shows each changed entry once, a new one as
+// new even when it reported again since.
+TEST_F(IpReportTest, ReadsBetweenTicksAreShownByTheNextTickEachEntryOnce) {
   controller.Go(4002);
-  auto device = [](int i) {
-    Record r = Report(0x7219, 0, "10.0.0.5");
-    r[50] = static_cast<std::uint8_t>(i >> 8);
-    r[51] = static_cast<std::uint8_t>(i);
-    return r;
-  };
-  for (int i = 0; i < 4100; ++i) listener.waiting.push_back(device(i));
-  std::size_t shown = 0;
-  while (!listener.waiting.empty()) shown += controller.Tick().size();
-  EXPECT_EQ(shown, 4096u);
-  EXPECT_EQ(reports.Count(), core::kMaxIpReports);
-  listener.waiting.push_back(device(4200));
-  listener.waiting.push_back(device(5));  // known: still refreshed
+  listener.waiting = {Numbered(1), Numbered(2)};
+  controller.Read();
+  EXPECT_EQ(reports.Count(), 2u);
+  listener.waiting = {Numbered(1), Numbered(3)};
+  controller.Read();
+  listener.waiting = {Numbered(2)};
   const auto updates = controller.Tick();
-  ASSERT_EQ(updates.size(), 1u);
-  EXPECT_EQ(updates[0].pos, 5);
+  ASSERT_EQ(updates.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(updates[static_cast<std::size_t>(i)].pos, i);
+    EXPECT_TRUE(updates[static_cast<std::size_t>(i)].made_new) << i;
+  }
+  EXPECT_EQ(reports.IpReportAt(0)->repeat_count, 1);
+  EXPECT_EQ(reports.IpReportAt(1)->repeat_count, 1);
+  listener.waiting = {Numbered(3)};
+  controller.Read();
+  controller.Stop();
+  const auto after_stop = controller.TakeUpdates();  // read, not yet shown
+  ASSERT_EQ(after_stop.size(), 1u);
+  EXPECT_EQ(after_stop[0].pos, 2);
+  EXPECT_FALSE(after_stop[0].made_new);
+  EXPECT_TRUE(controller.TakeUpdates().empty());
+}
+
+// A list full of made-up devices: a device that reports now takes the
+// place of the entry silent the longest, and the list stays at its bound.
+TEST_F(IpReportTest, AFullListGivesANewDeviceThePlaceOfTheOneSilentTheLongest) {
+  constexpr int kFull = static_cast<int>(core::kMaxIpReports);
+  struct Case {
+    const char* name;
+    std::vector<int> after_fill;  // devices reporting once the list is full
+    int pos;                      // where the last of them is listed
+  };
+  const Case cases[] = {
+      {"a new device", {kFull}, 0},
+      {"the oldest entry refreshed first", {0, kFull}, 1},
+      {"entries refreshed out of order", {2, 0, 1, kFull}, 3},
+      {"two new devices", {kFull, kFull + 1}, 1},
+      {"the device put out reports again", {kFull, 0}, 1},
+      {"a new device refreshed, then more", {kFull, 1, kFull, kFull + 1, kFull + 2}, 3},
+  };
+  controller.Go(4002);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller.Clear();
+    log.Clear();
+    for (int i = 0; i < kFull; ++i) listener.waiting.push_back(Numbered(i));
+    while (!listener.waiting.empty()) controller.Tick();
+    ASSERT_EQ(reports.Count(), core::kMaxIpReports);
+    for (int device : c.after_fill) listener.waiting.push_back(Numbered(device));
+    const auto updates = controller.Tick();
+    EXPECT_EQ(reports.Count(), core::kMaxIpReports);
+    const Record last = Numbered(c.after_fill.back());
+    const core::_IPLINFO* entry = reports.IpReportAt(static_cast<std::size_t>(c.pos));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(std::equal(last.begin() + 40, last.begin() + 52, entry->report.begin() + 40));
+    // The view rewrites the row at that place.
+    EXPECT_TRUE(std::any_of(updates.begin(), updates.end(),
+                            [&](const IpReportUpdate& u) { return u.pos == c.pos; }));
+  }
   log.ShowNewEntries();
-  ASSERT_EQ(log.Rows().size(), 1u);
+  ASSERT_EQ(log.Rows().size(), 1u);  // once per fill
   EXPECT_EQ(log.Rows()[0].text,
-            "IP Address Report: 4096 devices are listed; reports of further devices are dropped until Clear.");
-  controller.Clear();
-  EXPECT_EQ(reports.Count(), 0u);
-  listener.waiting.push_back(device(4200));
-  ASSERT_EQ(controller.Tick().size(), 1u);
-  EXPECT_EQ(reports.Count(), 1u);
+            "IP Address Report: 4096 devices are listed; each further device takes the place of the one silent the "
+            "longest.");
 }
 
 // The library's listener on loopback, with junk of every kind sent to it
 // before each report: no mark, another mark, empty, and longer than a
 // report may be.
 TEST_F(IpReportTest, OnTheLibrarysSocketJunkHidesNoReport) {
-  // A free port of this test's own network.
-  const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_addr.s_addr = inet_addr("127.0.0.1");
-  socklen_t length = sizeof to;
-  ASSERT_EQ(bind(probe, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
-  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&to), &length), 0);
-  close(probe);
+  to.sin_port = htons(lvtest::FreeUdpPort());
+  ASSERT_NE(to.sin_port, 0);
   LibraryIpLocation library;
   IpReportController real{reports, library, log};
   ASSERT_TRUE(real.Go(ntohs(to.sin_port)).started);

@@ -6,7 +6,11 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <random>
+#include <thread>
 
 #include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/iploc_form.h"
@@ -14,8 +18,10 @@
 #include "lvadmin/ui/forms/small_dialogs.h"
 #include "lvadmin/ui/presenters/add_targets.h"
 #include "tests/core/recording_jobs.h"
+#include "tests/support/udp_port.h"
 #include "tests/ui/device_lists.h"
 #include "tests/ui/main_window_fixture.h"
+#include "tests/ui/when_modal.h"
 
 namespace lv::ui {
 namespace {
@@ -252,6 +258,68 @@ TEST_F(IpReportViewTest, ReportRowsAreRewrittenInPlaceAndNoTwiceReversesThem) {
   listener.waiting = {report(2, "10.0.0.9")};
   report_view.Tick();
   EXPECT_EQ(column(0), (std::vector<std::string>{"1"}));
+}
+
+// Junk floods the report port through the real library at 10,000
+// datagrams a second (1-1500 bytes), so that the socket's buffer fills
+// within milliseconds; eight devices report every 25 ms among it. Read
+// only at the 500 ms ticks, nearly every report was dropped by the system
+// with the junk; read whenever the socket is readable, they all come.
+TEST_F(IpReportViewTest, ReportsComeThroughAJunkFloodOnTheirPort) {
+  const std::uint16_t port = lvtest::FreeUdpPort();
+  ASSERT_NE(port, 0);
+  core::ProgramSettings settings;
+  settings.IpReportPort = port;
+  settings.IpReportPeriod = core::kIpReportPeriodMs;
+  core::TDsMessage log;
+  QWidget window;
+  uikit::TkTListView view(&window);
+  AddReportColumns(view, {10, 11, 12, 13, 37, 38, 39});
+  IpReportView report_view(list, settings, log, boxes, view, &window);
+  report_view.Go();
+  ASSERT_TRUE(report_view.Running()) << boxes.Last();
+
+  constexpr int kDevices = 8;
+  constexpr auto kFlood = std::chrono::milliseconds(1500);
+  std::atomic<int> reports_sent{0};
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    auto send = [&](const std::string& datagram) {
+      sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    };
+    std::mt19937 noise(36);
+    std::string junk(1500, '\0');
+    for (char& c : junk) c = static_cast<char>(noise());
+    const auto start = std::chrono::steady_clock::now();
+    for (int ms = 0; std::chrono::steady_clock::now() - start < kFlood; ++ms) {
+      for (int i = 0; i < 10; ++i) send(junk.substr(0, 1 + noise() % 1500));
+      if (ms % 25 == 0) {
+        // MAC 02:00:00:00:00:d, address 127.0.0.1.
+        const char device = static_cast<char>(reports_sent % kDevices);
+        send(std::string("TESK\x03\x06\x02\x00\x00\x00\x00", 11) + device + std::string("\x05\x04\x7f\x00\x00\x01", 6));
+        ++reports_sent;
+      }
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(ms + 1));
+    }
+    close(sender);
+    flooding = false;
+  });
+  test::WaitUntil([&] { return !flooding; }, kFlood + std::chrono::seconds(5));
+  flood.join();
+  QTest::qWait(core::kIpReportPeriodMs + 100);  // the next tick shows the last ones
+  report_view.Stop();
+
+  ASSERT_EQ(view.topLevelItemCount(), kDevices);
+  int counted = 0;
+  for (int r = 0; r < kDevices; ++r) counted += view.topLevelItem(r)->text(4).toInt();
+  // Loopback loses nothing the reader takes in time; a margin for a test
+  // machine that holds the test's thread back now and then.
+  EXPECT_GE(counted, reports_sent * 9 / 10) << "of " << reports_sent;
 }
 
 using ViewsMainFormTest = test::QtAppTest;

@@ -6,6 +6,11 @@
 namespace lv::ui {
 namespace {
 constexpr int kRolePos = Qt::UserRole;
+// The rest after a read on the socket's readability: at most 100 reads a
+// second, each within the controller's bounds; a flood of 30 Mbit/s puts
+// some 50 datagrams in the socket's buffer meanwhile, far below what it
+// holds.
+constexpr int kReadRestMs = 10;
 }  // namespace
 
 IpReportView::IpReportView(core::TDsList& list, core::ProgramSettings& settings, core::TDsMessage& log,
@@ -22,6 +27,12 @@ IpReportView::IpReportView(core::TDsList& list, core::ProgramSettings& settings,
   m_iploc_timer = new QTimer(this);
   m_iploc_timer->setObjectName("m_iploc_timer");
   connect(m_iploc_timer, &QTimer::timeout, this, &IpReportView::Tick);
+  rest_ = new QTimer(this);
+  rest_->setSingleShot(true);
+  rest_->setInterval(kReadRestMs);
+  connect(rest_, &QTimer::timeout, this, [this] {
+    if (readable_) readable_->setEnabled(true);
+  });
   view_.SetCompareHandler([this](const QTreeWidgetItem* a, const QTreeWidgetItem* b, int column) {
     return Compare(a, b, column);
   });
@@ -43,11 +54,28 @@ void IpReportView::Go() {
   m_iploc_timer->setInterval(settings_.IpReportPeriod > 0 ? settings_.IpReportPeriod : core::kIpReportPeriodMs);
   m_iploc_timer->start();
   started_ = QDateTime::currentDateTime();
+  WatchSocket();
+}
+
+void IpReportView::WatchSocket() {
+  const int descriptor = controller_.WakeDescriptor();
+  if (descriptor < 0) return;
+  readable_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+  connect(readable_.get(), &QSocketNotifier::activated, this, &IpReportView::ReadWhenReadable);
+}
+
+void IpReportView::ReadWhenReadable() {
+  readable_->setEnabled(false);
+  controller_.Read();
+  rest_->start();
 }
 
 void IpReportView::Stop() {
   m_iploc_timer->stop();
+  rest_->stop();
+  readable_.reset();  // before the socket closes
   controller_.Stop();
+  Show(controller_.TakeUpdates());  // what was read since the last tick
 }
 
 void IpReportView::Clear() {
@@ -56,13 +84,14 @@ void IpReportView::Clear() {
   view_.clear();
 }
 
-void IpReportView::Tick() {
-  const std::vector<IpReportUpdate> updates = controller_.Tick();
+void IpReportView::Tick() { Show(controller_.Tick()); }
+
+void IpReportView::Show(const std::vector<IpReportUpdate>& updates) {
   if (updates.empty()) return;
   view_.setUpdatesEnabled(false);
   for (const IpReportUpdate& update : updates) {
     const auto pos = static_cast<std::size_t>(update.pos);
-    if (update.made_new) {
+    if (update.made_new && (pos >= rows_.size() || rows_[pos] == nullptr)) {
       if (rows_.size() <= pos) rows_.resize(pos + 1, nullptr);
       auto* item = new QTreeWidgetItem(&view_);
       item->setData(0, kRolePos, update.pos);

@@ -1,11 +1,14 @@
 // The IP Address Report function of the main window: its Settings, Go,
-// Stop and Clear commands, the timer m_iploc_timer that reads the reports,
-// and the rows of m_iploc_view (one per reporting device, rewritten in
-// place and sorted again after every tick).
+// Stop and Clear commands, the timer m_iploc_timer that reads the reports
+// and shows them, and the rows of m_iploc_view (one per reporting device,
+// rewritten in place and sorted again after every tick). Between ticks the
+// listener's socket is read whenever it is readable, so that a flood on
+// the port cannot fill its buffer and crowd the reports out.
 #pragma once
 
 #include <QDateTime>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -45,7 +48,10 @@ class IpReportView : public QObject {
 
  private:
   int Compare(const QTreeWidgetItem* a, const QTreeWidgetItem* b, int column) const;
+  void Show(const std::vector<IpReportUpdate>& updates);
   void WriteRow(QTreeWidgetItem& item, std::int32_t pos);
+  void WatchSocket();
+  void ReadWhenReadable();
 
   core::TDsList& list_;
   core::ProgramSettings& settings_;
@@ -55,6 +61,12 @@ class IpReportView : public QObject {
   std::unique_ptr<IpLocationApi> api_;
   IpReportController controller_;
   QTimer* m_iploc_timer;
+  // Reads the socket between ticks while listening; null while stopped.
+  // After each read it rests for a moment (rest_), so that a flood costs a
+  // bounded share of the GUI thread: the socket's buffer holds the
+  // datagrams of that moment.
+  std::unique_ptr<QSocketNotifier> readable_;
+  QTimer* rest_;
   QDateTime started_;
   // The row of each report entry, by position (the rows' data values).
   std::vector<QTreeWidgetItem*> rows_;

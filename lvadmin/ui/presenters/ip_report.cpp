@@ -136,38 +136,46 @@ void IpReportController::Stop() {
   socket_ = -1;
 }
 
-std::vector<IpReportUpdate> IpReportController::Tick() {
-  std::vector<IpReportUpdate> updates;
-  if (!Running()) return updates;
+void IpReportController::Read() {
+  if (!Running()) return;
   int reports = 0;
-  for (int read = 0; read < kMaxDatagramsPerTick && reports < kMaxReportsPerTick && api_.Waiting(socket_);
+  for (int read = 0; read < kMaxDatagramsPerRead && reports < kMaxReportsPerRead && api_.Waiting(socket_);
        ++read) {
     std::uint8_t record[core::kIpReportBytes] = {};
     const std::int32_t result = api_.Poll(socket_, record);
     if (result == -1) continue;  // no report: skipped
-    if (result != 1) break;      // the socket's trouble: the next tick tries again
+    if (result != 1) break;      // the socket's trouble: the next read tries again
     ++reports;
-    AddReport(record, updates);
+    AddReport(record);
   }
+}
+
+std::vector<IpReportUpdate> IpReportController::Tick() {
+  Read();
+  return TakeUpdates();
+}
+
+std::vector<IpReportUpdate> IpReportController::TakeUpdates() {
+  std::vector<IpReportUpdate> updates;
+  updates.reserve(unshown_.size());
+  for (const auto& [pos, made_new] : unshown_) updates.push_back({pos, made_new});
+  unshown_.clear();
   return updates;
 }
 
-void IpReportController::AddReport(const std::uint8_t (&record)[core::kIpReportBytes],
-                                   std::vector<IpReportUpdate>& updates) {
+void IpReportController::AddReport(const std::uint8_t (&record)[core::kIpReportBytes]) {
   const core::AddIpReportResult added = reports_.AddIpReport(record);
-  if (!added.Dropped()) {
-    updates.push_back({added.pos, added.made_new});
-    return;
-  }
-  if (!full_logged_) {
+  unshown_[added.pos] |= added.made_new;
+  if (added.replaced && !full_logged_) {
     log_.AddText("IP Address Report: " + std::to_string(core::kMaxIpReports) +
-                 " devices are listed; reports of further devices are dropped until Clear.");
+                 " devices are listed; each further device takes the place of the one silent the longest.");
     full_logged_ = true;
   }
 }
 
 void IpReportController::Clear() {
   reports_.ClearIpReports();
+  unshown_.clear();
   full_logged_ = false;
 }
 

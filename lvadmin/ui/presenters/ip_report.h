@@ -1,6 +1,7 @@
 // The IP Address Report's logic: the listener for the devices'
-// IP-location reports, one timer tick's reading, the row texts, the
-// compare handler and the port of the settings dialog.
+// IP-location reports, its reads (on the timer's tick, and between ticks
+// when its socket is readable), the row texts, the compare handler and the
+// port of the settings dialog.
 //
 // Everything runs on the GUI thread; the listener's poll never blocks.
 #pragma once
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,12 +21,12 @@
 
 namespace lv::ui {
 
-// What one tick reads at most, so that a flood cannot hold the window:
-// reports (each one a row to update), and datagrams of any kind. A tick
-// reads far more datagrams than the socket's buffer holds, so junk among
-// the reports never keeps a report waiting beyond the next tick.
-inline constexpr int kMaxReportsPerTick = 256;
-inline constexpr int kMaxDatagramsPerTick = 1024;
+// What one read (a wake on the listener's socket, or a tick) takes at most,
+// so that a flood cannot hold the window: reports, and datagrams of any
+// kind. A read takes far more datagrams than the socket's buffer holds, so
+// junk among the reports never keeps a report waiting beyond the next read.
+inline constexpr int kMaxReportsPerRead = 256;
+inline constexpr int kMaxDatagramsPerRead = 1024;
 
 // The library's IP-location listener (dsc_IPLocationStart, -Poll, -End);
 // tests supply their own.
@@ -42,6 +44,9 @@ class IpLocationApi {
   // True while a datagram waits on the socket (a report or not).
   virtual bool Waiting(std::int32_t socket) = 0;
   virtual std::int32_t End(std::int32_t socket) = 0;
+  // The descriptor whose readability wakes a read between ticks, or -1:
+  // then only the ticks read (a stand-in without a real socket).
+  virtual int WakeDescriptor(std::int32_t /*socket*/) const { return -1; }
 };
 
 class LibraryIpLocation : public IpLocationApi {
@@ -51,6 +56,7 @@ class LibraryIpLocation : public IpLocationApi {
   std::int32_t Poll(std::int32_t socket, std::uint8_t (&record)[core::kIpReportBytes]) override;
   bool Waiting(std::int32_t socket) override;
   std::int32_t End(std::int32_t socket) override;
+  int WakeDescriptor(std::int32_t socket) const override { return socket; }
 };
 
 // The port typed in the settings dialog: decimal digits only, 1..65535.
@@ -72,7 +78,7 @@ std::array<std::string, 7> IpReportCells(const core::_IPLINFO& entry, std::size_
 int CompareIpReports(const core::_IPLINFO& a, std::size_t pos_a, const core::_IPLINFO& b,
                      std::size_t pos_b, int column);
 
-// One entry to show after a tick: a new row or a row to rewrite.
+// One entry to show: a new row or a row to rewrite.
 struct IpReportUpdate {
   std::int32_t pos;
   bool made_new;
@@ -95,16 +101,25 @@ class IpReportController {
   void Stop();
   bool Running() const { return socket_ >= 0; }
   std::int32_t Port() const { return port_; }
+  // What wakes Read between ticks while running (-1: nothing does).
+  int WakeDescriptor() const { return Running() ? api_.WakeDescriptor(socket_) : -1; }
 
-  // One tick: every datagram waiting is read, within the bounds above;
-  // the reports among them are added to the report list, the rest are
-  // skipped. Reading stops when nothing waits or the socket is in trouble.
+  // Reads the datagrams waiting, within the bounds above: the reports
+  // among them go into the report list at once, the rest are skipped.
+  // Reading stops when nothing waits or the socket is in trouble. The
+  // entries changed wait to be shown by the next tick, so that a flood
+  // costs the view no more than one update per tick.
+  void Read();
+  // One tick: a read, then every entry changed since the last tick, each
+  // once, in position order.
   std::vector<IpReportUpdate> Tick();
-  // The report list emptied; a full list may grow again.
+  // The entries changed since the last tick, without reading.
+  std::vector<IpReportUpdate> TakeUpdates();
+  // The report list emptied, and with it what waited to be shown.
   void Clear();
 
  private:
-  void AddReport(const std::uint8_t (&record)[core::kIpReportBytes], std::vector<IpReportUpdate>& updates);
+  void AddReport(const std::uint8_t (&record)[core::kIpReportBytes]);
 
   core::IpReportList& reports_;
   IpLocationApi& api_;
@@ -112,6 +127,9 @@ class IpReportController {
   std::int32_t socket_ = -1;
   std::int32_t port_ = 0;
   bool full_logged_ = false;
+  // Entries changed since the last tick, by position: whether the entry
+  // was made new (its row may not exist yet). At most one per entry.
+  std::map<std::int32_t, bool> unshown_;
 };
 
 }  // namespace lv::ui
