@@ -42,7 +42,7 @@ bool PeerAllowed(int fd) {
 
 }  // namespace
 
-bool Endpoint::Start(std::string& error) {
+bool Endpoint::Listen(std::string& error) {
   std::string why;
   if (!lv::os::EnsurePrivateDir(lv::os::RunDir(), &why)) {
     error = lv::os::RefusedFolderText("run", lv::os::RunDir(), why);
@@ -70,15 +70,19 @@ bool Endpoint::Start(std::string& error) {
     return false;
   }
   stopping_.store(false);
-  accept_thread_ = std::thread([this] { AcceptLoop(); });
   return true;
+}
+
+void Endpoint::Serve() {
+  if (listen_fd_ < 0 || accept_thread_.joinable()) return;
+  accept_thread_ = std::thread([this] { AcceptLoop(); });
 }
 
 void Endpoint::Stop() {
   if (listen_fd_ < 0) return;
   stopping_.store(true);
   ::shutdown(listen_fd_, SHUT_RDWR);
-  accept_thread_.join();
+  if (accept_thread_.joinable()) accept_thread_.join();
   ::close(listen_fd_);
   listen_fd_ = -1;
   ::unlink(path_.c_str());

@@ -31,8 +31,13 @@ class Endpoint {
   Endpoint(const Endpoint&) = delete;
   Endpoint& operator=(const Endpoint&) = delete;
 
-  // Binds and listens; false with a message when it cannot.
-  bool Start(std::string& error);
+  // Binds and listens, which claims the socket against a second daemon;
+  // false with a message when it cannot. Programs that connect now wait
+  // in the backlog until Serve.
+  bool Listen(std::string& error);
+  // Accepts and serves programs: called once the driver has made its
+  // devices, so that no program sees the driver half started.
+  void Serve();
   // Stops accepting, ends every session (cleanup and close) and waits.
   void Stop();
 

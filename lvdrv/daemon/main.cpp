@@ -104,11 +104,11 @@ int main(int argc, char** argv) {
   lvdrv::kernel::DriverObject driver;
   driver.error_log = &log;
   // The socket first: a second lvdrvd ends here, before it touches the
-  // device map or the links of the one that serves. Until the driver has
-  // started, programs find no device on it.
+  // device map or the links of the one that serves. Programs that connect
+  // meanwhile wait until the driver has made every port of the store.
   lvdrv::daemon::Endpoint endpoint(driver);
   std::string error;
-  if (!endpoint.Start(error)) {
+  if (!endpoint.Listen(error)) {
     std::fprintf(stderr, "lvdrvd: %s\n", error.c_str());
     return 1;
   }
@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     endpoint.Stop();
     return 1;
   }
+  endpoint.Serve();
   std::fprintf(stderr, "lvdrvd: serving on %s/lvdrvd.sock, ports as ptys in %s, events in %s\n",
                lv::os::RunDir().c_str(), lvdrv::ptybridge::Bridge::LinkFolder().c_str(), log.file_path().c_str());
 

@@ -111,7 +111,8 @@ void DriverFixture::StartDriver() {
   ASSERT_EQ(STATUS_SUCCESS, lvdrv::DriverEntry(*driver_, lvdrv::kServiceRegistryPath));
   endpoint_ = std::make_unique<lvdrv::daemon::Endpoint>(*driver_);
   std::string error;
-  ASSERT_TRUE(endpoint_->Start(error)) << error;
+  ASSERT_TRUE(endpoint_->Listen(error)) << error;
+  endpoint_->Serve();
 }
 
 void DriverFixture::StopDriver() {

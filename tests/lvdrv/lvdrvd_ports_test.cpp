@@ -200,7 +200,7 @@ TEST_F(LvdrvdPortsTest, All256PortsAreLinkedUnderTheUsualFileLimitAndTheLastCarr
   })) << linked << " of 256 ports linked";
   EXPECT_EQ(1, ReadProcessFigures(child_).inotify_instances);
   EXPECT_TRUE(CarriesBytes(256, "through COM256"));
-  EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
+  EXPECT_TRUE(EndsCleanlyOn(SIGTERM)) << Stderr();
 }
 
 // 256 mapped ports and an open-file limit of 1,024, soft and hard, as a
@@ -250,7 +250,7 @@ TEST_F(LvdrvdPortsTest, UnderAHardFileLimitThePortsThatFitAreServedAndTheRestNam
   EXPECT_FALSE(LinkThere(refused));
   EXPECT_EQ(0u, SerialComm().count("LVdrv" + std::to_string(refused)));
   EXPECT_EQ(2u, Occurrences(Stderr(), "lvdrvd: COM" + std::to_string(refused) + " is not served"));
-  EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
+  EXPECT_TRUE(EndsCleanlyOn(SIGTERM)) << Stderr();
 }
 
 // Under the same limit programs open more ports at once than descriptors
@@ -303,7 +303,7 @@ TEST_F(LvdrvdPortsTest, PortsOpenedBeyondTheFileLimitHangUpAndTheStoreStaysWrita
   EXPECT_EQ(0u, SerialComm().count("LVdrv" + std::to_string(removed))) << "the store was not written";
   EXPECT_EQ(1u, Occurrences(Events(), "0x60070012 COM" + std::to_string(removed) + ":"));
   for (int fd : programs) ::close(fd);
-  EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
+  EXPECT_TRUE(EndsCleanlyOn(SIGTERM)) << Stderr();
 }
 
 // A second lvdrvd started while one serves ends at once, leaving the
@@ -321,7 +321,7 @@ TEST_F(LvdrvdPortsTest, ASecondLvdrvdLeavesTheFirstOnesPortsAlone) {
   EXPECT_NE(std::string::npos, Stderr().find("another lvdrvd already serves"));
   for (int com = 1; com <= 16; ++com) EXPECT_TRUE(Linked(com)) << "COM" << com;
   EXPECT_EQ(16u, SerialComm().size());
-  EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
+  EXPECT_TRUE(EndsCleanlyOn(SIGTERM)) << Stderr();
 }
 
 // After a crash (SIGKILL) the links stay; lvdrvd started again with a
@@ -348,7 +348,7 @@ TEST_F(LvdrvdPortsTest, LinksOfACrashedRunAreGoneAfterTheRestart) {
   Start();
   ASSERT_TRUE(WaitUntil([] { return Linked(17) && Linked(32); }));
   for (int com = 1; com <= 16; ++com) EXPECT_FALSE(LinkThere(com)) << "COM" << com << " was left";
-  EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
+  EXPECT_TRUE(EndsCleanlyOn(SIGTERM)) << Stderr();
 }
 
 // A program writes while the device is away and closes the port at once:
@@ -382,7 +382,7 @@ TEST_F(LvdrvdPortsTest, BytesWrittenJustBeforeTheLastCloseDuringAnOutageGoOutOnc
   EXPECT_TRUE(device.Serial(1)->WaitForPeerData(text.size(), kHangGuard)) << "the bytes were dropped";
   devsim::channels::Bytes got = device.Serial(1)->TakePeerData();
   EXPECT_EQ(text, std::string(got.begin(), got.end()));
-  EXPECT_TRUE(EndsCleanlyOn(SIGTERM));
+  EXPECT_TRUE(EndsCleanlyOn(SIGTERM)) << Stderr();
 }
 
 // SIGHUP (the terminal lvdrvd ran in went away) unloads the driver as
