@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "hhctrl/viewer_placement.h"
+
 namespace hhctrl {
 
 QUrl TopicUrl(const std::string& object) {
@@ -23,8 +25,9 @@ QUrl TopicUrl(const std::string& object) {
 namespace {
 
 constexpr int kSystemTitleCode = 3;
-constexpr int kGap = 8;  // between the program's window and the viewer
-constexpr int kNarrowest = 360;  // the narrowest viewer put beside a window
+// How often, and for how long after showing, the frame is looked at.
+constexpr int kFrameCheckMs = 50;
+constexpr int kFrameChecks = 20;
 
 std::uint16_t Word(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
@@ -74,27 +77,6 @@ QString ViewerTitle(const ChmArchive& archive) {
   const QString title = QString::fromStdString(HelpFileTitle(archive)).trimmed();
   if (!title.isEmpty()) return title;
   return QGuiApplication::applicationDisplayName() + " Help";
-}
-
-QRect PlaceBeside(const QRect& near, const QSize& size, const QRect& available) {
-  QSize s = size.boundedTo(available.size());
-  const int right_room = available.right() - near.right() - kGap;
-  const int left_room = near.left() - available.left() - kGap;
-  int x = 0;
-  if (right_room >= s.width()) {
-    x = near.right() + 1 + kGap;
-  } else if (left_room >= s.width()) {
-    x = near.left() - kGap - s.width();
-  } else if (std::max(right_room, left_room) >= kNarrowest) {
-    // Narrower, beside it on the roomier side.
-    s.setWidth(std::max(right_room, left_room));
-    x = right_room >= left_room ? near.right() + 1 + kGap : available.left();
-  } else {
-    x = available.right() + 1 - s.width();  // over it, at the screen's edge
-  }
-  const int y = std::clamp(near.top(), available.top(), available.bottom() + 1 - s.height());
-  x = std::clamp(x, available.left(), available.right() + 1 - s.width());
-  return QRect(QPoint(x, y), s);
 }
 
 ChmBrowser::ChmBrowser(const ChmArchive& archive, QWidget* parent)
@@ -150,6 +132,8 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmArchive> archive)
   connect(close, &QShortcut::activated, this, &QWidget::close);
   setCentralWidget(browser_);
   resize(640, 520);
+  frame_check_.setInterval(kFrameCheckMs);
+  connect(&frame_check_, &QTimer::timeout, this, &HelpViewer::KeepFrameInside);
 }
 
 void HelpViewer::PlaceNextTo(const QWidget* program_window) {
@@ -157,22 +141,35 @@ void HelpViewer::PlaceNextTo(const QWidget* program_window) {
   QScreen* screen = near != nullptr ? near->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect available = screen->availableGeometry();
-  if (near == nullptr) {
-    const QSize s = size().boundedTo(available.size());
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, s, available));
-    return;
-  }
-  // The frame of a window manager lies around the client area; before the
-  // first showing it is not known, and room for a usual one is kept.
-  const QRect frame = near->frameGeometry();
-  const QMargins margins = frameGeometry() != geometry() ? QMargins(geometry().left() - frameGeometry().left(),
-                                                                    geometry().top() - frameGeometry().top(),
-                                                                    frameGeometry().right() - geometry().right(),
-                                                                    frameGeometry().bottom() - geometry().bottom())
-                                                         : QMargins(4, 30, 4, 4);
-  const QRect outer = PlaceBeside(frame, size().grownBy(margins), available);
-  resize(outer.size().shrunkBy(margins));
-  move(outer.topLeft());
+  const QMargins margins = FrameMargins(*this);
+  const QSize outer_size = size().grownBy(margins).boundedTo(available.size());
+  const QRect outer = near != nullptr ? PlaceBeside(near->frameGeometry(), outer_size, available)
+                                      : QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer_size, available);
+  // The window inside the frame is placed, not the frame: some window
+  // managers apply a position asked for the frame to the window inside
+  // it (openbox does so for a dialog's own window), which put the title
+  // bar above the screen.
+  setGeometry(outer.marginsRemoved(margins));
+}
+
+void HelpViewer::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  frame_checks_left_ = kFrameChecks;
+  frame_check_.start();
+}
+
+void HelpViewer::KeepFrameInside() {
+  const bool last = --frame_checks_left_ <= 0;
+  if (last) frame_check_.stop();
+  // Not framed yet: looked at again, the last time as a window without one.
+  const bool framed = frameGeometry() != geometry();
+  const QScreen* on = screen();
+  if ((!framed && !last) || !isVisible() || on == nullptr) return;
+  const QRect frame = frameGeometry();
+  const QRect inside = MovedInside(frame, on->availableGeometry());
+  if (inside == frame) return;
+  const QMargins margins = framed ? FrameMargins(*this) : QMargins();
+  setGeometry(inside.marginsRemoved(margins));
 }
 
 bool HelpViewer::ShowTopic(const std::string& object) {

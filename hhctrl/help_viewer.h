@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QTextBrowser>
+#include <QTimer>
 #include <memory>
 
 #include "hhctrl/chm_archive.h"
@@ -25,12 +26,6 @@ std::string HelpFileTitle(const ChmArchive& archive);
 // The viewer's title: the file's title, or the program's name and "Help"
 // when the file has none.
 QString ViewerTitle(const ChmArchive& archive);
-
-// Where a viewer of size opens: beside the window near (to its right, else
-// to its left; narrower on the roomier side when neither has room enough;
-// over it only when no side has a usable width), always inside available,
-// the free area of the screen near is on.
-QRect PlaceBeside(const QRect& near, const QSize& size, const QRect& available);
 
 class ChmBrowser : public QTextBrowser {
  public:
@@ -52,9 +47,19 @@ class HelpViewer : public QMainWindow {
   // screen (the primary screen, centred, without one).
   void PlaceNextTo(const QWidget* program_window);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // For a short while after each showing, once the window manager has
+  // framed the viewer: its frame is moved inside the screen if it was put
+  // partly outside.
+  void KeepFrameInside();
+
   std::unique_ptr<ChmArchive> archive_;
   ChmBrowser* browser_;
+  QTimer frame_check_;
+  int frame_checks_left_ = 0;
 };
 
 }  // namespace hhctrl

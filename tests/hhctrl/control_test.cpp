@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QImage>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextFragment>
+#include <QTimer>
 #include <QTest>
 #include <cstdlib>
 
@@ -96,6 +99,38 @@ TEST_F(ControlTest, TheViewerOpensBesideTheAskingWindowInsideItsScreen) {
     }
     help_a_(0, nullptr, HH_CLOSE_ALL, 0);
   }
+}
+
+// Fault: F1 in a dialog that filled an 800x600 screen left the viewer's
+// title bar and close box above the screen: the window manager applied the
+// position asked for the frame to the window inside it (as openbox does
+// for a dialog's own window), and nothing looked at the frame afterwards.
+// Here the window manager's part is played by the test, which puts the
+// frame above the screen as soon as the viewer is shown.
+TEST_F(ControlTest, TheViewersFrameEndsInsideTheScreenWhereverTheWindowManagerPutItFirst) {
+  const QRect available = QApplication::primaryScreen()->availableGeometry();
+  QDialog dialog;
+  dialog.setGeometry(available.marginsRemoved(QMargins(4, 30, 4, 4)));
+  QWidget* viewer = nullptr;
+  QTimer::singleShot(0, &dialog, [&] {
+    viewer = Window(help_a_(0, LV_HELP_FILE, HH_HELP_CONTEXT, 2001));
+    if (viewer == nullptr) return dialog.reject();
+    EXPECT_TRUE(available.contains(viewer->frameGeometry()));
+    viewer->move(viewer->frameGeometry().left(), available.top() - 20);
+    // Until the frame is inside again, for at most a few seconds.
+    const QDeadlineTimer deadline(3000);
+    auto* poll = new QTimer(&dialog);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&, deadline] {
+      if (available.contains(viewer->frameGeometry()) || deadline.hasExpired()) dialog.accept();
+    });
+    poll->start(10);
+  });
+  dialog.exec();
+  ASSERT_NE(viewer, nullptr);
+  const QRect placed = viewer->frameGeometry();
+  EXPECT_TRUE(available.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                          << placed.height();
+  EXPECT_EQ(viewer->size(), QSize(640, 520).boundedTo(available.size()));
 }
 
 TEST_F(ControlTest, EscapeClosesTheViewer) {
