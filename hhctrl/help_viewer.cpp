@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QImage>
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
@@ -34,21 +33,6 @@ std::uint16_t Word(const std::string& bytes, std::size_t at) {
                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
 }
 
-// The page is paper: the help file's pages are written for dark text on a
-// light page, so the browser keeps that page whatever the desktop's
-// colours (on a dark desktop too their headings and table cells read).
-QPalette PaperPalette(QPalette palette) {
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-    palette.setColor(g, QPalette::Base, Qt::white);
-    palette.setColor(g, QPalette::Text, Qt::black);
-    palette.setColor(g, QPalette::Link, QColor(0, 0, 238));
-    palette.setColor(g, QPalette::LinkVisited, QColor(85, 26, 139));
-  }
-  palette.setColor(QPalette::Disabled, QPalette::Base, QColor(240, 240, 240));
-  palette.setColor(QPalette::Disabled, QPalette::Text, QColor(96, 96, 96));
-  return palette;
-}
-
 }  // namespace
 
 std::string HelpFileTitle(const ChmArchive& archive) {
@@ -77,40 +61,6 @@ QString ViewerTitle(const ChmArchive& archive) {
   const QString title = QString::fromStdString(HelpFileTitle(archive)).trimmed();
   if (!title.isEmpty()) return title;
   return QGuiApplication::applicationDisplayName() + " Help";
-}
-
-ChmBrowser::ChmBrowser(const ChmArchive& archive, QWidget* parent)
-    : QTextBrowser(parent), archive_(archive) {
-  setObjectName("lv_help_browser");
-  setPalette(PaperPalette(palette()));
-  // Links without a colour of their own take the page's link colour, not
-  // the desktop's (which is chosen for the desktop's own background).
-  document()->setDefaultStyleSheet(QStringLiteral("a { color: #0000ee; }"));
-  // Links leave the file only by the user's own choice, never by a click
-  // that the page decides.
-  setOpenExternalLinks(false);
-}
-
-QVariant ChmBrowser::loadResource(int type, const QUrl& url) {
-  // Style sheets and images come with the page's own relative names.
-  QUrl resolved = url;
-  if (url.isRelative()) {
-    const QUrl base = document()->baseUrl().isEmpty() ? source() : document()->baseUrl();
-    resolved = base.resolved(url);
-  }
-  if (resolved.scheme() != "chm") return {};
-  const std::optional<std::string> bytes = archive_.Read(archive_.ResolveName(resolved.path().toStdString()));
-  if (!bytes) return {};
-  const QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
-  if (type == QTextDocument::ImageResource) {
-    QImage image;
-    if (image.loadFromData(data)) return image;
-    return {};
-  }
-  if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource) {
-    return QString::fromUtf8(data);
-  }
-  return data;
 }
 
 HelpViewer::HelpViewer(std::unique_ptr<ChmArchive> archive)
@@ -172,8 +122,12 @@ void HelpViewer::KeepFrameInside() {
   setGeometry(inside.marginsRemoved(margins));
 }
 
-bool HelpViewer::ShowTopic(const std::string& object) {
-  if (object.empty() || !archive_->Read(object)) return false;
+bool HelpViewer::ShowTopic(const std::string& object, std::string* why) {
+  if (object.empty() || !archive_->Size(object)) return false;
+  if (const std::optional<std::string> fault = browser_->PageFault(object)) {
+    if (why != nullptr) *why = object + " is not shown: " + *fault;
+    return false;
+  }
   // The page shown already stays as it is, without a second history entry.
   if (browser_->source() != TopicUrl(object)) browser_->setSource(TopicUrl(object));
   return true;

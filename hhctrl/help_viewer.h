@@ -1,17 +1,17 @@
 // The help viewer: one window per compiled help file, showing its topics in
-// a text browser. Pages, images and style sheets come from the file; links
-// between pages stay inside it. The window's title is the file's own title
-// (its "Title" option, such as "... Help"), so it is told apart from the
-// program's windows; Esc closes it. Pages are shown as their authors made
-// them, dark text on a light page, whatever the desktop's colours.
+// a text browser (chm_browser.h). Links between pages stay inside the file.
+// The window's title is the file's own title (its "Title" option, such as
+// "... Help"), so it is told apart from the program's windows; Esc closes
+// it.
 #pragma once
 
 #include <QMainWindow>
-#include <QTextBrowser>
 #include <QTimer>
 #include <memory>
+#include <string>
 
 #include "hhctrl/chm_archive.h"
+#include "hhctrl/chm_browser.h"
 
 namespace hhctrl {
 
@@ -27,21 +27,13 @@ std::string HelpFileTitle(const ChmArchive& archive);
 // when the file has none.
 QString ViewerTitle(const ChmArchive& archive);
 
-class ChmBrowser : public QTextBrowser {
- public:
-  ChmBrowser(const ChmArchive& archive, QWidget* parent);
-  QVariant loadResource(int type, const QUrl& url) override;
-
- private:
-  const ChmArchive& archive_;
-};
-
 class HelpViewer : public QMainWindow {
  public:
   explicit HelpViewer(std::unique_ptr<ChmArchive> archive);
   const ChmArchive& Archive() const { return *archive_; }
-  // Shows the topic's page; false when the file has no such object.
-  bool ShowTopic(const std::string& object);
+  // Shows the topic's page; false when the file has no such object, or
+  // when the page may not be shown (why then says so).
+  bool ShowTopic(const std::string& object, std::string* why = nullptr);
   ChmBrowser* Browser() const { return browser_; }
   // Before the first showing: next to the program's active window, on its
   // screen (the primary screen, centred, without one).

@@ -202,6 +202,34 @@ TEST_F(ControlTest, PagesShowTheirImagesStylesAndLinksFromTheFile) {
   EXPECT_EQ(browser->documentTitle(), "Second Page");
 }
 
+// Fault: the viewer laid out any page and took any picture and style
+// sheet a page named: a topic of a table of megabytes blocked the program
+// that asked for it for minutes, a picture of 4096 x 4096 pixels took
+// 64 MB, and 15,000 style rules were tried on every element. A topic
+// beyond the bounds gives no window; a link to such a page shows why it is
+// not shown; pictures and style sheets beyond them are left out.
+TEST_F(ControlTest, HeavyPagesAreNotShownAndHeavyPartsOfAPageAreLeftOut) {
+  for (const std::uintptr_t context : {1001u, 1002u, 1003u}) {
+    EXPECT_EQ(help_a_(0, LV_HEAVY_PAGES_FILE, HH_HELP_CONTEXT, context), 0u) << context;
+  }
+  EXPECT_EQ(ViewerCount(), 0);
+  const HhWindow window = help_a_(0, LV_HEAVY_PAGES_FILE, HH_HELP_CONTEXT, 10);
+  ASSERT_NE(window, 0u);
+  QTextBrowser* browser = Browser(Window(window));
+  EXPECT_EQ(browser->documentTitle(), "Start");
+  const QTextBlock text = browser->document()->firstBlock();
+  EXPECT_EQ(text.text(), "Start");
+  EXPECT_NE(text.begin().fragment().charFormat().foreground().color(), QColor("#f00"));
+  const QVariant small = browser->loadResource(QTextDocument::ImageResource, browser->source().resolved(QUrl("small.png")));
+  ASSERT_TRUE(small.canConvert<QImage>());
+  EXPECT_EQ(small.value<QImage>().size(), QSize(12, 8));
+  EXPECT_FALSE(browser->loadResource(QTextDocument::ImageResource, browser->source().resolved(QUrl("huge.png"))).isValid());
+  browser->setSource(browser->source().resolved(QUrl("big.htm")));
+  EXPECT_EQ(browser->documentTitle(), "Page not shown");
+  EXPECT_TRUE(browser->toPlainText().contains("This page is not shown: it is larger than a help page may be."))
+      << browser->toPlainText().toStdString();
+}
+
 TEST_F(ControlTest, CloseAllClosesEveryViewer) {
   ASSERT_NE(help_a_(0, LV_HELP_FILE, HH_HELP_CONTEXT, 1001), 0u);
   ASSERT_NE(help_a_(0, LV_VIEWER_TEST_FILE, HH_HELP_CONTEXT, 10), 0u);
