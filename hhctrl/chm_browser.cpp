@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "hhctrl/help_page_lengths.h"
+
 namespace hhctrl {
 namespace {
 
@@ -98,7 +100,7 @@ QVariant ChmBrowser::Page(const std::string& object) {
 
 QVariant ChmBrowser::StyleSheet(const std::string& object) {
   const std::optional<std::string> bytes = ReadAtMost(object, kMaxStyleSheetBytes);
-  if (!bytes) return {};
+  if (!bytes || !StyleLengthsFit(*bytes)) return {};
   const std::uint64_t work = page_.units + StyleWork(*bytes) * page_.elements;
   if (work > kMaxPageWork) return {};
   page_.units = work;

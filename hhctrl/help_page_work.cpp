@@ -4,12 +4,15 @@
 #include <initializer_list>
 #include <map>
 
+#include "hhctrl/help_page_lengths.h"
+
 namespace hhctrl {
 namespace {
 
 constexpr std::uint64_t kElementWork = 16;
 constexpr std::uint64_t kCellWork = 128;
 constexpr std::uint64_t kImageWork = 1024;
+constexpr std::uint64_t kLineWork = 32;
 // Beyond this many tables inside tables a single byte is over the bound.
 constexpr std::uint64_t kDeepestWeighedTable = 21;
 
@@ -34,6 +37,21 @@ std::uint64_t ElementWork(std::string_view name) {
   if (name == "img") return kImageWork;
   if (IsOneOf(name, {"caption", "col", "colgroup", "option", "td", "th"})) return kCellWork;
   return kElementWork;
+}
+
+// The line breaks of a text where lines may be kept (preformatted text):
+// new lines, and the line and paragraph separators of Unicode.
+std::uint64_t LineBreaks(std::string_view text) {
+  std::uint64_t breaks = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++breaks;
+    } else if (text[i] == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
+               (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+      ++breaks;
+    }
+  }
+  return breaks;
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -79,13 +97,29 @@ class PageScan {
     return found == open_.end() ? 0 : found->second;
   }
   void PassText(std::size_t to) {
-    Add(to - at_, Weight());
+    Add(to - at_ + kLineWork * LineBreaks(html_.substr(at_, to - at_)), Weight());
     at_ = to;
   }
   // Past the next ">" (a tag's attributes are text to the parser).
   void PassTag() {
     const std::size_t end = html_.find('>', at_);
     PassText(end == std::string_view::npos ? html_.size() : end + 1);
+  }
+  // Where the start tag at at_ ends: its ">", outside quoted values.
+  std::size_t StartTagEnd() const {
+    for (std::size_t i = at_ + 1; i < html_.size(); ++i) {
+      if (html_[i] == '>') return i;
+      if (html_[i] != '=') continue;
+      std::size_t value = i + 1;
+      while (value < html_.size() && std::string_view(" \t\r\n").find(html_[value]) != std::string_view::npos) {
+        ++value;
+      }
+      if (value < html_.size() && (html_[value] == '"' || html_[value] == '\'')) {
+        i = html_.find(html_[value], value + 1);
+        if (i == std::string_view::npos) return html_.size();
+      }
+    }
+    return html_.size();
   }
   std::string Name(std::size_t from) const {
     std::string name;
@@ -116,7 +150,9 @@ class PageScan {
     if (name == "li") work += list_items_++;
     Add(work, Weight());
     if (IsEndImplied(name)) Close(name);
-    PassTag();
+    const std::size_t end = StartTagEnd();
+    if (!TagLengthsFit(html_.substr(at_ + 1, end - at_ - 1))) work_.lengths_fit = false;
+    PassText(std::min(end + 1, html_.size()));
     const bool closed_by_itself = at_ >= 2 && html_[at_ - 1] == '>' && html_[at_ - 2] == '/';
     if (!IsEmptyElement(name) && !closed_by_itself) {
       ++open_[name];
@@ -140,6 +176,7 @@ class PageScan {
     }
     if (end == std::string_view::npos) end = html_.size();
     style_ += StyleWork(html_.substr(at_, end - at_));
+    if (!StyleLengthsFit(html_.substr(at_, end - at_))) work_.lengths_fit = false;
     PassText(end);
   }
 
@@ -163,7 +200,9 @@ std::uint64_t StyleWork(std::string_view style_sheet) {
 
 std::optional<std::string> PageFault(std::string_view html) {
   if (html.size() > kMaxPageBytes) return "it is larger than a help page may be";
-  if (MeasurePage(html).units > kMaxPageWork) return "it asks more of the viewer than a help page may";
+  const PageWork work = MeasurePage(html);
+  if (!work.lengths_fit) return "it has lengths larger than a help page may";
+  if (work.units > kMaxPageWork) return "it asks more of the viewer than a help page may";
   return std::nullopt;
 }
 

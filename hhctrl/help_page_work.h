@@ -6,11 +6,13 @@
 // The viewer's layout takes time far beyond a page's size for some shapes
 // of page: each level of tables inside tables doubles the work of all that
 // lies inside it; an element costs in proportion to the elements it lies
-// in, and a list item to the list items before it; table cells and images
-// cost far more than text; every style rule is tried on every element.
+// in, and a list item to the list items before it; table cells, images
+// and the lines of preformatted text cost far more than text; every style
+// rule is tried on every element.
 // The work is counted in units of about one byte of plain text, rounding
 // up where the layout is not known exactly. Real help pages are a few
-// kilobytes and a few thousand units.
+// kilobytes and a few thousand units. A page's lengths are bounded too
+// (help_page_lengths.h).
 #pragma once
 
 #include <cstddef>
@@ -32,6 +34,7 @@ inline constexpr std::uint64_t kMaxPageImageBytes = 64u << 20;
 struct PageWork {
   std::uint64_t units = 0;     // at most kMaxPageWork + 1: counting stops beyond
   std::uint64_t elements = 0;  // start tags
+  bool lengths_fit = true;     // (help_page_lengths.h) as far as counted
 };
 
 // The work of a page of HTML (its own style rules included).

@@ -209,7 +209,7 @@ TEST_F(ControlTest, PagesShowTheirImagesStylesAndLinksFromTheFile) {
 // beyond the bounds gives no window; a link to such a page shows why it is
 // not shown; pictures and style sheets beyond them are left out.
 TEST_F(ControlTest, HeavyPagesAreNotShownAndHeavyPartsOfAPageAreLeftOut) {
-  for (const std::uintptr_t context : {1001u, 1002u, 1003u}) {
+  for (const std::uintptr_t context : {1001u, 1002u, 1003u, 1004u}) {
     EXPECT_EQ(help_a_(0, LV_HEAVY_PAGES_FILE, HH_HELP_CONTEXT, context), 0u) << context;
   }
   EXPECT_EQ(ViewerCount(), 0);

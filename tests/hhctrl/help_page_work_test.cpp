@@ -1,8 +1,8 @@
 // The measure of what a page asks of the viewer: the program's own pages
 // and ordinary pages pass; pages whose layout takes far longer than their
 // size says (tables in tables, long lists, deep nesting, style rules times
-// elements) are refused, however small, and so is a page larger than a
-// help page.
+// elements, lengths that overflow the layout) are refused, however small,
+// and so is a page larger than a help page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,7 +44,7 @@ TEST(HelpPageWork, TheProgramsOwnPagesPassWithRoomToSpare) {
 }
 
 TEST(HelpPageWork, PagesAreShownOrRefusedByTheWorkTheirShapeAsks) {
-  const std::string big_text(600'000, 'x');
+  const std::string big_text = Repeat(std::string(69, 'x') + "\n", 8700);  // 600 KB
   const struct Case {
     const char* what;
     std::string html;
@@ -54,7 +54,9 @@ TEST(HelpPageWork, PagesAreShownOrRefusedByTheWorkTheirShapeAsks) {
       {"its end tags left out", Page(Table(200, "<tr>" + Repeat("<td>cell", 5))), true},
       {"3,000 paragraphs without end tags", Page(Repeat("<p>a line of text", 3000)), true},
       {"5,000 elements that end themselves", Page(Repeat("<div/>x", 5000)), true},
-      {"600 KB of text", Page("<p>" + big_text + "</p>"), true},
+      {"600 KB of text in lines", Page("<p>" + big_text + "</p>"), true},
+      {"40,000 lines of preformatted text (80 KB)", Page("<pre>" + Repeat("x\n", 40000) + "</pre>"), false},
+      {"40,000 paragraph separators", Page("<p>" + Repeat("x\u2029", 40000) + "</p>"), false},
       {"8 KB of text in a table", Page(Nested("<table><tr><td>", std::string(8000, 'x'), "</td></tr></table>", 1)), true},
       {"the same 8 levels of tables deep", Page(Nested("<table><tr><td>", std::string(8000, 'x'), "</td></tr></table>", 8)),
        false},
@@ -78,11 +80,36 @@ TEST(HelpPageWork, PagesAreShownOrRefusedByTheWorkTheirShapeAsks) {
   }
 }
 
+// Fault: a page of 100 bytes with a cell padding of 40,000,000 pixels kept
+// the viewer's layout running for ever (its fixed-point lengths overflow).
+TEST(HelpPageWork, PagesWithLengthsBeyondAHelpPagesAreRefused) {
+  const struct Case {
+    const char* html;
+    bool shown;
+  } cases[] = {
+      {"<table width=\"100%\" cellpadding=\"4\" border=\"1\"><tr><td width=\"9999\">x</td></tr></table>", true},
+      {"<table cellpadding=40000000><tr><td>x</td></tr></table>", false},
+      {"<table cellspacing='12000'><tr><td>x</td></tr></table>", false},
+      {"<table title=\">\" cellpadding=40000000><tr><td>x</td></tr></table>", false},
+      {"<img src=\"pic12345678.png\" width=640 height=480><a href=\"12345678.htm\">x</a>", true},
+      {"<font color=\"#123456\" size=\"+2\">x</font><h2>x</h2>", true},
+      {"<p style=\"margin: 0.5em 10em; width: 9999px; text-indent: -2cm\">x</p>", true},
+      {"<p style=\"font-size:10000px; margin:10000em\">x</p>", false},
+      {"<p style=\"padding: 11em\">x</p>", false},
+      {"<p style=\"padding:-40000000px\">x</p>", false},
+      {"<style>td.c12345678 { padding: 200in }</style><p>x</p>", false},
+      {"<style>td.c12345678, h1 { padding: 100in; color: #654321 }</style><p>x</p>", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PageFault(Page(c.html)) == std::nullopt, c.shown) << c.html;
+}
+
 TEST(HelpPageWork, TheRefusalSaysWhy) {
   EXPECT_EQ(PageFault(std::string(kMaxPageBytes + 1, 'x')), "it is larger than a help page may be");
   EXPECT_EQ(PageFault(std::string(kMaxPageBytes, 'x')), std::nullopt);
   EXPECT_EQ(PageFault(Page(Nested("<table><tr><td>", "x", "</td></tr></table>", 30))),
             "it asks more of the viewer than a help page may");
+  EXPECT_EQ(PageFault(Page("<table cellpadding=40000000><tr><td>x</td></tr></table>")),
+            "it has lengths larger than a help page may");
 }
 
 TEST(HelpPageWork, AStyleSheetWeighsEachRuleAndDeclaration) {

@@ -151,8 +151,8 @@ TEST_F(HostileHelpFile, TheViewerProgramEndsEachInAMessage) {
 
 // Fault: a valid help file whose topic was a table of megabytes kept the
 // viewer busy for minutes at hundreds of megabytes, and a page of 2,000
-// tables in tables (30 KB) for ever. Such pages are refused, with the
-// reason, before any layout.
+// tables in tables (30 KB), or of a cell padding of 40,000,000 pixels,
+// for ever. Such pages are refused, with the reason, before any layout.
 TEST(HeavyHelpPage, TheViewerProgramRefusesItInAMessageWithBoundedMemory) {
   const struct Case {
     int context;
@@ -161,6 +161,7 @@ TEST(HeavyHelpPage, TheViewerProgramRefusesItInAMessageWithBoundedMemory) {
       {1001, "/big.htm is not shown: it is larger than a help page may be"},
       {1002, "/deep.htm is not shown: it asks more of the viewer than a help page may"},
       {1003, "/wide.htm is not shown: it asks more of the viewer than a help page may"},
+      {1004, "/padded.htm is not shown: it has lengths larger than a help page may"},
   };
   for (const Case& c : cases) {
     programtest::RunOptions options;

@@ -4,6 +4,7 @@
 //   1001  a table of 1.5 MB (20 cells a row), beyond the size of a page
 //   1002  2,000 tables, each in a cell of the one before (30 KB)
 //   1003  a table of 400 KB (40,000 cells), within the size, beyond the work
+//   1004  a table with a cell padding of 40,000,000 pixels (100 bytes)
 //   10    a page of 40 paragraphs with a link to 1001, a small picture, a
 //         picture of 4096 x 4096 pixels, and a style sheet of 15,000 rules
 //   write_heavy_help_pages <folder>
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
       Write(folder / "big.htm", Page("Big Table", "", Table(7500, 20))) &&
       Write(folder / "deep.htm", Page("Deep Tables", "", NestedTables(2000))) &&
       Write(folder / "wide.htm", Page("Wide Table", "", Table(2000, 20))) &&
+      Write(folder / "padded.htm",
+            Page("Padded", "", "<table cellpadding=\"40000000\"><tr><td>x</td></tr></table>\n")) &&
       Write(folder / "heavy.css", rules) &&
       Write(folder / "start.htm",
             Page("Start", "<link rel=\"stylesheet\" type=\"text/css\" href=\"heavy.css\">",
@@ -76,9 +79,10 @@ int main(int argc, char** argv) {
       Write(folder / "heavy.hhp",
             "[OPTIONS]\nCompatibility=1.1 or later\nCompiled file=heavy_pages.chm\nDefault topic=start.htm\n"
             "Display compile progress=No\nTitle=Heavy Pages\n\n"
-            "[FILES]\nstart.htm\nbig.htm\ndeep.htm\nwide.htm\nheavy.css\nsmall.png\nhuge.png\n\n"
-            "[ALIAS]\nIDH_START=start.htm\nIDH_BIG=big.htm\nIDH_DEEP=deep.htm\nIDH_WIDE=wide.htm\n\n"
-            "[MAP]\n#define IDH_START 10\n#define IDH_BIG 1001\n#define IDH_DEEP 1002\n#define IDH_WIDE 1003\n");
+            "[FILES]\nstart.htm\nbig.htm\ndeep.htm\nwide.htm\npadded.htm\nheavy.css\nsmall.png\nhuge.png\n\n"
+            "[ALIAS]\nIDH_START=start.htm\nIDH_BIG=big.htm\nIDH_DEEP=deep.htm\nIDH_WIDE=wide.htm\nIDH_PADDED=padded.htm\n\n"
+            "[MAP]\n#define IDH_START 10\n#define IDH_BIG 1001\n#define IDH_DEEP 1002\n#define IDH_WIDE 1003\n"
+            "#define IDH_PADDED 1004\n");
   if (!written) {
     std::fprintf(stderr, "%s: %s cannot be written\n", argv[0], argv[1]);
     return 1;
