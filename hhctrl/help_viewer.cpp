@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "hhctrl/viewer_placement.h"
+#include "platform/qt/window_frame.h"
 
 namespace hhctrl {
 
@@ -91,7 +92,7 @@ void HelpViewer::PlaceNextTo(const QWidget* program_window) {
   QScreen* screen = near != nullptr ? near->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect available = screen->availableGeometry();
-  const QMargins margins = FrameMargins(*this);
+  const QMargins margins = lv::qt::WindowFrameMargins(*this);
   const QSize outer_size = size().grownBy(margins).boundedTo(available.size());
   const QRect outer = near != nullptr ? PlaceBeside(near->frameGeometry(), outer_size, available)
                                       : QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer_size, available);
@@ -118,7 +119,7 @@ void HelpViewer::KeepFrameInside() {
   const QRect frame = frameGeometry();
   const QRect inside = MovedInside(frame, on->availableGeometry());
   if (inside == frame) return;
-  const QMargins margins = framed ? FrameMargins(*this) : QMargins();
+  const QMargins margins = framed ? lv::qt::WindowFrameMargins(*this) : QMargins();
   setGeometry(inside.marginsRemoved(margins));
 }
 

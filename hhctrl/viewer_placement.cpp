@@ -7,7 +7,6 @@ namespace {
 
 constexpr int kGap = 8;  // between the program's window and the viewer
 constexpr int kNarrowest = 360;  // the narrowest viewer put beside a window
-constexpr QMargins kAssumedFrame(4, 30, 4, 4);
 
 }  // namespace
 
@@ -35,14 +34,6 @@ QRect MovedInside(const QRect& frame, const QRect& available) {
   const int x = std::clamp(frame.left(), available.left(), available.right() + 1 - s.width());
   const int y = std::clamp(frame.top(), available.top(), available.bottom() + 1 - s.height());
   return QRect(QPoint(x, y), s);
-}
-
-QMargins FrameMargins(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
-  const QRect client = window.geometry();
-  if (frame == client) return kAssumedFrame;
-  return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                  frame.bottom() - client.bottom());
 }
 
 }  // namespace hhctrl

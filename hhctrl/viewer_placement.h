@@ -3,9 +3,7 @@
 // always inside the free area of that window's screen.
 #pragma once
 
-#include <QMargins>
 #include <QRect>
-#include <QWidget>
 
 namespace hhctrl {
 
@@ -18,9 +16,5 @@ QRect PlaceBeside(const QRect& near, const QSize& size, const QRect& available);
 // A frame moved just far enough to lie inside available (cut to its size
 // first when it is larger).
 QRect MovedInside(const QRect& frame, const QRect& available);
-
-// The frame around a window's client area: the window manager's, once it
-// has framed the window; before that, room for a usual title bar and border.
-QMargins FrameMargins(const QWidget& window);
 
 }  // namespace hhctrl

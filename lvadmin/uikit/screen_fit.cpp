@@ -6,12 +6,10 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/qt/window_frame.h"
+
 namespace lv::uikit {
 namespace {
-
-// Until the window manager has framed a window its frame is not known:
-// room for a usual title bar and border is kept.
-constexpr QMargins kAssumedFrame(4, 30, 4, 4);
 
 bool IsFittedWindow(const QWidget* w) {
   if (w == nullptr || !w->isWindow()) return false;
@@ -24,14 +22,6 @@ bool IsFittedWindow(const QWidget* w) {
     default:
       return false;
   }
-}
-
-QMargins FrameMargins(const QWidget& w) {
-  const QRect frame = w.frameGeometry();
-  const QRect client = w.geometry();
-  if (frame == client) return kAssumedFrame;
-  return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                  frame.bottom() - client.bottom());
 }
 
 void GrowToContent(QWidget& window) {
@@ -87,7 +77,7 @@ void FitToScreen(QWidget& window) {
   const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect available = screen->availableGeometry();
-  const QMargins margins = FrameMargins(window);
+  const QMargins margins = lv::qt::WindowFrameMargins(window);
   const QRect frame = window.geometry().marginsAdded(margins);
   const QRect fitted = FitFrameInto(frame, margins, window.minimumSize(), available);
   if (fitted == frame) return;
