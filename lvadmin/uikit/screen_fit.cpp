@@ -24,6 +24,10 @@ bool IsFittedWindow(const QWidget* w) {
   }
 }
 
+QMargins FrameMargins(const QWidget& w) {
+  return lv::qt::WindowFrameMargins(w);
+}
+
 void GrowToContent(QWidget& window) {
   const QSize wanted = window.sizeHint().expandedTo(window.minimumSize()).boundedTo(window.maximumSize());
   if (wanted.isValid() && (wanted.width() > window.width() || wanted.height() > window.height())) {
@@ -77,7 +81,7 @@ void FitToScreen(QWidget& window) {
   const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect available = screen->availableGeometry();
-  const QMargins margins = lv::qt::WindowFrameMargins(window);
+  const QMargins margins = FrameMargins(window);
   const QRect frame = window.geometry().marginsAdded(margins);
   const QRect fitted = FitFrameInto(frame, margins, window.minimumSize(), available);
   if (fitted == frame) return;
