@@ -263,19 +263,30 @@ std::map<std::uint32_t, std::string> ChmArchive::ContextMap() const {
   return map;
 }
 
-std::optional<std::string> ChmArchive::Read(const std::string& object) const {
+const ChmArchive::Entry* ChmArchive::Find(const std::string& object) const {
   auto found = entries_.find(object);
   if (found == entries_.end()) {
     const auto lower = lower_case_names_.find(LowerCase(object));
-    if (lower == lower_case_names_.end()) return std::nullopt;
+    if (lower == lower_case_names_.end()) return nullptr;
     found = entries_.find(lower->second);
   }
-  const Entry& entry = found->second;
-  const std::string& source = entry.compressed ? unpacked_ : file_;
-  const std::uint64_t at = entry.compressed ? entry.offset : section0_at_ + entry.offset;
+  return &found->second;
+}
+
+std::optional<std::string> ChmArchive::Read(const std::string& object) const {
+  const Entry* entry = Find(object);
+  if (entry == nullptr) return std::nullopt;
+  const std::string& source = entry->compressed ? unpacked_ : file_;
+  const std::uint64_t at = entry->compressed ? entry->offset : section0_at_ + entry->offset;
   // Checked when the file was opened; checked again for the copy.
-  if (!Within(at, entry.length, source.size())) return std::nullopt;
-  return source.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(entry.length));
+  if (!Within(at, entry->length, source.size())) return std::nullopt;
+  return source.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(entry->length));
+}
+
+std::optional<std::uint64_t> ChmArchive::Size(const std::string& object) const {
+  const Entry* entry = Find(object);
+  if (entry == nullptr) return std::nullopt;
+  return entry->length;
 }
 
 }  // namespace hhctrl

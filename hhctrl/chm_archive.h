@@ -57,6 +57,8 @@ class ChmArchive {
   // The bytes of an object (its path compared without regard to case when
   // no object has it exactly); nullopt when the file has no such object.
   std::optional<std::string> Read(const std::string& object) const;
+  // The size of an object (found as Read finds it), without reading it.
+  std::optional<std::uint64_t> Size(const std::string& object) const;
   // The content objects of the file (system and storage objects left out).
   const std::vector<std::string>& Objects() const { return objects_; }
 
@@ -70,6 +72,7 @@ class ChmArchive {
   };
 
   ChmArchive() = default;
+  const Entry* Find(const std::string& object) const;
   std::optional<std::string> Load();
   // The compressed section's parts: present, inside the file, and their
   // sizes within the file and the bounds above.

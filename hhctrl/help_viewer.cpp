@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QImage>
 #include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
@@ -10,6 +9,9 @@
 #include <QToolBar>
 #include <algorithm>
 #include <cstdint>
+
+#include "hhctrl/viewer_placement.h"
+#include "platform/qt/window_frame.h"
 
 namespace hhctrl {
 
@@ -23,27 +25,13 @@ QUrl TopicUrl(const std::string& object) {
 namespace {
 
 constexpr int kSystemTitleCode = 3;
-constexpr int kGap = 8;  // between the program's window and the viewer
-constexpr int kNarrowest = 360;  // the narrowest viewer put beside a window
+// How often, and for how long after showing, the frame is looked at.
+constexpr int kFrameCheckMs = 50;
+constexpr int kFrameChecks = 20;
 
 std::uint16_t Word(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
-
-// The page is paper: the help file's pages are written for dark text on a
-// light page, so the browser keeps that page whatever the desktop's
-// colours (on a dark desktop too their headings and table cells read).
-QPalette PaperPalette(QPalette palette) {
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-    palette.setColor(g, QPalette::Base, Qt::white);
-    palette.setColor(g, QPalette::Text, Qt::black);
-    palette.setColor(g, QPalette::Link, QColor(0, 0, 238));
-    palette.setColor(g, QPalette::LinkVisited, QColor(85, 26, 139));
-  }
-  palette.setColor(QPalette::Disabled, QPalette::Base, QColor(240, 240, 240));
-  palette.setColor(QPalette::Disabled, QPalette::Text, QColor(96, 96, 96));
-  return palette;
 }
 
 }  // namespace
@@ -76,61 +64,6 @@ QString ViewerTitle(const ChmArchive& archive) {
   return QGuiApplication::applicationDisplayName() + " Help";
 }
 
-QRect PlaceBeside(const QRect& near, const QSize& size, const QRect& available) {
-  QSize s = size.boundedTo(available.size());
-  const int right_room = available.right() - near.right() - kGap;
-  const int left_room = near.left() - available.left() - kGap;
-  int x = 0;
-  if (right_room >= s.width()) {
-    x = near.right() + 1 + kGap;
-  } else if (left_room >= s.width()) {
-    x = near.left() - kGap - s.width();
-  } else if (std::max(right_room, left_room) >= kNarrowest) {
-    // Narrower, beside it on the roomier side.
-    s.setWidth(std::max(right_room, left_room));
-    x = right_room >= left_room ? near.right() + 1 + kGap : available.left();
-  } else {
-    x = available.right() + 1 - s.width();  // over it, at the screen's edge
-  }
-  const int y = std::clamp(near.top(), available.top(), available.bottom() + 1 - s.height());
-  x = std::clamp(x, available.left(), available.right() + 1 - s.width());
-  return QRect(QPoint(x, y), s);
-}
-
-ChmBrowser::ChmBrowser(const ChmArchive& archive, QWidget* parent)
-    : QTextBrowser(parent), archive_(archive) {
-  setObjectName("lv_help_browser");
-  setPalette(PaperPalette(palette()));
-  // Links without a colour of their own take the page's link colour, not
-  // the desktop's (which is chosen for the desktop's own background).
-  document()->setDefaultStyleSheet(QStringLiteral("a { color: #0000ee; }"));
-  // Links leave the file only by the user's own choice, never by a click
-  // that the page decides.
-  setOpenExternalLinks(false);
-}
-
-QVariant ChmBrowser::loadResource(int type, const QUrl& url) {
-  // Style sheets and images come with the page's own relative names.
-  QUrl resolved = url;
-  if (url.isRelative()) {
-    const QUrl base = document()->baseUrl().isEmpty() ? source() : document()->baseUrl();
-    resolved = base.resolved(url);
-  }
-  if (resolved.scheme() != "chm") return {};
-  const std::optional<std::string> bytes = archive_.Read(archive_.ResolveName(resolved.path().toStdString()));
-  if (!bytes) return {};
-  const QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
-  if (type == QTextDocument::ImageResource) {
-    QImage image;
-    if (image.loadFromData(data)) return image;
-    return {};
-  }
-  if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource) {
-    return QString::fromUtf8(data);
-  }
-  return data;
-}
-
 HelpViewer::HelpViewer(std::unique_ptr<ChmArchive> archive)
     : archive_(std::move(archive)), browser_(new ChmBrowser(*archive_, this)) {
   setObjectName("lv_help_viewer");
@@ -150,6 +83,8 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmArchive> archive)
   connect(close, &QShortcut::activated, this, &QWidget::close);
   setCentralWidget(browser_);
   resize(640, 520);
+  frame_check_.setInterval(kFrameCheckMs);
+  connect(&frame_check_, &QTimer::timeout, this, &HelpViewer::KeepFrameInside);
 }
 
 void HelpViewer::PlaceNextTo(const QWidget* program_window) {
@@ -157,26 +92,43 @@ void HelpViewer::PlaceNextTo(const QWidget* program_window) {
   QScreen* screen = near != nullptr ? near->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect available = screen->availableGeometry();
-  if (near == nullptr) {
-    const QSize s = size().boundedTo(available.size());
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, s, available));
-    return;
-  }
-  // The frame of a window manager lies around the client area; before the
-  // first showing it is not known, and room for a usual one is kept.
-  const QRect frame = near->frameGeometry();
-  const QMargins margins = frameGeometry() != geometry() ? QMargins(geometry().left() - frameGeometry().left(),
-                                                                    geometry().top() - frameGeometry().top(),
-                                                                    frameGeometry().right() - geometry().right(),
-                                                                    frameGeometry().bottom() - geometry().bottom())
-                                                         : QMargins(4, 30, 4, 4);
-  const QRect outer = PlaceBeside(frame, size().grownBy(margins), available);
-  resize(outer.size().shrunkBy(margins));
-  move(outer.topLeft());
+  const QMargins margins = lv::qt::WindowFrameMargins(*this);
+  const QSize outer_size = size().grownBy(margins).boundedTo(available.size());
+  const QRect outer = near != nullptr ? PlaceBeside(near->frameGeometry(), outer_size, available)
+                                      : QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer_size, available);
+  // The window inside the frame is placed, not the frame: some window
+  // managers apply a position asked for the frame to the window inside
+  // it (openbox does so for a dialog's own window), which put the title
+  // bar above the screen.
+  setGeometry(outer.marginsRemoved(margins));
 }
 
-bool HelpViewer::ShowTopic(const std::string& object) {
-  if (object.empty() || !archive_->Read(object)) return false;
+void HelpViewer::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  frame_checks_left_ = kFrameChecks;
+  frame_check_.start();
+}
+
+void HelpViewer::KeepFrameInside() {
+  const bool last = --frame_checks_left_ <= 0;
+  if (last) frame_check_.stop();
+  // Not framed yet: looked at again, the last time as a window without one.
+  const bool framed = frameGeometry() != geometry();
+  const QScreen* on = screen();
+  if ((!framed && !last) || !isVisible() || on == nullptr) return;
+  const QRect frame = frameGeometry();
+  const QRect inside = MovedInside(frame, on->availableGeometry());
+  if (inside == frame) return;
+  const QMargins margins = framed ? lv::qt::WindowFrameMargins(*this) : QMargins();
+  setGeometry(inside.marginsRemoved(margins));
+}
+
+bool HelpViewer::ShowTopic(const std::string& object, std::string* why) {
+  if (object.empty() || !archive_->Size(object)) return false;
+  if (const std::optional<std::string> fault = browser_->PageFault(object)) {
+    if (why != nullptr) *why = object + " is not shown: " + *fault;
+    return false;
+  }
   // The page shown already stays as it is, without a second history entry.
   if (browser_->source() != TopicUrl(object)) browser_->setSource(TopicUrl(object));
   return true;

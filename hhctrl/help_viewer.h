@@ -1,16 +1,17 @@
 // The help viewer: one window per compiled help file, showing its topics in
-// a text browser. Pages, images and style sheets come from the file; links
-// between pages stay inside it. The window's title is the file's own title
-// (its "Title" option, such as "... Help"), so it is told apart from the
-// program's windows; Esc closes it. Pages are shown as their authors made
-// them, dark text on a light page, whatever the desktop's colours.
+// a text browser (chm_browser.h). Links between pages stay inside the file.
+// The window's title is the file's own title (its "Title" option, such as
+// "... Help"), so it is told apart from the program's windows; Esc closes
+// it.
 #pragma once
 
 #include <QMainWindow>
-#include <QTextBrowser>
+#include <QTimer>
 #include <memory>
+#include <string>
 
 #include "hhctrl/chm_archive.h"
+#include "hhctrl/chm_browser.h"
 
 namespace hhctrl {
 
@@ -26,35 +27,31 @@ std::string HelpFileTitle(const ChmArchive& archive);
 // when the file has none.
 QString ViewerTitle(const ChmArchive& archive);
 
-// Where a viewer of size opens: beside the window near (to its right, else
-// to its left; narrower on the roomier side when neither has room enough;
-// over it only when no side has a usable width), always inside available,
-// the free area of the screen near is on.
-QRect PlaceBeside(const QRect& near, const QSize& size, const QRect& available);
-
-class ChmBrowser : public QTextBrowser {
- public:
-  ChmBrowser(const ChmArchive& archive, QWidget* parent);
-  QVariant loadResource(int type, const QUrl& url) override;
-
- private:
-  const ChmArchive& archive_;
-};
-
 class HelpViewer : public QMainWindow {
  public:
   explicit HelpViewer(std::unique_ptr<ChmArchive> archive);
   const ChmArchive& Archive() const { return *archive_; }
-  // Shows the topic's page; false when the file has no such object.
-  bool ShowTopic(const std::string& object);
+  // Shows the topic's page; false when the file has no such object, or
+  // when the page may not be shown (why then says so).
+  bool ShowTopic(const std::string& object, std::string* why = nullptr);
   ChmBrowser* Browser() const { return browser_; }
   // Before the first showing: next to the program's active window, on its
   // screen (the primary screen, centred, without one).
   void PlaceNextTo(const QWidget* program_window);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // For a short while after each showing, once the window manager has
+  // framed the viewer: its frame is moved inside the screen if it was put
+  // partly outside.
+  void KeepFrameInside();
+
   std::unique_ptr<ChmArchive> archive_;
   ChmBrowser* browser_;
+  QTimer frame_check_;
+  int frame_checks_left_ = 0;
 };
 
 }  // namespace hhctrl

@@ -94,7 +94,11 @@ HhWindow ShowContext(const QString& path, std::uintptr_t context) {
   if (QApplication::instance() == nullptr || context > 0xFFFFFFFFu) return 0;
   HelpViewer* viewer = ViewerFor(FileOfPath(path));
   if (viewer == nullptr) return 0;
-  if (!viewer->ShowTopic(viewer->Archive().ContextTopic(static_cast<std::uint32_t>(context)))) {
+  std::string why;
+  if (!viewer->ShowTopic(viewer->Archive().ContextTopic(static_cast<std::uint32_t>(context)), &why)) {
+    // As for a file that cannot be read, the reason goes to the program's
+    // error output.
+    if (!why.empty()) qWarning("%s: %s", viewer->Archive().Path().c_str(), why.c_str());
     // A viewer made for this request and left empty is not kept.
     if (!viewer->isVisible()) delete viewer;
     return 0;

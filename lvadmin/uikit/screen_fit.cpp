@@ -6,12 +6,10 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "platform/qt/window_frame.h"
+
 namespace lv::uikit {
 namespace {
-
-// Until the window manager has framed a window its frame is not known:
-// room for a usual title bar and border is kept.
-constexpr QMargins kAssumedFrame(4, 30, 4, 4);
 
 bool IsFittedWindow(const QWidget* w) {
   if (w == nullptr || !w->isWindow()) return false;
@@ -31,11 +29,7 @@ const QScreen* ScreenOf(const QWidget& window) {
 }
 
 QMargins FrameMargins(const QWidget& w) {
-  const QRect frame = w.frameGeometry();
-  const QRect client = w.geometry();
-  if (frame == client) return kAssumedFrame;
-  return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                  frame.bottom() - client.bottom());
+  return lv::qt::WindowFrameMargins(w);
 }
 
 void GrowToContent(QWidget& window) {

@@ -1,14 +1,21 @@
 // Fuzz target: the compiled help file reader over any bytes. Opening, the
 // context map and reading what the file lists must end in a file or in
-// "unreadable", without a fault, a hang or unbounded memory.
+// "unreadable", without a fault, a hang or unbounded memory; the measure
+// of a page's work takes any object, and never counts beyond its bound.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "hhctrl/chm_archive.h"
+#include "hhctrl/help_page_work.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The bytes as a page, too.
+  if (hhctrl::MeasurePage(std::string_view(reinterpret_cast<const char*>(data), size)).units > hhctrl::kMaxPageWork + 1) {
+    std::abort();
+  }
   std::string error;
   const std::unique_ptr<hhctrl::ChmArchive> chm =
       hhctrl::ChmArchive::FromBytes(std::string(reinterpret_cast<const char*>(data), size), "fuzz.chm", &error);
@@ -24,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t objects = 0;
   for (const std::string& object : chm->Objects()) {
     if (++objects > 64) break;
-    (void)chm->Read(object);
+    if (const std::optional<std::string> bytes = chm->Read(object)) {
+      if (chm->Size(object) != bytes->size()) std::abort();
+      if (hhctrl::MeasurePage(*bytes).units > hhctrl::kMaxPageWork + 1) std::abort();
+    }
     (void)chm->ResolveName(object);
   }
   (void)chm->ResolveName(std::string(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 300)));

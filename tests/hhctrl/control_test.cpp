@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QImage>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextFragment>
+#include <QTimer>
 #include <QTest>
 #include <cstdlib>
 
@@ -98,6 +101,38 @@ TEST_F(ControlTest, TheViewerOpensBesideTheAskingWindowInsideItsScreen) {
   }
 }
 
+// Fault: F1 in a dialog that filled an 800x600 screen left the viewer's
+// title bar and close box above the screen: the window manager applied the
+// position asked for the frame to the window inside it (as openbox does
+// for a dialog's own window), and nothing looked at the frame afterwards.
+// Here the window manager's part is played by the test, which puts the
+// frame above the screen as soon as the viewer is shown.
+TEST_F(ControlTest, TheViewersFrameEndsInsideTheScreenWhereverTheWindowManagerPutItFirst) {
+  const QRect available = QApplication::primaryScreen()->availableGeometry();
+  QDialog dialog;
+  dialog.setGeometry(available.marginsRemoved(QMargins(4, 30, 4, 4)));
+  QWidget* viewer = nullptr;
+  QTimer::singleShot(0, &dialog, [&] {
+    viewer = Window(help_a_(0, LV_HELP_FILE, HH_HELP_CONTEXT, 2001));
+    if (viewer == nullptr) return dialog.reject();
+    EXPECT_TRUE(available.contains(viewer->frameGeometry()));
+    viewer->move(viewer->frameGeometry().left(), available.top() - 20);
+    // Until the frame is inside again, for at most a few seconds.
+    const QDeadlineTimer deadline(3000);
+    auto* poll = new QTimer(&dialog);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&, deadline] {
+      if (available.contains(viewer->frameGeometry()) || deadline.hasExpired()) dialog.accept();
+    });
+    poll->start(10);
+  });
+  dialog.exec();
+  ASSERT_NE(viewer, nullptr);
+  const QRect placed = viewer->frameGeometry();
+  EXPECT_TRUE(available.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                          << placed.height();
+  EXPECT_EQ(viewer->size(), QSize(640, 520).boundedTo(available.size()));
+}
+
 TEST_F(ControlTest, EscapeClosesTheViewer) {
   QWidget* viewer = Window(help_a_(0, LV_HELP_FILE, HH_HELP_CONTEXT, 1001));
   ASSERT_NE(viewer, nullptr);
@@ -165,6 +200,34 @@ TEST_F(ControlTest, PagesShowTheirImagesStylesAndLinksFromTheFile) {
   EXPECT_EQ(Window(window)->windowTitle(), "Viewer Test");
   EXPECT_EQ(help_a_(0, LV_VIEWER_TEST_FILE, HH_HELP_CONTEXT, 20), window);
   EXPECT_EQ(browser->documentTitle(), "Second Page");
+}
+
+// Fault: the viewer laid out any page and took any picture and style
+// sheet a page named: a topic of a table of megabytes blocked the program
+// that asked for it for minutes, a picture of 4096 x 4096 pixels took
+// 64 MB, and 15,000 style rules were tried on every element. A topic
+// beyond the bounds gives no window; a link to such a page shows why it is
+// not shown; pictures and style sheets beyond them are left out.
+TEST_F(ControlTest, HeavyPagesAreNotShownAndHeavyPartsOfAPageAreLeftOut) {
+  for (const std::uintptr_t context : {1001u, 1002u, 1003u, 1004u}) {
+    EXPECT_EQ(help_a_(0, LV_HEAVY_PAGES_FILE, HH_HELP_CONTEXT, context), 0u) << context;
+  }
+  EXPECT_EQ(ViewerCount(), 0);
+  const HhWindow window = help_a_(0, LV_HEAVY_PAGES_FILE, HH_HELP_CONTEXT, 10);
+  ASSERT_NE(window, 0u);
+  QTextBrowser* browser = Browser(Window(window));
+  EXPECT_EQ(browser->documentTitle(), "Start");
+  const QTextBlock text = browser->document()->firstBlock();
+  EXPECT_EQ(text.text(), "Start");
+  EXPECT_NE(text.begin().fragment().charFormat().foreground().color(), QColor("#f00"));
+  const QVariant small = browser->loadResource(QTextDocument::ImageResource, browser->source().resolved(QUrl("small.png")));
+  ASSERT_TRUE(small.canConvert<QImage>());
+  EXPECT_EQ(small.value<QImage>().size(), QSize(12, 8));
+  EXPECT_FALSE(browser->loadResource(QTextDocument::ImageResource, browser->source().resolved(QUrl("huge.png"))).isValid());
+  browser->setSource(browser->source().resolved(QUrl("big.htm")));
+  EXPECT_EQ(browser->documentTitle(), "Page not shown");
+  EXPECT_TRUE(browser->toPlainText().contains("This page is not shown: it is larger than a help page may be."))
+      << browser->toPlainText().toStdString();
 }
 
 TEST_F(ControlTest, CloseAllClosesEveryViewer) {

@@ -29,6 +29,8 @@ namespace {
 constexpr auto kLimit = std::chrono::seconds(30);
 // What a child may add to the resident memory it started with.
 constexpr long kMaxGrowthKb = 256 * 1024;
+// The viewer program's memory at the most, sanitizers' shadow included.
+constexpr long kMaxViewerKb = 400 * 1024;
 
 struct ChildEnd {
   bool ended = false;      // false: still running at the limit (killed)
@@ -144,6 +146,37 @@ TEST_F(HostileHelpFile, TheViewerProgramEndsEachInAMessage) {
     EXPECT_EQ(run.exit_code, 1) << path;
     EXPECT_NE(run.err.find(path + " is unreadable: "), std::string::npos) << path << ": " << run.err;
     EXPECT_NE(run.err.find("topic 10 of " + path + " cannot be shown"), std::string::npos) << run.err;
+  }
+}
+
+// Fault: a valid help file whose topic was a table of megabytes kept the
+// viewer busy for minutes at hundreds of megabytes, and a page of 2,000
+// tables in tables (30 KB), or of a cell padding of 40,000,000 pixels,
+// for ever. Such pages are refused, with the reason, before any layout.
+TEST(HeavyHelpPage, TheViewerProgramRefusesItInAMessageWithBoundedMemory) {
+  const struct Case {
+    int context;
+    std::string message;
+  } cases[] = {
+      {1001, "/big.htm is not shown: it is larger than a help page may be"},
+      {1002, "/deep.htm is not shown: it asks more of the viewer than a help page may"},
+      {1003, "/wide.htm is not shown: it asks more of the viewer than a help page may"},
+      {1004, "/padded.htm is not shown: it has lengths larger than a help page may"},
+  };
+  for (const Case& c : cases) {
+    programtest::RunOptions options;
+    options.env["QT_QPA_PLATFORM"] = "offscreen";
+    options.limit = kLimit;
+    const std::string context = std::to_string(c.context);
+    const programtest::ProgramRun run =
+        programtest::RunProgram({LV_HH_VIEWER, "-mapid", context, LV_HEAVY_PAGES_FILE}, options);
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(run.exited) << c.context << ": no end of its own";
+    EXPECT_EQ(run.exit_code, 1) << c.context;
+    EXPECT_NE(run.err.find(std::string(LV_HEAVY_PAGES_FILE) + ": " + c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("topic " + context + " of " + LV_HEAVY_PAGES_FILE + " cannot be shown"), std::string::npos)
+        << run.err;
+    EXPECT_LT(run.peak_kb, kMaxViewerKb) << c.context;
   }
 }
 

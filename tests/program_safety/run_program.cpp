@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,13 +55,14 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const RunOptions& op
   ::close(err[1]);
   const auto give_up = std::chrono::steady_clock::now() + options.limit;
   int status = 0;
+  rusage usage{};
   for (;;) {
     Drain(out[0], run.out);
     Drain(err[0], run.err);
-    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    if (::wait4(pid, &status, WNOHANG, &usage) == pid) break;
     if (std::chrono::steady_clock::now() >= give_up) {
       ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
+      ::wait4(pid, &status, 0, &usage);
       break;
     }
     if (!run.stopped && options.stop_when && options.stop_when()) {
@@ -74,6 +76,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const RunOptions& op
   Drain(err[0], run.err);
   ::close(out[0]);
   ::close(err[0]);
+  run.peak_kb = usage.ru_maxrss;
   run.exited = WIFEXITED(status);
   run.exit_code = run.exited ? WEXITSTATUS(status) : -1;
   return run;

@@ -16,6 +16,7 @@ struct ProgramRun {
   bool exited = false;  // false: killed by a signal (the time limit, or stop_when)
   int exit_code = -1;
   bool stopped = false;  // stop_when held and SIGTERM was sent
+  long peak_kb = 0;      // the program's peak resident memory
   std::string out;
   std::string err;
 };

@@ -276,6 +276,21 @@ TEST_F(HelpTest, TheHelpCommandWithADamagedHelpFileEndsInAMessage) {
   lvtest::RemoveTree(dir);
 }
 
+// Fault: with a help file whose main topic was a table of megabytes, the
+// Help command kept lvadmin's window thread in the viewer's layout for
+// many seconds. The page is refused at once: a message, no viewer.
+TEST_F(HelpTest, TheHelpCommandWithAHeavyTopicPageEndsInAMessage) {
+  Start(LV_HHCTRL_PATH);
+  HtmlHelpSystem help;
+  CreateProgramHelp(help, LV_HEAVY_PAGES_FILE, boxes, false);
+  ASSERT_TRUE(help.Loaded());
+  const std::unique_ptr<MainForm> form = ShowMainForm(&help);
+  form->FindAction("m_help")->trigger();
+  EXPECT_EQ(services.warnings, (std::vector<std::string>{"Unknown error returned by HHHelpContext"}));
+  EXPECT_EQ(ViewerCount(), 0);
+  help.Release();
+}
+
 // The program's help file is the one beside the program, never one that
 // somebody put in the folder the program was started from.
 TEST(ProgramHelpFile, IsBesideTheProgramNeverInTheCurrentFolder) {
