@@ -43,7 +43,9 @@ class Bridge {
 
  private:
   void Loop();
-  void ServeOpens();
+  // Hands the slaves' opens, closes and ends to their ports; true while a
+  // close is not yet known to be a last one.
+  bool ServeSlaveEvents();
   void ReapSessions();
   // The driver's control thread, for a port an add request made: its pty
   // is made at once; a failure fails the request.

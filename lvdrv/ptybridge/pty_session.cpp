@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +21,9 @@ using kernel::IrpMajor;
 
 // Bytes moved per read of the master or of the data connection.
 constexpr std::size_t kChunk = 16 * 1024;
+// At most this much is taken from the master at an epoch's end: more
+// than a pty holds.
+constexpr std::size_t kTailLimit = 16 * kChunk;
 // Packet-mode status bits of the master (TIOCPKT_*).
 constexpr std::uint8_t kPktFlushRead = 0x01;
 constexpr std::uint8_t kPktFlushWrite = 0x02;
@@ -55,9 +59,9 @@ PtySession::WriteEnd::~WriteEnd() {
 }
 
 PtySession::PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bool recovery,
-                       const std::atomic<bool>& stop, RepeatLimiter& log)
-    : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), log_(log),
-      ini_(ReadIniLine(com)), write_end_(std::make_shared<WriteEnd>()) {
+                       const std::atomic<bool>& stop, RepeatLimiter& log, SlaveEpoch epoch, std::uint8_t carried)
+    : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), log_(log), epoch_(epoch),
+      ini_(ReadIniLine(com)), write_end_(std::make_shared<WriteEnd>()), carried_(carried) {
   write_end_->wake_fd = ::dup(wake_fd);
 }
 
@@ -72,6 +76,13 @@ bool PtySession::Begin() {
   PtyModes wanted;
   if (!ReadPtyModes(master_fd_, wanted)) wanted.speed = ini_.baud;
   Apply(wanted, true);
+  // What the device kept from before the port opened (it came for an
+  // earlier session, or for nobody) goes, as a real port's open finds
+  // nothing of it; so does what this program flushed while an earlier
+  // session read its flushes.
+  const std::uint8_t carried = std::exchange(carried_, 0);
+  FlushReceive();
+  if (carried & kPktFlushWrite) FlushTransmit();
   read_wanted_ = true;  // bytes may have come before the attach
   return true;
 }
@@ -80,6 +91,7 @@ PtySession::End PtySession::Run() {
   for (;;) {
     if (stop_.load()) return End::kStopped;
     if (lost_) return End::kPortLost;
+    if (Look(std::exchange(hung_up_, false)).end) return FinishEpoch();
     if (to_master_at_ == to_master_.size() && read_wanted_) ReadFromPort();
     if (to_master_at_ < to_master_.size()) WriteMaster();
     if (!to_port_.empty() && !write_busy_ && WriteMayStart()) StartWrite();
@@ -111,19 +123,14 @@ PtySession::End PtySession::Run() {
     }
     if (fds[3].revents != 0) read_wanted_ = true;
     if (retry_at_ && Clock::now() >= *retry_at_) retry_at_.reset();
+    // A hang-up is the slave's last close as the watcher may not have
+    // seen it yet: the next turn asks it with the master's word.
     if (fds[0].revents & POLLIN) {
-      if (!ReadMaster()) {
-        DrainMaster();
-        return End::kSlaveClosed;
-      }
+      hung_up_ = !ReadMaster();
     } else if (fds[0].revents & POLLPRI) {
-      if (!ReadMasterStatus()) {
-        DrainMaster();
-        return End::kSlaveClosed;
-      }
+      hung_up_ = !ReadMasterStatus();
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {
-      DrainMaster();
-      return End::kSlaveClosed;
+      hung_up_ = true;
     }
   }
 }
@@ -205,15 +212,40 @@ bool PtySession::TakeWriteResult() {
 
 bool PtySession::ReadMaster() {
   std::uint8_t buffer[kChunk + 1];
-  ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
-  if (n < 0) return errno == EAGAIN || errno == EINTR;
-  if (n == 0) return false;
-  if (buffer[0] != 0) {
-    OnStatus(buffer[0]);
-    return true;
+  while (to_port_.size() < kChunk) {
+    // Each read is placed among the slave's events: a read after the
+    // epoch's end may find a newer program's bytes.
+    const PtyWatcher::View before = Look();
+    if (before.end) return true;  // Run ends the epoch
+    ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      read_up_to_ = before.now;
+      return true;
+    }
+    if (n <= 0) return false;
+    if (buffer[0] != 0) {
+      TakeStatus(buffer[0]);
+      continue;
+    }
+    to_port_.insert(to_port_.end(), buffer + 1, buffer + n);
+    // The epoch ended and a newer program wrote just before this read:
+    // the bytes may be of both.
+    const PtyWatcher::View after = Look();
+    if (after.end && after.last_write > after.end->at) mixed_ = true;
   }
-  to_port_.insert(to_port_.end(), buffer + 1, buffer + n);
   return true;
+}
+
+void PtySession::TakeStatus(std::uint8_t status) {
+  const PtyWatcher::View view = Look();
+  if (!view.end) {
+    OnStatus(status);
+  } else if (view.last_open > view.end->at) {
+    carried_ |= status;  // perhaps the newer program's
+  } else if (status & kPktFlushWrite) {
+    FlushTransmit();  // the program dropped its output before it closed
+  }
 }
 
 bool PtySession::ReadMasterStatus() {
@@ -223,7 +255,7 @@ bool PtySession::ReadMasterStatus() {
   ssize_t n = ::read(master_fd_, &status, 1);
   if (n < 0) return errno == EAGAIN || errno == EINTR;
   if (n == 0) return false;
-  if (status != 0) OnStatus(status);
+  if (status != 0) TakeStatus(status);
   return true;
 }
 
@@ -238,12 +270,21 @@ void PtySession::WriteMaster() {
 
 void PtySession::OnStatus(std::uint8_t status) {
   if (status & kPktIoctl) OnModesChanged();
-  if (status & kPktFlushRead) {
-    to_master_.clear();
-    to_master_at_ = 0;
-    Purge(SERIAL_PURGE_RXCLEAR);
-  }
+  if (status & kPktFlushRead) FlushReceive();
   if (status & kPktFlushWrite) FlushTransmit();
+}
+
+void PtySession::FlushReceive() {
+  to_master_.clear();
+  to_master_at_ = 0;
+  // The port's purge without its settle: the device drops what it holds
+  // and answers; what reached the port before that answer is dropped here.
+  Purge(IOCTL_LVDRV_BRIDGE_PURGE, SERIAL_PURGE_RXCLEAR);
+  for (int i = 0; i < 64; ++i) {
+    auto r = port_.Ioctl(IOCTL_LVDRV_BRIDGE_READ, {}, static_cast<DWORD>(kBridgeReadHeader + kChunk));
+    if (!NT_SUCCESS(r.status) || r.output.size() <= kBridgeReadHeader) break;
+  }
+  read_wanted_ = true;
 }
 
 void PtySession::FlushTransmit() {
@@ -254,7 +295,7 @@ void PtySession::FlushTransmit() {
     write_flushed_ = true;
     mask |= SERIAL_PURGE_TXABORT;
   }
-  Purge(mask);
+  Purge(IOCTL_SERIAL_PURGE, mask);
 }
 
 void PtySession::OnModesChanged() {
@@ -316,10 +357,10 @@ void PtySession::Apply(const PtyModes& wanted, bool force) {
   WritePtyModes(master_fd_, shown);
 }
 
-void PtySession::Purge(DWORD mask) {
+bool PtySession::Purge(DWORD code, DWORD mask) {
   Bytes input;
   PutU32(input, mask);
-  Set(IOCTL_SERIAL_PURGE, input, "a purge");
+  return Set(code, input, "a purge");
 }
 
 void PtySession::AwaitReconnect() {
@@ -382,21 +423,69 @@ bool PtySession::FinishWriteInFlight(Clock::duration stall, std::size_t& dropped
   return true;
 }
 
-bool PtySession::DataConnected() {
+DWORD PtySession::PortState() {
   auto r = port_.Ioctl(IOCTL_LVDRV_BRIDGE_READ, {}, static_cast<DWORD>(kBridgeReadHeader));
-  return NT_SUCCESS(r.status) && r.output.size() >= kBridgeReadHeader &&
-         (GetU32(r.output, 4) & kBridgeDataConnected) != 0;
+  return NT_SUCCESS(r.status) && r.output.size() >= kBridgeReadHeader ? GetU32(r.output, 4) : 0;
 }
 
 bool PtySession::AwaitHeldOutput(Clock::duration stall) {
-  if (!recovery_ || DataConnected()) return true;  // connected: the close itself waits for the device
+  // Bytes the port sends now: the close itself waits for the device.
+  if (!recovery_ || (PortState() & kBridgeOutputHeld) == 0) return true;
   Bytes limit;
   PutU32(limit, static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()));
   auto r = port_.Ioctl(IOCTL_LVDRV_WAIT_DRAINED, limit, 4);
   return NT_SUCCESS(r.status) && r.output.size() == 4 && GetU32(r.output, 0) != 0;
 }
 
-void PtySession::DrainMaster() {
+PtySession::End PtySession::FinishEpoch() {
+  // Nothing more goes to the slave: the program it was for is gone.
+  to_master_.clear();
+  to_master_at_ = 0;
+  ClearSlaveInput();
+  TakeEpochTail();
+  DrainToPort();
+  return mixed_ ? End::kMixed : End::kSlaveClosed;
+}
+
+void PtySession::ClearSlaveInput() {
+  // Not once a newer program holds the slave: setting the modes again
+  // could undo a change it makes meanwhile (and its own flush is its).
+  const PtyWatcher::View view = Look();
+  if (view.end && view.last_open > view.end->at) return;
+  // Setting the modes with a flush is how the master reaches the slave's
+  // input.
+  termios modes{};
+  if (::tcgetattr(master_fd_, &modes) == 0) ::tcsetattr(master_fd_, TCSAFLUSH, &modes);
+}
+
+void PtySession::TakeEpochTail() {
+  std::uint8_t buffer[kChunk + 1];
+  for (std::size_t taken = 0; taken < kTailLimit;) {
+    const PtyWatcher::View view = Look();
+    // A slave the watcher lost sight of: what the master holds is taken.
+    const PtyWatcher::End end = view.end.value_or(PtyWatcher::End{view.now, view.now, true});
+    if (end.last_write <= read_up_to_) return;  // every byte the epoch wrote is read
+    // A newer program wrote: the epoch's last bytes and its lie one after
+    // the other in the master, and cannot be told apart.
+    if (view.last_write > end.at) mixed_ = true;
+    ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      read_up_to_ = view.now;
+      return;
+    }
+    if (n <= 0) return;  // nobody holds the slave and nothing is left
+    if (buffer[0] != 0) {
+      TakeStatus(buffer[0]);
+      continue;
+    }
+    to_port_.insert(to_port_.end(), buffer + 1, buffer + n);
+    taken += static_cast<std::size_t>(n - 1);
+    if (Look().last_write > end.at) mixed_ = true;  // written just before this read
+  }
+}
+
+void PtySession::DrainToPort() {
   const auto stall = lv::timing::Scaled(lv::timing::kDrvPtyDrainStall);
   std::size_t dropped = 0;
   bool gave_up = false;
@@ -421,14 +510,8 @@ void PtySession::DrainMaster() {
       progress = Clock::now();
       continue;
     }
-    if (!to_port_.empty()) {
-      StartWrite();
-      continue;
-    }
-    std::uint8_t buffer[kChunk + 1];
-    ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
-    if (n <= 0) break;
-    if (buffer[0] == 0) to_port_.assign(buffer + 1, buffer + n);
+    if (to_port_.empty()) break;
+    StartWrite();
   }
   dropped += to_port_.size();
   const bool held_left = !gave_up && !stop_.load() && !AwaitHeldOutput(stall);

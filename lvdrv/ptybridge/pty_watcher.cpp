@@ -1,58 +1,202 @@
 #include "lvdrv/ptybridge/pty_watcher.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstring>
 
 namespace lvdrv::ptybridge {
+namespace {
 
-bool PtyWatcher::Open(std::string& error) {
+constexpr std::uint32_t kEvents = IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY;
+// A close is queued a moment before the slave lets go of the master (the
+// master's hang-up): this long a close's end is waited for.
+constexpr std::chrono::milliseconds kCloseSettle{20};
+
+}  // namespace
+
+bool PtyWatcher::Open(std::string& error, std::function<void()> wake_bridge) {
   fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  wake_bridge_ = std::move(wake_bridge);
   if (fd_ >= 0) return true;
   error = std::string("no inotify instance: ") + std::strerror(errno);
   return false;
 }
 
 void PtyWatcher::Close() {
+  std::lock_guard lock(mutex_);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  std::lock_guard lock(mutex_);
-  com_of_watch_.clear();
+  slaves_.clear();
 }
 
-int PtyWatcher::Watch(const std::string& slave_path, int com) {
+int PtyWatcher::Watch(const std::string& slave_path, int com, int master_fd) {
   std::lock_guard lock(mutex_);
-  int watch = ::inotify_add_watch(fd_, slave_path.c_str(), IN_OPEN);
-  if (watch >= 0) com_of_watch_[watch] = com;
+  int watch = ::inotify_add_watch(fd_, slave_path.c_str(), kEvents);
+  if (watch >= 0) {
+    Slave slave;
+    slave.com = com;
+    slave.master_fd = master_fd;
+    slaves_[watch] = slave;
+  }
   return watch;
 }
 
 void PtyWatcher::Forget(int watch) {
   if (watch < 0) return;
   std::lock_guard lock(mutex_);
-  com_of_watch_.erase(watch);
+  slaves_.erase(watch);
   // Fails harmlessly when the kernel dropped the watch with its pty.
   ::inotify_rm_watch(fd_, watch);
 }
 
-std::set<std::pair<int, int>> PtyWatcher::TakeOpens() {
-  std::set<std::pair<int, int>> opened;
+bool PtyWatcher::MasterHungUp(int master_fd) {
+  pollfd fd{master_fd, 0, 0};
+  return ::poll(&fd, 1, 0) == 1 && (fd.revents & POLLHUP) != 0;
+}
+
+void PtyWatcher::EndEpochLocked(Slave& slave, std::uint64_t at) {
+  slave.ends.push_back({at, slave.last_write, slave.last_write > slave.last_end});
+  slave.last_end = at;
+  slave.closing = false;
+  slave.holders = 0;
+  slave.changed = true;
+}
+
+void PtyWatcher::OnEventLocked(Slave& slave, std::uint32_t mask) {
+  const std::uint64_t number = ++events_;
+  slave.last_event = number;
+  if (mask & IN_OPEN) {
+    if (slave.closing) EndEpochLocked(slave, slave.closing_at);
+    ++slave.holders;
+    slave.last_open = number;
+    slave.changed = true;
+  }
+  if (mask & IN_MODIFY) {
+    // Written while nobody was counted: somebody held it all along.
+    if (slave.closing) {
+      slave.closing = false;
+      slave.holders = 1;
+    }
+    slave.last_write = number;
+  }
+  if (mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
+    slave.check_until = Clock::now() + kCloseSettle;
+    slave.changed = true;
+    if (slave.closing) {
+      slave.closing_at = number;  // a second last close: the count was low
+    } else if (slave.holders > 0 && --slave.holders == 0) {
+      slave.closing = true;
+      slave.closing_at = number;
+    }
+  }
+}
+
+bool PtyWatcher::ReadEventsLocked() {
+  bool changed = false;
   alignas(inotify_event) char buffer[4096];
   for (;;) {
-    ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n <= 0) return opened;
-    std::lock_guard lock(mutex_);
+    ssize_t n = fd_ < 0 ? -1 : ::read(fd_, buffer, sizeof buffer);
+    if (n <= 0) return changed;
     for (char* at = buffer; at < buffer + n;) {
       auto* event = reinterpret_cast<inotify_event*>(at);
-      auto it = com_of_watch_.find(event->wd);
-      if (it != com_of_watch_.end()) {
-        if (event->mask & IN_OPEN) opened.insert({it->second, event->wd});
-        if (event->mask & IN_IGNORED) com_of_watch_.erase(it);
-      }
       at += sizeof(inotify_event) + event->len;
+      if (event->mask & IN_Q_OVERFLOW) {
+        // Events were lost: what the masters show is all there is to go by.
+        ++events_;
+        for (auto& [watch, slave] : slaves_) {
+          if ((slave.holders > 0 || slave.closing) && MasterHungUp(slave.master_fd)) EndEpochLocked(slave, events_);
+        }
+        changed = true;
+        continue;
+      }
+      auto it = slaves_.find(event->wd);
+      if (it == slaves_.end()) continue;
+      if (event->mask & IN_IGNORED) {
+        slaves_.erase(it);
+        continue;
+      }
+      OnEventLocked(it->second, event->mask);
+      changed |= it->second.changed;
     }
+  }
+}
+
+bool PtyWatcher::SettleClosesLocked(bool& changed) {
+  bool unsure = false;
+  const auto now = Clock::now();
+  for (auto& [watch, slave] : slaves_) {
+    if (slave.check_until == Clock::time_point{}) continue;
+    if ((slave.closing || slave.holders > 0) && MasterHungUp(slave.master_fd)) {
+      // Also a count left high by two closes merged into one.
+      EndEpochLocked(slave, slave.closing ? slave.closing_at : slave.last_event);
+      changed = true;
+    }
+    if (now < slave.check_until) {
+      unsure |= slave.closing || slave.holders > 0;
+      continue;
+    }
+    slave.check_until = {};
+    if (slave.closing) {
+      // No hang-up and no open came: somebody still holds the slave.
+      slave.closing = false;
+      slave.holders = 1;
+    }
+  }
+  return unsure;
+}
+
+std::set<std::pair<int, int>> PtyWatcher::TakeChanges(bool& unsure) {
+  std::set<std::pair<int, int>> changed;
+  std::lock_guard lock(mutex_);
+  bool ended = ReadEventsLocked();
+  unsure = SettleClosesLocked(ended);
+  for (auto& [watch, slave] : slaves_) {
+    if (slave.changed) changed.insert({slave.com, watch});
+    slave.changed = false;
+  }
+  return changed;
+}
+
+PtyWatcher::View PtyWatcher::Look(int watch, std::uint64_t epoch, bool hung_up) {
+  View view;
+  bool tell_bridge = false;
+  {
+    std::lock_guard lock(mutex_);
+    tell_bridge = ReadEventsLocked();
+    tell_bridge |= SettleClosesLocked(tell_bridge);
+    view.now = events_;
+    auto it = slaves_.find(watch);
+    if (it != slaves_.end()) {
+      Slave& slave = it->second;
+      // The epoch asked for runs still, but the master shows nobody holds
+      // the slave now: its last close was missed (events lost or merged).
+      if (hung_up && epoch == slave.first_end + slave.ends.size() && MasterHungUp(slave.master_fd)) {
+        EndEpochLocked(slave, slave.closing ? slave.closing_at : slave.last_event);
+        tell_bridge = true;
+      }
+      view.holders = slave.holders;
+      view.last_write = slave.last_write;
+      view.last_open = slave.last_open;
+      if (epoch >= slave.first_end && epoch - slave.first_end < slave.ends.size()) {
+        view.end = slave.ends[epoch - slave.first_end];
+      }
+    }
+  }
+  if (tell_bridge && wake_bridge_) wake_bridge_();
+  return view;
+}
+
+void PtyWatcher::Served(int watch, std::uint64_t epoch) {
+  std::lock_guard lock(mutex_);
+  auto it = slaves_.find(watch);
+  if (it == slaves_.end()) return;
+  Slave& slave = it->second;
+  while (slave.first_end < epoch && !slave.ends.empty()) {
+    slave.ends.pop_front();
+    ++slave.first_end;
   }
 }
 

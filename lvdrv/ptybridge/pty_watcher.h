@@ -1,13 +1,34 @@
 // One inotify instance for every pty of the bridge. Linux tells a pty's
-// master nothing when its slave is opened, so each slave is watched for
-// opens; the events name the port (COM number) the slave belongs to.
+// master nothing when its slave is opened, and a program that opens the
+// slave again at once hides the close before it (the master's hang-up
+// is gone), so each slave is watched for opens, closes and writes. The
+// events, in the order they happened, cut a slave's life into epochs:
+// one runs from an open while nobody held the slave to the last close
+// after it (its end). The bridge serves each epoch as a session of its
+// own, with the bytes written in it and nothing else.
 //
-// Watch and Forget may be called from any thread; TakeOpens from the one
-// thread that waits on Fd().
+// Every event is numbered as it is read; the numbers of a slave's last
+// write and of its ends place a write before or after an end. A reader
+// of the master that looked (Look) just before a read that found the
+// master empty has read every byte whose write had been seen then.
+//
+// inotify merges like events queued back to back, so two opens before
+// anyone reads the queue count as one. A close that leaves no holder is
+// therefore an end only once the master shows the hang-up or the next
+// open comes; a write or another close first shows the count was low.
+//
+// Any thread may call every function; events are read under one lock, in
+// order. A caller other than the bridge's thread that reads events the
+// bridge must act on wakes it (the `wake_bridge` of Open).
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -16,30 +37,84 @@ namespace lvdrv::ptybridge {
 
 class PtyWatcher {
  public:
+  // The end of an epoch: the slave's last close.
+  struct End {
+    std::uint64_t at = 0;          // the number of the close
+    std::uint64_t last_write = 0;  // the number of the epoch's last write (0: none ever)
+    bool wrote = false;            // the epoch wrote something
+  };
+  // How a slave stands, read just now.
+  struct View {
+    std::uint64_t now = 0;         // the number of the last event read (of any slave)
+    int holders = 0;               // programs that hold the slave open
+    std::uint64_t last_write = 0;  // the number of the slave's last write
+    std::uint64_t last_open = 0;   // the number of the slave's last open
+    std::optional<End> end;        // the end asked for, once it came
+  };
+
   PtyWatcher() = default;
   ~PtyWatcher() { Close(); }
   PtyWatcher(const PtyWatcher&) = delete;
   PtyWatcher& operator=(const PtyWatcher&) = delete;
 
   // False with the reason when no inotify instance can be made.
-  bool Open(std::string& error);
+  bool Open(std::string& error, std::function<void()> wake_bridge = {});
   void Close();
   // Readable when events wait.
   int Fd() const { return fd_; }
 
-  // Watches the slave for opens on behalf of port `com`; the watch, or -1
-  // (errno set) when it cannot be watched.
-  int Watch(const std::string& slave_path, int com);
-  // Forgets a watch: its events, also those already queued, are ignored.
+  // Watches the slave of `master_fd` on behalf of port `com`; the watch,
+  // or -1 (errno set) when it cannot be watched.
+  int Watch(const std::string& slave_path, int com, int master_fd);
+  // Forgets a watch (before its master closes): its events, also those
+  // already queued, are ignored.
   void Forget(int watch);
-  // Reads every event there is; the slaves that were opened, as port
-  // (COM number) and watch.
-  std::set<std::pair<int, int>> TakeOpens();
+
+  // The bridge's thread: reads every event there is; the slaves opened,
+  // closed or ended since, as port (COM number) and watch. `unsure`: a
+  // close is not yet known to be an end or not; look again within a
+  // millisecond or two.
+  std::set<std::pair<int, int>> TakeChanges(bool& unsure);
+  // Reads every event there is and tells how the slave stands, with its
+  // end number `epoch` (counted from 0) once that came. `hung_up`: the
+  // caller saw the master's hang-up; the epoch that runs ends when the
+  // master still shows it.
+  View Look(int watch, std::uint64_t epoch, bool hung_up = false);
+  // The ends before number `epoch` are served: forgotten.
+  void Served(int watch, std::uint64_t epoch);
 
  private:
+  using Clock = std::chrono::steady_clock;
+  struct Slave {
+    int com = 0;
+    int master_fd = -1;
+    int holders = 0;
+    // The holders fell to 0 at `closing_at`: an end once the master shows
+    // its hang-up or an open comes.
+    bool closing = false;
+    std::uint64_t closing_at = 0;
+    // A close came until then: the master is asked whether it hung up.
+    Clock::time_point check_until{};
+    std::uint64_t last_event = 0, last_write = 0, last_open = 0, last_end = 0;
+    std::uint64_t first_end = 0;  // the number (from 0) of ends.front()
+    std::deque<End> ends;
+    bool changed = false;
+  };
+
+  // Under mutex_: reads every queued event; true when a slave changed.
+  bool ReadEventsLocked();
+  void OnEventLocked(Slave& slave, std::uint32_t mask);
+  // Under mutex_: settles closes by the masters' hang-up (`changed` set
+  // when an epoch ended); true while one is still open to doubt.
+  bool SettleClosesLocked(bool& changed);
+  void EndEpochLocked(Slave& slave, std::uint64_t at);
+  static bool MasterHungUp(int master_fd);
+
   int fd_ = -1;
+  std::function<void()> wake_bridge_;
   std::mutex mutex_;
-  std::map<int, int> com_of_watch_;
+  std::uint64_t events_ = 0;
+  std::map<int, Slave> slaves_;
 };
 
 }  // namespace lvdrv::ptybridge
