@@ -70,7 +70,10 @@ bool Bridge::Start(std::string& error) {
     return false;
   }
   context_ = std::make_unique<PtyPortContext>(
-      PtyPortContext{driver_, folder, SessionRecovery(), watcher_, log_, [this] { Wake(); }});
+      PtyPortContext{driver_, folder, SessionRecovery(), watcher_, log_, [this] {
+                       sessions_ended_.store(true);
+                       Wake();
+                     }});
   started_ = true;
   InstallAddHook(true);
   Rescan();
@@ -192,7 +195,7 @@ void Bridge::Loop() {
     // The slaves' events first, then the ends of sessions: a program that
     // opened a slave while its port's session ended is found either way.
     unsure = ServeSlaveEvents();
-    ReapSessions();
+    if (sessions_ended_.exchange(false)) ReapSessions();
     if (std::chrono::steady_clock::now() >= next_rescan) {
       Rescan();
       log_.Flush();

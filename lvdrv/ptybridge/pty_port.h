@@ -1,7 +1,7 @@
 // One mapped port as a pseudo-terminal: the slave is linked as
 // <dir>/COMn, the bridge holds the master (in packet mode) and never a
-// slave descriptor. An idle port costs its master and a watch of the
-// bridge's one inotify instance, nothing more.
+// slave descriptor. An idle port costs its master and a watch on each of
+// the bridge's two inotify instances, nothing more.
 //
 // A program's open of the slave (seen by the bridge's watcher) starts a
 // session thread, which opens the port and serves the program's epoch

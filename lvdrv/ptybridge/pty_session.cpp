@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -91,10 +92,19 @@ PtySession::End PtySession::Run() {
   for (;;) {
     if (stop_.load()) return End::kStopped;
     if (lost_) return End::kPortLost;
-    if (Look(std::exchange(hung_up_, false)).end) return FinishEpoch();
+    if (look_ || hung_up_) {
+      look_ = false;
+      const PtyWatcher::View view = Look(std::exchange(hung_up_, false));
+      if (view.end || !view.watched) return FinishEpoch();
+    }
     if (to_master_at_ == to_master_.size() && read_wanted_) ReadFromPort();
     if (to_master_at_ < to_master_.size()) WriteMaster();
     if (!to_port_.empty() && !write_busy_ && WriteMayStart()) StartWrite();
+    // After the write started, so that the look costs the bytes no time.
+    if (read_unchecked_) {
+      CheckLastRead();
+      if (look_) continue;
+    }
     if (!TakeWriteResult()) return End::kPortLost;
 
     const bool master_full = to_master_at_ < to_master_.size();
@@ -113,10 +123,19 @@ PtySession::End PtySession::Run() {
       limit = static_cast<int>(std::max<long long>(left, 0));
     }
     if (to_master_at_ == to_master_.size() && read_wanted_) limit = 0;
+    const std::uint64_t seen_before_poll = seen_;
     int ready = ::poll(fds, 4, limit);
     if (ready < 0 && errno != EINTR) return End::kStopped;
     if (ready < 0) continue;
-    if (fds[1].revents & POLLIN) DrainEventFd(write_end_->wake_fd);
+    // The master had nothing to read (its poll waits for the pty's pending
+    // input first): every write seen before the poll is read.
+    if ((fds[0].events & POLLIN) && !(fds[0].revents & (POLLIN | POLLHUP))) {
+      read_up_to_ = std::max(read_up_to_, seen_before_poll);
+    }
+    if (fds[1].revents & POLLIN) {
+      DrainEventFd(write_end_->wake_fd);
+      look_ = true;  // perhaps the watcher's news
+    }
     if (fds[2].revents & POLLIN) {
       DrainEventFd(attention_fd_);
       read_wanted_ = true;
@@ -211,34 +230,42 @@ bool PtySession::TakeWriteResult() {
 }
 
 bool PtySession::ReadMaster() {
-  std::uint8_t buffer[kChunk + 1];
-  while (to_port_.size() < kChunk) {
-    // Each read is placed among the slave's events: a read after the
-    // epoch's end may find a newer program's bytes.
-    const PtyWatcher::View before = Look();
-    if (before.end) return true;  // Run ends the epoch
-    ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      read_up_to_ = before.now;
-      return true;
-    }
-    if (n <= 0) return false;
-    if (buffer[0] != 0) {
-      TakeStatus(buffer[0]);
-      continue;
-    }
-    to_port_.insert(to_port_.end(), buffer + 1, buffer + n);
-    // The epoch ended and a newer program wrote just before this read:
-    // the bytes may be of both.
-    const PtyWatcher::View after = Look();
-    if (after.end && after.last_write > after.end->at) mixed_ = true;
+  // The read is placed among the slave's events by a look before and
+  // after it: once the epoch has ended a read may find a newer program's
+  // bytes.
+  const PtyWatcher::View before = Look();
+  seen_ = before.now;
+  if (before.end) {
+    look_ = true;  // Run ends the epoch
+    return true;
   }
+  std::uint8_t buffer[kChunk + 1];
+  ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
+  if (n < 0 && errno == EAGAIN) read_up_to_ = before.now;
+  if (n < 0) return errno == EAGAIN || errno == EINTR;
+  if (n == 0) return false;
+  if (buffer[0] != 0) {
+    TakeStatus(buffer[0]);
+    return true;
+  }
+  to_port_.insert(to_port_.end(), buffer + 1, buffer + n);
+  read_unchecked_ = true;
   return true;
+}
+
+void PtySession::CheckLastRead() {
+  read_unchecked_ = false;
+  const PtyWatcher::View after = Look();
+  seen_ = after.now;
+  // The epoch ended around the read and a newer program wrote: the bytes
+  // may be of both.
+  if (after.end && after.last_write > after.end->at) mixed_ = true;
+  look_ |= after.end.has_value();
 }
 
 void PtySession::TakeStatus(std::uint8_t status) {
   const PtyWatcher::View view = Look();
+  look_ |= view.end.has_value();
   if (!view.end) {
     OnStatus(status);
   } else if (view.last_open > view.end->at) {
@@ -438,6 +465,7 @@ bool PtySession::AwaitHeldOutput(Clock::duration stall) {
 }
 
 PtySession::End PtySession::FinishEpoch() {
+  if (read_unchecked_) CheckLastRead();
   // Nothing more goes to the slave: the program it was for is gone.
   to_master_.clear();
   to_master_at_ = 0;
@@ -463,7 +491,7 @@ void PtySession::TakeEpochTail() {
   for (std::size_t taken = 0; taken < kTailLimit;) {
     const PtyWatcher::View view = Look();
     // A slave the watcher lost sight of: what the master holds is taken.
-    const PtyWatcher::End end = view.end.value_or(PtyWatcher::End{view.now, view.now, true});
+    const PtyWatcher::End end = view.end.value_or(PtyWatcher::End{view.now, view.now + 1, true});
     if (end.last_write <= read_up_to_) return;  // every byte the epoch wrote is read
     // A newer program wrote: the epoch's last bytes and its lie one after
     // the other in the master, and cannot be told apart.

@@ -93,9 +93,10 @@ class PtySession {
   bool TakeWriteResult();
   // How the epoch stands now; `hung_up`: the master showed its hang-up.
   PtyWatcher::View Look(bool hung_up = false) { return epoch_.watcher.Look(epoch_.watch, epoch_.number, hung_up); }
-  // Reads the master until it is empty or a chunk is there; false when
-  // the slave is gone.
+  // Reads a packet of the master; false when the slave is gone.
   bool ReadMaster();
+  // Looks whether the epoch ended around the last read of its bytes.
+  void CheckLastRead();
   // Takes a status packet only, leaving the program's bytes where they
   // are; false when the slave is gone.
   bool ReadMasterStatus();
@@ -168,11 +169,17 @@ class PtySession {
   // connection is back, or at the latest at this time.
   std::optional<Clock::time_point> retry_at_;
   bool lost_ = false;
-  // The master's status seen at Run's next turn: it hung up.
+  // For Run's next turn: the master hung up; the watcher may know more of
+  // the epoch.
   bool hung_up_ = false;
+  bool look_ = true;
+  // Bytes were read and the watcher not asked since.
+  bool read_unchecked_ = false;
   // The watcher's event count when the master was last found empty:
   // every byte of a write seen by then has been read.
   std::uint64_t read_up_to_ = 0;
+  // The event count of the session's last look at the master's reads.
+  std::uint64_t seen_ = 0;
   bool mixed_ = false;
   std::uint8_t carried_ = 0;
 };

@@ -10,7 +10,8 @@
 namespace lvdrv::ptybridge {
 namespace {
 
-constexpr std::uint32_t kEvents = IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY;
+constexpr std::uint32_t kBell = IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE;
+constexpr std::uint32_t kEvents = kBell | IN_MODIFY;
 // A close is queued a moment before the slave lets go of the master (the
 // master's hang-up): this long a close's end is waited for.
 constexpr std::chrono::milliseconds kCloseSettle{20};
@@ -19,37 +20,54 @@ constexpr std::chrono::milliseconds kCloseSettle{20};
 
 bool PtyWatcher::Open(std::string& error, std::function<void()> wake_bridge) {
   fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  bell_fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   wake_bridge_ = std::move(wake_bridge);
-  if (fd_ >= 0) return true;
+  if (fd_ >= 0 && bell_fd_ >= 0) return true;
   error = std::string("no inotify instance: ") + std::strerror(errno);
+  Close();
   return false;
 }
 
 void PtyWatcher::Close() {
   std::lock_guard lock(mutex_);
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  for (int* fd : {&fd_, &bell_fd_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
   slaves_.clear();
+  checking_.clear();
+  changed_.clear();
 }
 
 int PtyWatcher::Watch(const std::string& slave_path, int com, int master_fd) {
   std::lock_guard lock(mutex_);
   int watch = ::inotify_add_watch(fd_, slave_path.c_str(), kEvents);
-  if (watch >= 0) {
-    Slave slave;
-    slave.com = com;
-    slave.master_fd = master_fd;
-    slaves_[watch] = slave;
+  if (watch < 0) return -1;
+  int bell = ::inotify_add_watch(bell_fd_, slave_path.c_str(), kBell);
+  if (bell < 0) {
+    int why = errno;
+    ::inotify_rm_watch(fd_, watch);
+    errno = why;
+    return -1;
   }
+  Slave slave;
+  slave.com = com;
+  slave.master_fd = master_fd;
+  slave.bell = bell;
+  slaves_[watch] = slave;
   return watch;
 }
 
 void PtyWatcher::Forget(int watch) {
   if (watch < 0) return;
   std::lock_guard lock(mutex_);
-  slaves_.erase(watch);
-  // Fails harmlessly when the kernel dropped the watch with its pty.
+  auto it = slaves_.find(watch);
+  // Fail harmlessly when the kernel dropped the watches with their pty.
+  if (it != slaves_.end()) ::inotify_rm_watch(bell_fd_, it->second.bell);
   ::inotify_rm_watch(fd_, watch);
+  slaves_.erase(watch);
+  checking_.erase(watch);
+  changed_.erase(watch);
 }
 
 bool PtyWatcher::MasterHungUp(int master_fd) {
@@ -57,22 +75,22 @@ bool PtyWatcher::MasterHungUp(int master_fd) {
   return ::poll(&fd, 1, 0) == 1 && (fd.revents & POLLHUP) != 0;
 }
 
-void PtyWatcher::EndEpochLocked(Slave& slave, std::uint64_t at) {
+void PtyWatcher::EndEpochLocked(int watch, Slave& slave, std::uint64_t at) {
   slave.ends.push_back({at, slave.last_write, slave.last_write > slave.last_end});
   slave.last_end = at;
   slave.closing = false;
   slave.holders = 0;
-  slave.changed = true;
+  changed_.insert(watch);
 }
 
-void PtyWatcher::OnEventLocked(Slave& slave, std::uint32_t mask) {
+void PtyWatcher::OnEventLocked(int watch, Slave& slave, std::uint32_t mask) {
   const std::uint64_t number = ++events_;
   slave.last_event = number;
   if (mask & IN_OPEN) {
-    if (slave.closing) EndEpochLocked(slave, slave.closing_at);
+    if (slave.closing) EndEpochLocked(watch, slave, slave.closing_at);
     ++slave.holders;
     slave.last_open = number;
-    slave.changed = true;
+    changed_.insert(watch);
   }
   if (mask & IN_MODIFY) {
     // Written while nobody was counted: somebody held it all along.
@@ -84,7 +102,8 @@ void PtyWatcher::OnEventLocked(Slave& slave, std::uint32_t mask) {
   }
   if (mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) {
     slave.check_until = Clock::now() + kCloseSettle;
-    slave.changed = true;
+    checking_.insert(watch);
+    changed_.insert(watch);
     if (slave.closing) {
       slave.closing_at = number;  // a second last close: the count was low
     } else if (slave.holders > 0 && --slave.holders == 0) {
@@ -94,12 +113,11 @@ void PtyWatcher::OnEventLocked(Slave& slave, std::uint32_t mask) {
   }
 }
 
-bool PtyWatcher::ReadEventsLocked() {
-  bool changed = false;
+void PtyWatcher::ReadEventsLocked() {
   alignas(inotify_event) char buffer[4096];
   for (;;) {
     ssize_t n = fd_ < 0 ? -1 : ::read(fd_, buffer, sizeof buffer);
-    if (n <= 0) return changed;
+    if (n <= 0) return;
     for (char* at = buffer; at < buffer + n;) {
       auto* event = reinterpret_cast<inotify_event*>(at);
       at += sizeof(inotify_event) + event->len;
@@ -107,43 +125,49 @@ bool PtyWatcher::ReadEventsLocked() {
         // Events were lost: what the masters show is all there is to go by.
         ++events_;
         for (auto& [watch, slave] : slaves_) {
-          if ((slave.holders > 0 || slave.closing) && MasterHungUp(slave.master_fd)) EndEpochLocked(slave, events_);
+          if ((slave.holders > 0 || slave.closing) && MasterHungUp(slave.master_fd)) {
+            EndEpochLocked(watch, slave, events_);
+          }
         }
-        changed = true;
         continue;
       }
       auto it = slaves_.find(event->wd);
       if (it == slaves_.end()) continue;
       if (event->mask & IN_IGNORED) {
         slaves_.erase(it);
+        checking_.erase(event->wd);
         continue;
       }
-      OnEventLocked(it->second, event->mask);
-      changed |= it->second.changed;
+      OnEventLocked(event->wd, it->second, event->mask);
     }
   }
 }
 
-bool PtyWatcher::SettleClosesLocked(bool& changed) {
+bool PtyWatcher::SettleClosesLocked() {
   bool unsure = false;
   const auto now = Clock::now();
-  for (auto& [watch, slave] : slaves_) {
-    if (slave.check_until == Clock::time_point{}) continue;
-    if ((slave.closing || slave.holders > 0) && MasterHungUp(slave.master_fd)) {
-      // Also a count left high by two closes merged into one.
-      EndEpochLocked(slave, slave.closing ? slave.closing_at : slave.last_event);
-      changed = true;
-    }
-    if (now < slave.check_until) {
-      unsure |= slave.closing || slave.holders > 0;
+  for (auto check = checking_.begin(); check != checking_.end();) {
+    auto it = slaves_.find(*check);
+    if (it == slaves_.end()) {
+      check = checking_.erase(check);
       continue;
     }
-    slave.check_until = {};
+    Slave& slave = it->second;
+    if ((slave.closing || slave.holders > 0) && MasterHungUp(slave.master_fd)) {
+      // Also a count left high by two closes merged into one.
+      EndEpochLocked(*check, slave, slave.closing ? slave.closing_at : slave.last_event);
+    }
+    if (now < slave.check_until && (slave.closing || slave.holders > 0)) {
+      unsure = true;
+      ++check;
+      continue;
+    }
     if (slave.closing) {
       // No hang-up and no open came: somebody still holds the slave.
       slave.closing = false;
       slave.holders = 1;
     }
+    check = checking_.erase(check);
   }
   return unsure;
 }
@@ -151,12 +175,17 @@ bool PtyWatcher::SettleClosesLocked(bool& changed) {
 std::set<std::pair<int, int>> PtyWatcher::TakeChanges(bool& unsure) {
   std::set<std::pair<int, int>> changed;
   std::lock_guard lock(mutex_);
-  bool ended = ReadEventsLocked();
-  unsure = SettleClosesLocked(ended);
-  for (auto& [watch, slave] : slaves_) {
-    if (slave.changed) changed.insert({slave.com, watch});
-    slave.changed = false;
+  // The bell only wakes the bridge: what it rang for is in the events.
+  alignas(inotify_event) char rung[4096];
+  while (bell_fd_ >= 0 && ::read(bell_fd_, rung, sizeof rung) > 0) {
   }
+  ReadEventsLocked();
+  unsure = SettleClosesLocked();
+  for (int watch : changed_) {
+    auto it = slaves_.find(watch);
+    if (it != slaves_.end()) changed.insert({it->second.com, watch});
+  }
+  changed_.clear();
   return changed;
 }
 
@@ -165,17 +194,17 @@ PtyWatcher::View PtyWatcher::Look(int watch, std::uint64_t epoch, bool hung_up) 
   bool tell_bridge = false;
   {
     std::lock_guard lock(mutex_);
-    tell_bridge = ReadEventsLocked();
-    tell_bridge |= SettleClosesLocked(tell_bridge);
+    ReadEventsLocked();
+    SettleClosesLocked();
     view.now = events_;
     auto it = slaves_.find(watch);
     if (it != slaves_.end()) {
       Slave& slave = it->second;
+      view.watched = true;
       // The epoch asked for runs still, but the master shows nobody holds
       // the slave now: its last close was missed (events lost or merged).
       if (hung_up && epoch == slave.first_end + slave.ends.size() && MasterHungUp(slave.master_fd)) {
-        EndEpochLocked(slave, slave.closing ? slave.closing_at : slave.last_event);
-        tell_bridge = true;
+        EndEpochLocked(watch, slave, slave.closing ? slave.closing_at : slave.last_event);
       }
       view.holders = slave.holders;
       view.last_write = slave.last_write;
@@ -184,6 +213,8 @@ PtyWatcher::View PtyWatcher::Look(int watch, std::uint64_t epoch, bool hung_up) 
         view.end = slave.ends[epoch - slave.first_end];
       }
     }
+    // Events the bridge must act on were read here.
+    tell_bridge = !changed_.empty();
   }
   if (tell_bridge && wake_bridge_) wake_bridge_();
   return view;

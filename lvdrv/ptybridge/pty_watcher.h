@@ -1,4 +1,4 @@
-// One inotify instance for every pty of the bridge. Linux tells a pty's
+// Watches every pty of the bridge, whatever their number. Linux tells a pty's
 // master nothing when its slave is opened, and a program that opens the
 // slave again at once hides the close before it (the master's hang-up
 // is gone), so each slave is watched for opens, closes and writes. The
@@ -9,8 +9,9 @@
 //
 // Every event is numbered as it is read; the numbers of a slave's last
 // write and of its ends place a write before or after an end. A reader
-// of the master that looked (Look) just before a read that found the
-// master empty has read every byte whose write had been seen then.
+// of the master that looked (Look) and then found the master empty (a
+// read or a poll of it waits for the pty's pending input first) has read
+// every byte whose write had been seen at that look.
 //
 // inotify merges like events queued back to back, so two opens before
 // anyone reads the queue count as one. A close that leaves no holder is
@@ -20,6 +21,10 @@
 // Any thread may call every function; events are read under one lock, in
 // order. A caller other than the bridge's thread that reads events the
 // bridge must act on wakes it (the `wake_bridge` of Open).
+//
+// Two inotify instances: one queues the events read here; the other, the
+// bridge's bell, only opens and closes, so that the bridge's thread wakes
+// for those and not for every write a program makes.
 #pragma once
 
 #include <chrono>
@@ -45,6 +50,7 @@ class PtyWatcher {
   };
   // How a slave stands, read just now.
   struct View {
+    bool watched = false;          // the slave is watched (else nothing is known of it)
     std::uint64_t now = 0;         // the number of the last event read (of any slave)
     int holders = 0;               // programs that hold the slave open
     std::uint64_t last_write = 0;  // the number of the slave's last write
@@ -60,8 +66,8 @@ class PtyWatcher {
   // False with the reason when no inotify instance can be made.
   bool Open(std::string& error, std::function<void()> wake_bridge = {});
   void Close();
-  // Readable when events wait.
-  int Fd() const { return fd_; }
+  // Readable when an open or a close waits.
+  int Fd() const { return bell_fd_; }
 
   // Watches the slave of `master_fd` on behalf of port `com`; the watch,
   // or -1 (errno set) when it cannot be watched.
@@ -88,6 +94,7 @@ class PtyWatcher {
   struct Slave {
     int com = 0;
     int master_fd = -1;
+    int bell = -1;  // the slave's watch on the bell
     int holders = 0;
     // The holders fell to 0 at `closing_at`: an end once the master shows
     // its hang-up or an open comes.
@@ -98,23 +105,27 @@ class PtyWatcher {
     std::uint64_t last_event = 0, last_write = 0, last_open = 0, last_end = 0;
     std::uint64_t first_end = 0;  // the number (from 0) of ends.front()
     std::deque<End> ends;
-    bool changed = false;
   };
 
-  // Under mutex_: reads every queued event; true when a slave changed.
-  bool ReadEventsLocked();
-  void OnEventLocked(Slave& slave, std::uint32_t mask);
-  // Under mutex_: settles closes by the masters' hang-up (`changed` set
-  // when an epoch ended); true while one is still open to doubt.
-  bool SettleClosesLocked(bool& changed);
-  void EndEpochLocked(Slave& slave, std::uint64_t at);
+  // Under mutex_: reads every queued event.
+  void ReadEventsLocked();
+  void OnEventLocked(int watch, Slave& slave, std::uint32_t mask);
+  // Under mutex_: settles closes by the masters' hang-up; true while one
+  // is still open to doubt.
+  bool SettleClosesLocked();
+  void EndEpochLocked(int watch, Slave& slave, std::uint64_t at);
   static bool MasterHungUp(int master_fd);
 
-  int fd_ = -1;
+  int fd_ = -1;       // the events
+  int bell_fd_ = -1;  // opens and closes only
   std::function<void()> wake_bridge_;
   std::mutex mutex_;
   std::uint64_t events_ = 0;
   std::map<int, Slave> slaves_;
+  // The watches whose master is asked after a close.
+  std::set<int> checking_;
+  // The watches opened, closed or ended since the bridge took them.
+  std::set<int> changed_;
 };
 
 }  // namespace lvdrv::ptybridge
