@@ -164,9 +164,10 @@ void PtyPort::Serve() {
   }
   // A program that opened the slave while the previous one's session was
   // closing is served next, with a port session of its own.
+  Served end = Served::kSlaveClosed;
   do {
-    last_end_ = stop_.load() ? Served::kStopped : ServeOnce(wake);
-  } while (last_end_ == Served::kSlaveClosed && !stop_.load() && HasPty() && EpochDue());
+    end = stop_.load() ? Served::kStopped : ServeOnce(wake);
+  } while (end == Served::kSlaveClosed && !stop_.load() && HasPty() && EpochDue());
   {
     std::lock_guard lock(active_mutex_);
     wake_fd_ = -1;

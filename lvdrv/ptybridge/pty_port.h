@@ -118,7 +118,6 @@ class PtyPort {
   int wake_fd_ = -1;
   std::thread session_;
   std::atomic<bool> session_done_{false};
-  Served last_end_ = Served::kSlaveClosed;
   // The number of the epoch served next (of the pty with watch_).
   std::uint64_t next_epoch_ = 0;
   // The master's status (tcflush, termios changes) an ending session read

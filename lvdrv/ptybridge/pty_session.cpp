@@ -492,10 +492,13 @@ void PtySession::TakeEpochTail() {
     const PtyWatcher::View view = Look();
     // A slave the watcher lost sight of: what the master holds is taken.
     const PtyWatcher::End end = view.end.value_or(PtyWatcher::End{view.now, view.now + 1, true});
-    if (end.last_write <= read_up_to_) return;  // every byte the epoch wrote is read
-    // A newer program wrote: the epoch's last bytes and its lie one after
-    // the other in the master, and cannot be told apart.
-    if (view.last_write > end.at) mixed_ = true;
+    // Nobody opened the slave since: all the master holds is the epoch's.
+    if (view.last_open > end.at) {
+      if (end.last_write <= read_up_to_) return;  // every byte the epoch wrote is read
+      // The newer program wrote: the epoch's last bytes and its lie one
+      // after the other in the master, and cannot be told apart.
+      if (view.last_write > end.at) mixed_ = true;
+    }
     ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {

@@ -94,7 +94,7 @@ void PtyWatcher::OnEventLocked(int watch, Slave& slave, std::uint32_t mask) {
   }
   if (mask & IN_MODIFY) {
     // Written while nobody was counted: somebody held it all along.
-    if (slave.closing) {
+    if (slave.closing || slave.holders == 0) {
       slave.closing = false;
       slave.holders = 1;
     }
