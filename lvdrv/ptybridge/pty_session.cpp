@@ -229,6 +229,13 @@ bool PtySession::TakeWriteResult() {
   return true;
 }
 
+PtyWatcher::View PtySession::Look(bool hung_up) {
+  if (hung_up || !view_.watched || !epoch_.watcher.StillHolds(view_)) {
+    view_ = epoch_.watcher.Look(epoch_.watch, epoch_.number, hung_up);
+  }
+  return view_;
+}
+
 bool PtySession::ReadMaster() {
   // The read is placed among the slave's events by a look before and
   // after it: once the epoch has ended a read may find a newer program's

@@ -92,7 +92,8 @@ class PtySession {
   // False when the write shows the session lost for good.
   bool TakeWriteResult();
   // How the epoch stands now; `hung_up`: the master showed its hang-up.
-  PtyWatcher::View Look(bool hung_up = false) { return epoch_.watcher.Look(epoch_.watch, epoch_.number, hung_up); }
+  // The last view serves while the watcher says it still holds.
+  PtyWatcher::View Look(bool hung_up = false);
   // Reads a packet of the master; false when the slave is gone.
   bool ReadMaster();
   // Looks whether the epoch ended around the last read of its bytes.
@@ -182,6 +183,7 @@ class PtySession {
   std::uint64_t seen_ = 0;
   bool mixed_ = false;
   std::uint8_t carried_ = 0;
+  PtyWatcher::View view_;
 };
 
 }  // namespace lvdrv::ptybridge

@@ -55,6 +55,7 @@ int PtyWatcher::Watch(const std::string& slave_path, int com, int master_fd) {
   slave.master_fd = master_fd;
   slave.bell = bell;
   slaves_[watch] = slave;
+  generation_ += 2;
   return watch;
 }
 
@@ -68,6 +69,7 @@ void PtyWatcher::Forget(int watch) {
   slaves_.erase(watch);
   checking_.erase(watch);
   changed_.erase(watch);
+  generation_ += 2;
 }
 
 bool PtyWatcher::MasterHungUp(int master_fd) {
@@ -75,17 +77,21 @@ bool PtyWatcher::MasterHungUp(int master_fd) {
   return ::poll(&fd, 1, 0) == 1 && (fd.revents & POLLHUP) != 0;
 }
 
+void PtyWatcher::ChangedLocked() { dirty_ = true; }
+
 void PtyWatcher::EndEpochLocked(int watch, Slave& slave, std::uint64_t at) {
   slave.ends.push_back({at, slave.last_write, slave.last_write > slave.last_end});
   slave.last_end = at;
   slave.closing = false;
   slave.holders = 0;
   changed_.insert(watch);
+  ChangedLocked();
 }
 
 void PtyWatcher::OnEventLocked(int watch, Slave& slave, std::uint32_t mask) {
   const std::uint64_t number = ++events_;
   slave.last_event = number;
+  if (mask & (IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) ChangedLocked();
   if (mask & IN_OPEN) {
     if (slave.closing) EndEpochLocked(watch, slave, slave.closing_at);
     ++slave.holders;
@@ -97,6 +103,7 @@ void PtyWatcher::OnEventLocked(int watch, Slave& slave, std::uint32_t mask) {
     if (slave.closing || slave.holders == 0) {
       slave.closing = false;
       slave.holders = 1;
+      ChangedLocked();
     }
     slave.last_write = number;
   }
@@ -115,18 +122,21 @@ void PtyWatcher::OnEventLocked(int watch, Slave& slave, std::uint32_t mask) {
 
 void PtyWatcher::ReadEventsLocked() {
   alignas(inotify_event) char buffer[4096];
-  for (;;) {
-    ssize_t n = fd_ < 0 ? -1 : ::read(fd_, buffer, sizeof buffer);
+  // Events of files carry no name, so all are as long: a read that left
+  // room for one more took every event there was.
+  for (bool full = true; full && fd_ >= 0;) {
+    ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n <= 0) return;
+    full = static_cast<std::size_t>(n) + sizeof(inotify_event) > sizeof buffer;
     for (char* at = buffer; at < buffer + n;) {
       auto* event = reinterpret_cast<inotify_event*>(at);
       at += sizeof(inotify_event) + event->len;
       if (event->mask & IN_Q_OVERFLOW) {
         // Events were lost: what the masters show is all there is to go by.
-        ++events_;
+        const std::uint64_t number = ++events_;
         for (auto& [watch, slave] : slaves_) {
           if ((slave.holders > 0 || slave.closing) && MasterHungUp(slave.master_fd)) {
-            EndEpochLocked(watch, slave, events_);
+            EndEpochLocked(watch, slave, number);
           }
         }
         continue;
@@ -166,6 +176,7 @@ bool PtyWatcher::SettleClosesLocked() {
       // No hang-up and no open came: somebody still holds the slave.
       slave.closing = false;
       slave.holders = 1;
+      ChangedLocked();
     }
     check = checking_.erase(check);
   }
@@ -175,12 +186,17 @@ bool PtyWatcher::SettleClosesLocked() {
 std::set<std::pair<int, int>> PtyWatcher::TakeChanges(bool& unsure) {
   std::set<std::pair<int, int>> changed;
   std::lock_guard lock(mutex_);
+  // Odd until what the bell rang for is taken in: a session that finds
+  // the bell empty meanwhile does not trust its view (StillHolds).
+  ++generation_;
   // The bell only wakes the bridge: what it rang for is in the events.
   alignas(inotify_event) char rung[4096];
   while (bell_fd_ >= 0 && ::read(bell_fd_, rung, sizeof rung) > 0) {
   }
   ReadEventsLocked();
   unsure = SettleClosesLocked();
+  ++generation_;
+  dirty_ = false;
   for (int watch : changed_) {
     auto it = slaves_.find(watch);
     if (it != slaves_.end()) changed.insert({it->second.com, watch});
@@ -189,12 +205,27 @@ std::set<std::pair<int, int>> PtyWatcher::TakeChanges(bool& unsure) {
   return changed;
 }
 
+bool PtyWatcher::StillHolds(View& view) const {
+  const std::uint64_t before = generation_;
+  if (before != view.generation || before % 2 != 0) return false;
+  // An open or close the bridge has not taken in rings its bell still.
+  pollfd bell{bell_fd_, POLLIN, 0};
+  if (::poll(&bell, 1, 0) != 0 || generation_ != before) return false;
+  view.now = events_;
+  return true;
+}
+
 PtyWatcher::View PtyWatcher::Look(int watch, std::uint64_t epoch, bool hung_up) {
   View view;
   bool tell_bridge = false;
+  // Asked outside the lock, so that sessions do not queue up behind a
+  // system call: events another thread read are taken in before it lets
+  // go of the lock.
+  pollfd queued{fd_, POLLIN, 0};
+  const bool events_wait = ::poll(&queued, 1, 0) == 1;
   {
     std::lock_guard lock(mutex_);
-    ReadEventsLocked();
+    if (events_wait) ReadEventsLocked();
     SettleClosesLocked();
     view.now = events_;
     auto it = slaves_.find(watch);
@@ -215,6 +246,9 @@ PtyWatcher::View PtyWatcher::Look(int watch, std::uint64_t epoch, bool hung_up) 
     }
     // Events the bridge must act on were read here.
     tell_bridge = !changed_.empty();
+    if (dirty_) generation_ += 2;
+    dirty_ = false;
+    view.generation = generation_;
   }
   if (tell_bridge && wake_bridge_) wake_bridge_();
   return view;
@@ -229,6 +263,7 @@ void PtyWatcher::Served(int watch, std::uint64_t epoch) {
     slave.ends.pop_front();
     ++slave.first_end;
   }
+  generation_ += 2;
 }
 
 }  // namespace lvdrv::ptybridge

@@ -24,9 +24,12 @@
 //
 // Two inotify instances: one queues the events read here; the other, the
 // bridge's bell, only opens and closes, so that the bridge's thread wakes
-// for those and not for every write a program makes.
+// for those and not for every write a program makes. The bell also lets a
+// session see, without the lock, that no open or close came since it last
+// looked (StillHolds): sessions of busy ports do not queue up on the lock.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -56,6 +59,7 @@ class PtyWatcher {
     std::uint64_t last_write = 0;  // the number of the slave's last write
     std::uint64_t last_open = 0;   // the number of the slave's last open
     std::optional<End> end;        // the end asked for, once it came
+    std::uint64_t generation = 0;  // the watcher's state it was read in
   };
 
   PtyWatcher() = default;
@@ -86,6 +90,10 @@ class PtyWatcher {
   // caller saw the master's hang-up; the epoch that runs ends when the
   // master still shows it.
   View Look(int watch, std::uint64_t epoch, bool hung_up = false);
+  // Without the lock: true when no open, close or end came since `view`
+  // was read (so its epoch has not ended since), with its `now` brought up
+  // to date; false when the caller must look again.
+  bool StillHolds(View& view) const;
   // The ends before number `epoch` are served: forgotten.
   void Served(int watch, std::uint64_t epoch);
 
@@ -114,13 +122,21 @@ class PtyWatcher {
   // is still open to doubt.
   bool SettleClosesLocked();
   void EndEpochLocked(int watch, Slave& slave, std::uint64_t at);
+  // Under mutex_: the opens, closes or ends changed (views read before no
+  // longer hold).
+  void ChangedLocked();
   static bool MasterHungUp(int master_fd);
 
   int fd_ = -1;       // the events
   int bell_fd_ = -1;  // opens and closes only
   std::function<void()> wake_bridge_;
   std::mutex mutex_;
-  std::uint64_t events_ = 0;
+  // Written under mutex_, read without it.
+  std::atomic<std::uint64_t> events_{0};
+  // Goes up by two at every change of opens, closes or ends, and is odd
+  // while the bridge takes in what its bell rang for.
+  std::atomic<std::uint64_t> generation_{0};
+  bool dirty_ = false;  // a change not yet counted in generation_
   std::map<int, Slave> slaves_;
   // The watches whose master is asked after a close.
   std::set<int> checking_;
