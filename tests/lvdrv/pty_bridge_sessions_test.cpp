@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -42,7 +43,9 @@ constexpr milliseconds kGuard{10000};
 const std::string kOld = "OLD-SESSION-BYTES";
 
 // The tests' time scale for one test: a slower one where the device's
-// answers must come late but within the driver's wait for them.
+// answers must come late but within the driver's wait for them. Set
+// before the test's threads start and put back after they ended (the
+// environment is not for threads to share while it changes).
 class ScopedTimeScale {
  public:
   explicit ScopedTimeScale(const char* scale) {
@@ -79,18 +82,7 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
 }
 
 // Whatever arrives on `fd` within `span`.
-std::string ReadFor(int fd, milliseconds span) {
-  std::string got;
-  for (auto end = Clock::now() + span; Clock::now() < end;) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 10) != 1) continue;
-    char buffer[256];
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
-}
+std::string ReadFor(int fd, milliseconds span) { return ReadSome(fd, std::string::npos, span); }
 
 // A line that loops back what the device sends on it, at once.
 SerialOptions Loopback() {
@@ -107,6 +99,8 @@ FaultRule SlowFirstFlush(milliseconds delay) { return FaultRule{20, FaultAction:
 
 class PtySessionsTest : public PtyBridgeTest {
  protected:
+  // Before the bridge starts; put back once the fixture is torn down.
+  void UseTimeScale(const char* scale) { time_scale_.emplace(scale); }
   int OpenLink() const { return ::open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
   std::size_t Count(std::uint8_t command) {
     std::size_t n = 0;
@@ -124,6 +118,9 @@ class PtySessionsTest : public PtyBridgeTest {
     server_->Serial(1)->TakePeerData();
     return true;
   }
+
+ private:
+  std::optional<ScopedTimeScale> time_scale_;
 };
 
 // ---- each program's bytes stay in its own session --------------------------
@@ -159,7 +156,7 @@ class EarlierSessionTest : public PtySessionsTest, public ::testing::WithParamIn
 // the second one's bytes.
 TEST_P(EarlierSessionTest, NothingThatCameForTheProgramBeforeReachesTheNext) {
   const EarlierSessionCase& c = GetParam();
-  ScopedTimeScale slow("0.2");  // the device's late answer comes within the driver's wait
+  UseTimeScale("0.2");  // the device's late answer comes within the driver's wait
   START_BRIDGE(c.device, true, 1, Loopback());
   if (c.flush_answer_delay.count() > 0) server_->Serial(1)->AddFault(SlowFirstFlush(c.flush_answer_delay));
   int first = OpenLink();
@@ -255,7 +252,7 @@ TEST_F(PtySessionsTest, ANewProgramsBytesWaitForItsOwnSession) {
 // is hung up, and told why on lvdrvd's standard error, rather than left
 // believing its bytes went in a session of its own.
 TEST_F(PtySessionsTest, ANewProgramThatWroteBeforeTheLastOnesBytesWereReadIsHungUp) {
-  ScopedTimeScale slow("0.2");
+  UseTimeScale("0.2");
   START_BRIDGE(35, true, 1, Loopback());
   server_->Serial(1)->AddFault(SlowFirstFlush(milliseconds(400)));
   int first = OpenLink();
@@ -294,7 +291,7 @@ TEST_F(PtySessionsTest, ANewProgramThatWroteBeforeTheLastOnesBytesWereReadIsHung
 // a program that gives the echo of its first byte 150 ms, as a program
 // with a short read timeout does, gets it. In real time, for the settle.
 TEST_F(PtySessionsTest, TheFirstRequestAfterAnInputFlushIsAnsweredWithoutTheSettle) {
-  ScopedTimeScale real_time("1");
+  UseTimeScale("1");
   START_BRIDGE(36);
   int fd = OpenLink();
   ASSERT_GE(fd, 0);
@@ -306,7 +303,6 @@ TEST_F(PtySessionsTest, TheFirstRequestAfterAnInputFlushIsAnsweredWithoutTheSett
     got += ReadFor(fd, milliseconds(150)).substr(0, 1);
   }
   ::close(fd);
-  bridge_->Stop();
   EXPECT_EQ("xxx", got) << "a request after an input flush waited for the settle";
 }
 
