@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,8 +63,9 @@ class PtySession {
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  // Sets the port up from the slave's modes and the win.ini line; false
-  // when the port does not take them (it is gone).
+  // Sets the port up from the slave's modes and the win.ini line, and
+  // drops what the device kept from before the port opened; false when
+  // the port does not take them (it is gone).
   bool Begin();
   End Run();
   // Status bits read at the epoch's end that may be the next program's.
