@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   constexpr int kRoundTrips = 500;
   std::string why;
-  if (!lvbench::CanMakeInotifyInstance(why)) {
+  if (!lvbench::CanMakeInotifyInstances(why)) {
     std::printf("bench_pty_bridge: cannot run: %s\n", why.c_str());
     return 2;
   }

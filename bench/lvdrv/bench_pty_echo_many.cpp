@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   lvbench::RememberFileLimit();
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   std::string why;
-  if (!lvbench::CanMakeInotifyInstance(why)) {
+  if (!lvbench::CanMakeInotifyInstances(why)) {
     std::printf("bench_pty_echo_many: cannot run: %s\n", why.c_str());
     return 2;
   }

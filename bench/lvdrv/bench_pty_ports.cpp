@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   const int ports = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 256) : 256;
   const int devices = (ports + devsim::channels::kSerialPorts - 1) / devsim::channels::kSerialPorts;
   std::string why;
-  if (!lvbench::CanMakeInotifyInstance(why)) {
+  if (!lvbench::CanMakeInotifyInstances(why)) {
     std::printf("bench_pty_ports: cannot run: %s\n", why.c_str());
     return 2;
   }

@@ -160,15 +160,17 @@ ProcessFigures Sum(const std::vector<ProcessFigures>& figures) {
   return sum;
 }
 
-bool CanMakeInotifyInstance(std::string& why) {
-  int fd = ::inotify_init1(IN_CLOEXEC);
-  if (fd < 0) {
-    why = std::string("no inotify instance can be made (") + std::strerror(errno) +
-          "; see fs.inotify.max_user_instances)";
-    return false;
+bool CanMakeInotifyInstances(std::string& why) {
+  int fds[2] = {::inotify_init1(IN_CLOEXEC), ::inotify_init1(IN_CLOEXEC)};
+  const int error = errno;
+  const bool made = fds[0] >= 0 && fds[1] >= 0;
+  for (int fd : fds) {
+    if (fd >= 0) ::close(fd);
   }
-  ::close(fd);
-  return true;
+  if (made) return true;
+  why = std::string("no inotify instance can be made (") + std::strerror(error) +
+        "; see fs.inotify.max_user_instances)";
+  return false;
 }
 
 }  // namespace lvbench

@@ -57,7 +57,8 @@ ProcessFigures ReadProcessFigures(pid_t pid);
 // Adds up the figures of several processes (each one's threads count).
 ProcessFigures Sum(const std::vector<ProcessFigures>& figures);
 
-// Can this user make one more inotify instance now? The reason when not.
-bool CanMakeInotifyInstance(std::string& why);
+// Can this user make the two inotify instances lvdrvd's pty bridge takes
+// now? The reason when not.
+bool CanMakeInotifyInstances(std::string& why);
 
 }  // namespace lvbench

@@ -57,7 +57,8 @@ bool Bridge::Start(std::string& error) {
     std::fprintf(stderr, "lvdrvd: removed %d link%s an earlier run left in %s\n", stale, stale == 1 ? "" : "s",
                  folder.c_str());
   }
-  if (!watcher_.Open(error)) return false;
+  // A session that reads the watcher's events the bridge must act on wakes it.
+  if (!watcher_.Open(error, [this] { Wake(); })) return false;
   epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   epoll_event inotify_event{EPOLLIN, {}}, wake_event{EPOLLIN, {}};
@@ -70,7 +71,10 @@ bool Bridge::Start(std::string& error) {
     return false;
   }
   context_ = std::make_unique<PtyPortContext>(
-      PtyPortContext{driver_, folder, SessionRecovery(), watcher_, log_, [this] { Wake(); }});
+      PtyPortContext{driver_, folder, SessionRecovery(), watcher_, log_, [this] {
+                       sessions_ended_.store(true);
+                       Wake();
+                     }});
   started_ = true;
   InstallAddHook(true);
   Rescan();
@@ -147,6 +151,12 @@ void Bridge::Rescan() {
     }
   }
   for (auto& port : gone) port->RequestStop();
+  for (auto& port : gone) port->AwaitSession();
+  // The ptys close (and their links go) under the lock, where a port of
+  // the same number added meanwhile makes its link: a link is removed
+  // only while it names the removed port's own pty.
+  std::lock_guard lock(mutex_);
+  for (auto& port : gone) port->ClosePty();
 }
 
 NTSTATUS Bridge::PortAdded(int com) {
@@ -173,14 +183,16 @@ void Bridge::PortRemoved(int com) {
   gone.reset();  // its pty and link go now, not at the next rescan
 }
 
-void Bridge::ServeOpens() {
-  auto opened = watcher_.TakeOpens();
-  if (opened.empty()) return;
+bool Bridge::ServeSlaveEvents() {
+  bool unsure = false;
+  auto changed = watcher_.TakeChanges(unsure);
+  if (changed.empty()) return unsure;
   std::lock_guard lock(mutex_);
-  for (auto [com, watch] : opened) {
+  for (auto [com, watch] : changed) {
     auto it = ports_.find(com);
-    if (it != ports_.end()) it->second->OnOpened(watch);
+    if (it != ports_.end()) it->second->OnSlaveEvents(watch);
   }
+  return unsure;
 }
 
 void Bridge::ReapSessions() {
@@ -191,17 +203,20 @@ void Bridge::ReapSessions() {
 void Bridge::Loop() {
   const auto period = lv::timing::Scaled(lv::timing::kDrvPtyRescan);
   auto next_rescan = std::chrono::steady_clock::now() + period;
+  bool unsure = false;
   while (!stopping_.load()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next_rescan - std::chrono::steady_clock::now());
+    // A close not yet known to be a slave's last is looked at again soon.
+    if (unsure) left = std::min(left, std::chrono::milliseconds(1));
     epoll_event events[4];
     ::epoll_wait(epoll_fd_, events, 4, static_cast<int>(std::max<long long>(left.count(), 0)));
     std::uint64_t count = 0;
     [[maybe_unused]] auto n = ::read(wake_fd_, &count, sizeof count);
     if (stopping_.load()) break;
-    // Opens first, then the ends of sessions: a program that opened a
-    // slave while its port's session ended is found either way.
-    ServeOpens();
-    ReapSessions();
+    // The slaves' events first, then the ends of sessions: a program that
+    // opened a slave while its port's session ended is found either way.
+    unsure = ServeSlaveEvents();
+    if (sessions_ended_.exchange(false)) ReapSessions();
     if (std::chrono::steady_clock::now() >= next_rescan) {
       Rescan();
       log_.Flush();

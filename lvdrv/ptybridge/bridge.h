@@ -2,9 +2,9 @@
 // linked as $LV_RUNDIR/dev/COMn, for programs that open serial devices
 // the Linux way. Ports added or removed at run time are followed.
 //
-// One thread and one inotify instance serve every port, whatever their
-// number: the thread waits (epoll) for opens of any slave and ends of
-// sessions, and rescans the ports every second. Only a port a program
+// One thread and two inotify instances (PtyWatcher) serve every port,
+// whatever their number: the thread waits (epoll) for opens and closes of
+// any slave and ends of sessions, and rescans the ports every second. Only a port a program
 // holds open has a thread of its own, its session.
 #pragma once
 
@@ -45,7 +45,9 @@ class Bridge {
 
  private:
   void Loop();
-  void ServeOpens();
+  // Hands the slaves' opens, closes and ends to their ports; true while a
+  // close is not yet known to be a last one.
+  bool ServeSlaveEvents();
   void ReapSessions();
   // The driver, for each port it makes (at start or on an add request):
   // its pty is made at once; a failure fails the request. Without a
@@ -72,6 +74,7 @@ class Bridge {
   std::mutex mutex_;  // the ports; every PtyPort call but the session's own
   std::map<int, std::unique_ptr<PtyPort>> ports_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> sessions_ended_{false};  // a session ended since the loop reaped them
   bool started_ = false;
   std::thread loop_;
 };

@@ -31,6 +31,14 @@ void RemoveLink(const std::string& link) {
   if (::lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(link.c_str());
 }
 
+void RemoveLinkTo(const std::string& link, const std::string& target) {
+  char named[4096];
+  ssize_t n = ::readlink(link.c_str(), named, sizeof named);
+  if (n >= 0 && static_cast<std::size_t>(n) == target.size() && target.compare(0, target.size(), named, n) == 0) {
+    ::unlink(link.c_str());
+  }
+}
+
 int RemoveStaleLinks(const std::string& folder) {
   int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
   if (dir_fd < 0) return 0;

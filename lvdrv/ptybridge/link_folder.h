@@ -12,6 +12,8 @@ bool ReplaceLink(const std::string& link, const std::string& target, std::string
 
 // Removes `link` when it is a symbolic link (never anything else).
 void RemoveLink(const std::string& link);
+// Removes `link` only while it names `target`.
+void RemoveLinkTo(const std::string& link, const std::string& target);
 
 // Removes every symbolic link in the folder (a crashed daemon's links,
 // which name pty numbers other programs get now); how many went.

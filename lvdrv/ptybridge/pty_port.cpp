@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -10,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "lvdrv/ptybridge/link_folder.h"
 #include "lvdrv/ptybridge/port_settings.h"
@@ -44,7 +44,7 @@ bool PtyPort::MakePty(std::string& error) {
   modes.extproc = true;
   MakeRawPty(master, modes.speed);
   WritePtyModes(master, modes);
-  int watch = context_.watcher.Watch(name, com_);
+  int watch = context_.watcher.Watch(name, com_, master);
   if (watch < 0) {
     error = std::string("cannot watch ") + name + ": " + std::strerror(errno);
     ::close(master);
@@ -59,6 +59,8 @@ bool PtyPort::MakePty(std::string& error) {
   }
   master_fd_ = master;
   watch_ = watch;
+  next_epoch_ = 0;
+  carried_status_ = 0;
   slave_path_ = name;
   failure_.clear();
   return true;
@@ -66,7 +68,8 @@ bool PtyPort::MakePty(std::string& error) {
 
 void PtyPort::ClosePty() {
   if (master_fd_ < 0) return;
-  RemoveLink(LinkPath());
+  // A port of the same number made since has linked its own pty.
+  RemoveLinkTo(LinkPath(), slave_path_);
   context_.watcher.Forget(watch_);
   ::close(master_fd_);
   master_fd_ = -1;
@@ -84,7 +87,7 @@ void PtyPort::HangUp(const std::string& why) {
   if (!MakePty(error)) {
     // No link rather than one that names a pty number about to be freed;
     // the bridge tries again every second.
-    RemoveLink(LinkPath());
+    RemoveLinkTo(LinkPath(), slave_path_);
     context_.log.SayOfPort(com_, "no fresh pty " + error, "no fresh pty: " + error + "; tried again every second");
   }
   context_.watcher.Forget(old_watch);
@@ -92,34 +95,39 @@ void PtyPort::HangUp(const std::string& why) {
   ::close(old_master);
 }
 
-bool PtyPort::MasterHungUp() const {
-  pollfd fd{master_fd_, 0, 0};
-  return ::poll(&fd, 1, 0) == 1 && (fd.revents & POLLHUP) != 0;
+bool PtyPort::EpochDue() {
+  for (;;) {
+    PtyWatcher::View view = context_.watcher.Look(watch_, next_epoch_);
+    if (!view.end) return view.holders > 0;
+    if (view.end->wrote) return true;
+    context_.watcher.Served(watch_, ++next_epoch_);
+  }
 }
 
-void PtyPort::OnOpened(int watch) {
+void PtyPort::ServeIfDue() {
+  if (HasPty() && !stop_.load() && EpochDue()) StartSession();
+}
+
+void PtyPort::WakeSession() {
+  std::lock_guard lock(active_mutex_);
+  if (wake_fd_ < 0) return;
+  std::uint64_t one = 1;
+  [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
+}
+
+void PtyPort::OnSlaveEvents(int watch) {
   if (Serving()) {
-    opened_while_serving_.insert(watch);
-    return;
+    WakeSession();  // it looks itself (a hang-up may have put another pty in place)
+  } else if (watch == watch_) {
+    ServeIfDue();
   }
-  // An open whose program has closed the slave again is over already.
-  if (watch != watch_ || !HasPty() || stop_.load() || MasterHungUp()) return;
-  StartSession();
 }
 
 void PtyPort::ReapSession() {
   if (!Serving() || !session_done_.load()) return;
   session_.join();
   session_done_.store(false);
-  // Opens during the session belonged to it, or to a program that holds
-  // the slave now: the master then shows no hang-up. A fresh pty's master
-  // shows none before its slave was ever opened, so after a hang-up only
-  // an open of the fresh pty counts.
-  const bool fresh_opened = opened_while_serving_.count(watch_) > 0;
-  opened_while_serving_.clear();
-  if ((last_end_ == Served::kSlaveClosed || fresh_opened) && HasPty() && !stop_.load() && !MasterHungUp()) {
-    StartSession();
-  }
+  ServeIfDue();
 }
 
 void PtyPort::StartSession() {
@@ -131,18 +139,21 @@ void PtyPort::StartSession() {
 }
 
 void PtyPort::RequestStop() {
-  std::lock_guard lock(active_mutex_);
-  stop_.store(true);
-  if (active_ != nullptr) active_->CancelAll();
-  if (wake_fd_ >= 0) {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
+  {
+    std::lock_guard lock(active_mutex_);
+    stop_.store(true);
+    if (active_ != nullptr) active_->CancelAll();
   }
+  WakeSession();
+}
+
+void PtyPort::AwaitSession() {
+  if (session_.joinable()) session_.join();
 }
 
 void PtyPort::Stop() {
   RequestStop();
-  if (session_.joinable()) session_.join();
+  AwaitSession();
   ClosePty();
 }
 
@@ -153,10 +164,11 @@ void PtyPort::Serve() {
     wake_fd_ = wake;
   }
   // A program that opened the slave while the previous one's session was
-  // closing holds it now: the master shows no hang-up. Serve it too.
+  // closing is served next, with a port session of its own.
+  Served end = Served::kSlaveClosed;
   do {
-    last_end_ = stop_.load() ? Served::kStopped : ServeOnce(wake);
-  } while (last_end_ == Served::kSlaveClosed && !stop_.load() && master_fd_ >= 0 && !MasterHungUp());
+    end = stop_.load() ? Served::kStopped : ServeOnce(wake);
+  } while (end == Served::kSlaveClosed && !stop_.load() && HasPty() && EpochDue());
   {
     std::lock_guard lock(active_mutex_);
     wake_fd_ = -1;
@@ -175,8 +187,10 @@ PtyPort::Served PtyPort::ServeOnce(int wake_fd) {
   NTSTATUS status = port.Open(name);
   PtySession::End end = PtySession::End::kPortLost;
   if (NT_SUCCESS(status)) {
-    PtySession session(port, com_, master_fd_, wake_fd, context_.recovery, stop_, context_.log);
+    PtySession session(port, com_, master_fd_, wake_fd, context_.recovery, stop_, context_.log,
+                       {context_.watcher, watch_, next_epoch_}, std::exchange(carried_status_, 0));
     if (session.Begin()) end = session.Run();
+    carried_status_ = session.CarriedStatus();
   }
   port.Close();
   {
@@ -194,6 +208,12 @@ PtyPort::Served PtyPort::ServeOnce(int wake_fd) {
     HangUp("the connection to the device is lost for good");
     return Served::kHungUp;
   }
+  if (end == PtySession::End::kMixed) {
+    HangUp("a program opened the port as the last one closed it and wrote before that one's last bytes were "
+           "read: its bytes went out with them");
+    return Served::kHungUp;
+  }
+  context_.watcher.Served(watch_, ++next_epoch_);
   return Served::kSlaveClosed;
 }
 

@@ -1,31 +1,34 @@
 // One mapped port as a pseudo-terminal: the slave is linked as
 // <dir>/COMn, the bridge holds the master (in packet mode) and never a
-// slave descriptor. An idle port costs its master and a watch of the
-// bridge's one inotify instance, nothing more.
+// slave descriptor. An idle port costs its master and a watch on each of
+// the bridge's two inotify instances, nothing more.
 //
 // A program's open of the slave (seen by the bridge's watcher) starts a
-// session thread, which opens the port and serves the program until the
-// slave's last close (the master's hang-up); a program that opened the
-// slave meanwhile is served next. A program's open has succeeded before
-// the port is tried, so a port that cannot be opened, or whose session
-// dies for good, hangs up the slave instead: a fresh pty takes over the
-// link (the link is replaced before the old master closes, so it never
-// names a freed pty number) and the old master is closed.
+// session thread, which opens the port and serves the program's epoch
+// (PtyWatcher) until the slave's last close: the bytes it wrote before
+// that close go out, the port closes, and a program that opened the
+// slave meanwhile is served next with a port session of its own (also
+// one that wrote and closed again: its bytes go out too). A program's
+// open has succeeded before the port is tried, so a port that cannot be
+// opened, or whose session dies for good, hangs up the slave instead: a
+// fresh pty takes over the link (the link is replaced before the old
+// master closes, so it never names a freed pty number) and the old
+// master is closed.
 //
 // While open, bytes go both ways through the port's requests (reads on
 // demand and writes); the slave's termios changes (reported through
 // EXTPROC and TIOCPKT) become serial I/O controls, and tcflush becomes a
 // purge. A stop cancels whatever the session waits for.
 //
-// Threads: MakePty, OnOpened, ReapSession and the getters run on the
+// Threads: MakePty, OnSlaveEvents, ReapSession and the getters run on the
 // bridge's side under the bridge's lock and touch the pty only while no
 // session runs; the session thread owns it while it runs.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -67,25 +70,34 @@ class PtyPort {
   // A session thread runs (or has ended and is not reaped yet).
   bool Serving() const { return session_.joinable(); }
 
-  // A program opened the slave of the pty with this watch: served unless
-  // it has closed it already. During a session the open is noted: it may
-  // be of the fresh pty a hang-up put in place.
-  void OnOpened(int watch);
+  // The slave of the pty with this watch was opened, closed or let go
+  // of: a session that runs looks at it, else an epoch that wants serving
+  // gets a session.
+  void OnSlaveEvents(int watch);
   // Joins a session that has ended; a program that opened the slave while
-  // that session closed or hung up (the master shows no hang-up) is served
-  // next.
+  // that session closed or hung up is served next.
   void ReapSession();
 
   // Cancels what the session waits for and tells it to end.
   void RequestStop();
   // RequestStop, then waits for the session and removes the pty and link.
   void Stop();
+  // Waits for the session of a port asked to stop.
+  void AwaitSession();
+  // Closes the pty; its link goes only while it still names that pty.
+  void ClosePty();
   int Com() const { return com_; }
   std::string LinkPath() const;
 
  private:
   enum class Served { kSlaveClosed, kStopped, kHungUp };
 
+  // An epoch of the slave wants a session: one that ended with bytes
+  // written in it, or the one running (ended epochs that wrote nothing
+  // are passed over).
+  bool EpochDue();
+  void ServeIfDue();
+  void WakeSession();
   void StartSession();
   // The session thread.
   void Serve();
@@ -93,8 +105,6 @@ class PtyPort {
   Served ServeOnce(int wake_fd);
   // Ends what a program holds of the slave and puts a fresh pty in place.
   void HangUp(const std::string& why);
-  bool MasterHungUp() const;
-  void ClosePty();
 
   const PtyPortContext& context_;
   const int com_;
@@ -111,9 +121,11 @@ class PtyPort {
   int wake_fd_ = -1;
   std::thread session_;
   std::atomic<bool> session_done_{false};
-  Served last_end_ = Served::kSlaveClosed;
-  // The watches whose slave was opened during the session (bridge side).
-  std::set<int> opened_while_serving_;
+  // The number of the epoch served next (of the pty with watch_).
+  std::uint64_t next_epoch_ = 0;
+  // The master's status (tcflush, termios changes) an ending session read
+  // that may be the next program's: the next session acts on it.
+  std::uint8_t carried_status_ = 0;
 };
 
 }  // namespace lvdrv::ptybridge

@@ -3,8 +3,10 @@
 #include <errno.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -20,6 +22,9 @@ using kernel::IrpMajor;
 
 // Bytes moved per read of the master or of the data connection.
 constexpr std::size_t kChunk = 16 * 1024;
+// At most this much is taken from the master at an epoch's end: more
+// than a pty holds.
+constexpr std::size_t kTailLimit = 16 * kChunk;
 // Packet-mode status bits of the master (TIOCPKT_*).
 constexpr std::uint8_t kPktFlushRead = 0x01;
 constexpr std::uint8_t kPktFlushWrite = 0x02;
@@ -55,9 +60,9 @@ PtySession::WriteEnd::~WriteEnd() {
 }
 
 PtySession::PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bool recovery,
-                       const std::atomic<bool>& stop, RepeatLimiter& log)
-    : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), log_(log),
-      ini_(ReadIniLine(com)), write_end_(std::make_shared<WriteEnd>()) {
+                       const std::atomic<bool>& stop, RepeatLimiter& log, SlaveEpoch epoch, std::uint8_t carried)
+    : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), log_(log), epoch_(epoch),
+      ini_(ReadIniLine(com)), write_end_(std::make_shared<WriteEnd>()), carried_(carried) {
   write_end_->wake_fd = ::dup(wake_fd);
 }
 
@@ -72,6 +77,13 @@ bool PtySession::Begin() {
   PtyModes wanted;
   if (!ReadPtyModes(master_fd_, wanted)) wanted.speed = ini_.baud;
   Apply(wanted, true);
+  // What the device kept from before the port opened (it came for an
+  // earlier session, or for nobody) goes, as a real port's open finds
+  // nothing of it; so does what this program flushed while an earlier
+  // session read its flushes.
+  const std::uint8_t carried = std::exchange(carried_, 0);
+  FlushReceive();
+  if (carried & kPktFlushWrite) FlushTransmit();
   read_wanted_ = true;  // bytes may have come before the attach
   return true;
 }
@@ -80,9 +92,19 @@ PtySession::End PtySession::Run() {
   for (;;) {
     if (stop_.load()) return End::kStopped;
     if (lost_) return End::kPortLost;
+    if (look_ || hung_up_) {
+      look_ = false;
+      const PtyWatcher::View view = Look(std::exchange(hung_up_, false));
+      if (view.end || !view.watched) return FinishEpoch();
+    }
     if (to_master_at_ == to_master_.size() && read_wanted_) ReadFromPort();
     if (to_master_at_ < to_master_.size()) WriteMaster();
     if (!to_port_.empty() && !write_busy_ && WriteMayStart()) StartWrite();
+    // After the write started, so that the look costs the bytes no time.
+    if (read_unchecked_) {
+      CheckLastRead();
+      if (look_) continue;
+    }
     if (!TakeWriteResult()) return End::kPortLost;
 
     const bool master_full = to_master_at_ < to_master_.size();
@@ -101,29 +123,33 @@ PtySession::End PtySession::Run() {
       limit = static_cast<int>(std::max<long long>(left, 0));
     }
     if (to_master_at_ == to_master_.size() && read_wanted_) limit = 0;
+    const std::uint64_t seen_before_poll = seen_;
     int ready = ::poll(fds, 4, limit);
     if (ready < 0 && errno != EINTR) return End::kStopped;
     if (ready < 0) continue;
-    if (fds[1].revents & POLLIN) DrainEventFd(write_end_->wake_fd);
+    // The master had nothing to read (its poll waits for the pty's pending
+    // input first): every write seen before the poll is read.
+    if ((fds[0].events & POLLIN) && !(fds[0].revents & (POLLIN | POLLHUP))) {
+      read_up_to_ = std::max(read_up_to_, seen_before_poll);
+    }
+    if (fds[1].revents & POLLIN) {
+      DrainEventFd(write_end_->wake_fd);
+      look_ = true;  // perhaps the watcher's news
+    }
     if (fds[2].revents & POLLIN) {
       DrainEventFd(attention_fd_);
       read_wanted_ = true;
     }
     if (fds[3].revents != 0) read_wanted_ = true;
     if (retry_at_ && Clock::now() >= *retry_at_) retry_at_.reset();
+    // A hang-up is the slave's last close as the watcher may not have
+    // seen it yet: the next turn asks it with the master's word.
     if (fds[0].revents & POLLIN) {
-      if (!ReadMaster()) {
-        DrainMaster();
-        return End::kSlaveClosed;
-      }
+      hung_up_ = !ReadMaster();
     } else if (fds[0].revents & POLLPRI) {
-      if (!ReadMasterStatus()) {
-        DrainMaster();
-        return End::kSlaveClosed;
-      }
+      hung_up_ = !ReadMasterStatus();
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {
-      DrainMaster();
-      return End::kSlaveClosed;
+      hung_up_ = true;
     }
   }
 }
@@ -203,17 +229,57 @@ bool PtySession::TakeWriteResult() {
   return true;
 }
 
+PtyWatcher::View PtySession::Look(bool hung_up) {
+  if (hung_up || !view_.watched || !epoch_.watcher.StillHolds(view_)) {
+    view_ = epoch_.watcher.Look(epoch_.watch, epoch_.number, hung_up);
+  }
+  return view_;
+}
+
 bool PtySession::ReadMaster() {
+  // The read is placed among the slave's events by a look before and
+  // after it: once the epoch has ended a read may find a newer program's
+  // bytes.
+  const PtyWatcher::View before = Look();
+  seen_ = before.now;
+  if (before.end) {
+    look_ = true;  // Run ends the epoch
+    return true;
+  }
   std::uint8_t buffer[kChunk + 1];
   ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
+  if (n < 0 && errno == EAGAIN) read_up_to_ = before.now;
   if (n < 0) return errno == EAGAIN || errno == EINTR;
   if (n == 0) return false;
   if (buffer[0] != 0) {
-    OnStatus(buffer[0]);
+    TakeStatus(buffer[0]);
     return true;
   }
   to_port_.insert(to_port_.end(), buffer + 1, buffer + n);
+  read_unchecked_ = true;
   return true;
+}
+
+void PtySession::CheckLastRead() {
+  read_unchecked_ = false;
+  const PtyWatcher::View after = Look();
+  seen_ = after.now;
+  // The epoch ended around the read and a newer program wrote: the bytes
+  // may be of both.
+  if (after.end && after.last_write > after.end->at) mixed_ = true;
+  look_ |= after.end.has_value();
+}
+
+void PtySession::TakeStatus(std::uint8_t status) {
+  const PtyWatcher::View view = Look();
+  look_ |= view.end.has_value();
+  if (!view.end) {
+    OnStatus(status);
+  } else if (view.last_open > view.end->at) {
+    carried_ |= status;  // perhaps the newer program's
+  } else if (status & kPktFlushWrite) {
+    FlushTransmit();  // the program dropped its output before it closed
+  }
 }
 
 bool PtySession::ReadMasterStatus() {
@@ -223,7 +289,7 @@ bool PtySession::ReadMasterStatus() {
   ssize_t n = ::read(master_fd_, &status, 1);
   if (n < 0) return errno == EAGAIN || errno == EINTR;
   if (n == 0) return false;
-  if (status != 0) OnStatus(status);
+  if (status != 0) TakeStatus(status);
   return true;
 }
 
@@ -238,12 +304,21 @@ void PtySession::WriteMaster() {
 
 void PtySession::OnStatus(std::uint8_t status) {
   if (status & kPktIoctl) OnModesChanged();
-  if (status & kPktFlushRead) {
-    to_master_.clear();
-    to_master_at_ = 0;
-    Purge(SERIAL_PURGE_RXCLEAR);
-  }
+  if (status & kPktFlushRead) FlushReceive();
   if (status & kPktFlushWrite) FlushTransmit();
+}
+
+void PtySession::FlushReceive() {
+  to_master_.clear();
+  to_master_at_ = 0;
+  // The port's purge without its settle: the device drops what it holds
+  // and answers; what reached the port before that answer is dropped here.
+  Purge(IOCTL_LVDRV_BRIDGE_PURGE, SERIAL_PURGE_RXCLEAR);
+  for (int i = 0; i < 64; ++i) {
+    auto r = port_.Ioctl(IOCTL_LVDRV_BRIDGE_READ, {}, static_cast<DWORD>(kBridgeReadHeader + kChunk));
+    if (!NT_SUCCESS(r.status) || r.output.size() <= kBridgeReadHeader) break;
+  }
+  read_wanted_ = true;
 }
 
 void PtySession::FlushTransmit() {
@@ -254,7 +329,7 @@ void PtySession::FlushTransmit() {
     write_flushed_ = true;
     mask |= SERIAL_PURGE_TXABORT;
   }
-  Purge(mask);
+  Purge(IOCTL_SERIAL_PURGE, mask);
 }
 
 void PtySession::OnModesChanged() {
@@ -316,10 +391,10 @@ void PtySession::Apply(const PtyModes& wanted, bool force) {
   WritePtyModes(master_fd_, shown);
 }
 
-void PtySession::Purge(DWORD mask) {
+bool PtySession::Purge(DWORD code, DWORD mask) {
   Bytes input;
   PutU32(input, mask);
-  Set(IOCTL_SERIAL_PURGE, input, "a purge");
+  return Set(code, input, "a purge");
 }
 
 void PtySession::AwaitReconnect() {
@@ -382,21 +457,73 @@ bool PtySession::FinishWriteInFlight(Clock::duration stall, std::size_t& dropped
   return true;
 }
 
-bool PtySession::DataConnected() {
+DWORD PtySession::PortState() {
   auto r = port_.Ioctl(IOCTL_LVDRV_BRIDGE_READ, {}, static_cast<DWORD>(kBridgeReadHeader));
-  return NT_SUCCESS(r.status) && r.output.size() >= kBridgeReadHeader &&
-         (GetU32(r.output, 4) & kBridgeDataConnected) != 0;
+  return NT_SUCCESS(r.status) && r.output.size() >= kBridgeReadHeader ? GetU32(r.output, 4) : 0;
 }
 
 bool PtySession::AwaitHeldOutput(Clock::duration stall) {
-  if (!recovery_ || DataConnected()) return true;  // connected: the close itself waits for the device
+  // Bytes the port sends now: the close itself waits for the device.
+  if (!recovery_ || (PortState() & kBridgeOutputHeld) == 0) return true;
   Bytes limit;
   PutU32(limit, static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()));
   auto r = port_.Ioctl(IOCTL_LVDRV_WAIT_DRAINED, limit, 4);
   return NT_SUCCESS(r.status) && r.output.size() == 4 && GetU32(r.output, 0) != 0;
 }
 
-void PtySession::DrainMaster() {
+PtySession::End PtySession::FinishEpoch() {
+  if (read_unchecked_) CheckLastRead();
+  // Nothing more goes to the slave: the program it was for is gone.
+  to_master_.clear();
+  to_master_at_ = 0;
+  ClearSlaveInput();
+  TakeEpochTail();
+  DrainToPort();
+  return mixed_ ? End::kMixed : End::kSlaveClosed;
+}
+
+void PtySession::ClearSlaveInput() {
+  // Not once a newer program holds the slave: setting the modes again
+  // could undo a change it makes meanwhile (and its own flush is its).
+  const PtyWatcher::View view = Look();
+  if (view.end && view.last_open > view.end->at) return;
+  // Setting the modes with a flush is how the master reaches the slave's
+  // input.
+  termios modes{};
+  if (::tcgetattr(master_fd_, &modes) == 0) ::tcsetattr(master_fd_, TCSAFLUSH, &modes);
+}
+
+void PtySession::TakeEpochTail() {
+  std::uint8_t buffer[kChunk + 1];
+  for (std::size_t taken = 0; taken < kTailLimit;) {
+    const PtyWatcher::View view = Look();
+    // A slave the watcher lost sight of: what the master holds is taken.
+    const PtyWatcher::End end = view.end.value_or(PtyWatcher::End{view.now, view.now + 1, true});
+    // Nobody opened the slave since: all the master holds is the epoch's.
+    if (view.last_open > end.at) {
+      if (end.last_write <= read_up_to_) return;  // every byte the epoch wrote is read
+      // The newer program wrote: the epoch's last bytes and its lie one
+      // after the other in the master, and cannot be told apart.
+      if (view.last_write > end.at) mixed_ = true;
+    }
+    ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      read_up_to_ = view.now;
+      return;
+    }
+    if (n <= 0) return;  // nobody holds the slave and nothing is left
+    if (buffer[0] != 0) {
+      TakeStatus(buffer[0]);
+      continue;
+    }
+    to_port_.insert(to_port_.end(), buffer + 1, buffer + n);
+    taken += static_cast<std::size_t>(n - 1);
+    if (Look().last_write > end.at) mixed_ = true;  // written just before this read
+  }
+}
+
+void PtySession::DrainToPort() {
   const auto stall = lv::timing::Scaled(lv::timing::kDrvPtyDrainStall);
   std::size_t dropped = 0;
   bool gave_up = false;
@@ -421,14 +548,8 @@ void PtySession::DrainMaster() {
       progress = Clock::now();
       continue;
     }
-    if (!to_port_.empty()) {
-      StartWrite();
-      continue;
-    }
-    std::uint8_t buffer[kChunk + 1];
-    ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
-    if (n <= 0) break;
-    if (buffer[0] == 0) to_port_.assign(buffer + 1, buffer + n);
+    if (to_port_.empty()) break;
+    StartWrite();
   }
   dropped += to_port_.size();
   const bool held_left = !gave_up && !stop_.load() && !AwaitHeldOutput(stall);

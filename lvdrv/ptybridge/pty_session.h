@@ -2,6 +2,14 @@
 // is open. Runs on the port's thread until the slave's last close, a stop,
 // or the loss of the port's connection for good.
 //
+// A session serves one epoch of the slave (PtyWatcher): the bytes written
+// from the program's open to the slave's last close, and nothing a
+// program that opens the slave after that close writes. At that close
+// the session takes what is left of its epoch in the master, sends it,
+// and ends; the bytes the device sends meanwhile go nowhere, and what the
+// program left unread in the slave is dropped, as a real port drops what
+// came while nobody held it.
+//
 // One poll set drives it: the pty master, the port's data connection
 // (read on demand when the master can take more), the driver's attention
 // eventfd (the connection came or went) and the completions of writes
@@ -17,6 +25,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,25 +34,42 @@
 #include "lvdrv/ptybridge/port_handle.h"
 #include "lvdrv/ptybridge/port_settings.h"
 #include "lvdrv/ptybridge/pty_modes.h"
+#include "lvdrv/ptybridge/pty_watcher.h"
 #include "lvdrv/ptybridge/repeat_limiter.h"
 
 namespace lvdrv::ptybridge {
 
+// The epoch a session serves: its number among the ends of the slave
+// with this watch.
+struct SlaveEpoch {
+  PtyWatcher& watcher;
+  int watch;
+  std::uint64_t number;
+};
+
 class PtySession {
  public:
-  enum class End { kSlaveClosed, kStopped, kPortLost };
+  // kMixed: the epoch ended, but a program that opened the slave after its
+  // last close wrote before the epoch's last bytes were read, so bytes of
+  // both went out together: that program must be hung up.
+  enum class End { kSlaveClosed, kStopped, kPortLost, kMixed };
 
-  // `wake_fd`: the session's eventfd (stop); `log`: lvdrvd's messages.
+  // `wake_fd`: the session's eventfd (stop, and the watcher's news);
+  // `log`: lvdrvd's messages; `carried`: status bits of the master an
+  // earlier session read that may be this program's.
   PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bool recovery, const std::atomic<bool>& stop,
-             RepeatLimiter& log);
+             RepeatLimiter& log, SlaveEpoch epoch, std::uint8_t carried);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  // Sets the port up from the slave's modes and the win.ini line; false
-  // when the port does not take them (it is gone).
+  // Sets the port up from the slave's modes and the win.ini line, and
+  // drops what the device kept from before the port opened; false when
+  // the port does not take them (it is gone).
   bool Begin();
   End Run();
+  // Status bits read at the epoch's end that may be the next program's.
+  std::uint8_t CarriedStatus() const { return carried_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -67,11 +93,19 @@ class PtySession {
   bool WriteMayStart() const;
   // False when the write shows the session lost for good.
   bool TakeWriteResult();
-  // Reads one packet from the master; false when the slave is gone.
+  // How the epoch stands now; `hung_up`: the master showed its hang-up.
+  // The last view serves while the watcher says it still holds.
+  PtyWatcher::View Look(bool hung_up = false);
+  // Reads a packet of the master; false when the slave is gone.
   bool ReadMaster();
+  // Looks whether the epoch ended around the last read of its bytes.
+  void CheckLastRead();
   // Takes a status packet only, leaving the program's bytes where they
   // are; false when the slave is gone.
   bool ReadMasterStatus();
+  // A status read while the epoch ran: acted on, or kept for the next
+  // program when one opened the slave since the epoch's end.
+  void TakeStatus(std::uint8_t status);
   void WriteMaster();
   void OnStatus(std::uint8_t status);
   void OnModesChanged();
@@ -79,23 +113,36 @@ class PtySession {
   // writes the settings in force back when the port refused some.
   void Apply(const PtyModes& wanted, bool force);
   bool Set(DWORD code, const Bytes& input, const char* what);
-  void Purge(DWORD mask);
+  bool Purge(DWORD code, DWORD mask);
+  // tcflush(TCIFLUSH): what came from the device up to now is dropped, and
+  // the device drops what it holds for us. The port's receive settle is
+  // not waited for, so the program's next bytes go at once.
+  void FlushReceive();
   // tcflush(TCOFLUSH): what the bridge holds and the write in flight are
   // dropped, and the port purges its transmit side.
   void FlushTransmit();
-  // After the slave's last close: what the program wrote goes out, unless
-  // the device takes nothing, or the connection stays down, for a while.
-  void DrainMaster();
+  // The slave's last close ended the epoch: its last bytes are taken from
+  // the master and go out; nothing of a later program is.
+  End FinishEpoch();
+  // What the program left unread in the slave goes.
+  void ClearSlaveInput();
+  // Reads what is left of the epoch in the master.
+  void TakeEpochTail();
+  // What the program wrote goes out, unless the device takes nothing, or
+  // the connection stays down, for a while.
+  void DrainToPort();
   bool AwaitWrite(Clock::duration limit);
   // Waits for the retry time of a write that ended for want of a
   // connection, or until the connection comes back, or a stop.
   void AwaitReconnect();
   bool FinishWriteInFlight(Clock::duration stall, std::size_t& dropped);
-  // The port's ring keeps what it took while the device is away, and the
-  // port's close drops it: while the data connection is down, waits up to
-  // `stall` for the device to come back and take it. False if it did not.
+  // The port's ring keeps what it took while the device is away (or a
+  // reconnect's flush is not answered yet), and the port's close drops
+  // it: while the port holds such bytes, waits up to `stall` for the
+  // device to come back and take them. False if it did not.
   bool AwaitHeldOutput(Clock::duration stall);
-  bool DataConnected();
+  // The port's state bits (kBridge*), 0 when it does not tell.
+  DWORD PortState();
 
   PortHandle& port_;
   const int com_;
@@ -103,6 +150,7 @@ class PtySession {
   const bool recovery_;
   const std::atomic<bool>& stop_;
   RepeatLimiter& log_;
+  const SlaveEpoch epoch_;
   const IniLine ini_;
   std::shared_ptr<WriteEnd> write_end_;
   PtyModes applied_;
@@ -124,6 +172,20 @@ class PtySession {
   // connection is back, or at the latest at this time.
   std::optional<Clock::time_point> retry_at_;
   bool lost_ = false;
+  // For Run's next turn: the master hung up; the watcher may know more of
+  // the epoch.
+  bool hung_up_ = false;
+  bool look_ = true;
+  // Bytes were read and the watcher not asked since.
+  bool read_unchecked_ = false;
+  // The watcher's event count when the master was last found empty:
+  // every byte of a write seen by then has been read.
+  std::uint64_t read_up_to_ = 0;
+  // The event count of the session's last look at the master's reads.
+  std::uint64_t seen_ = 0;
+  bool mixed_ = false;
+  std::uint8_t carried_ = 0;
+  PtyWatcher::View view_;
 };
 
 }  // namespace lvdrv::ptybridge

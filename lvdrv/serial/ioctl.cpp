@@ -329,7 +329,9 @@ NTSTATUS SerialIoctl(PortExtension& port, const kernel::IrpPtr& irp) {
       return ReplyLocked(port, irp, [](SerialState& s, Bytes& out) { Put32(out, s.wait_mask); });
     case IOCTL_SERIAL_SET_WAIT_MASK: return SerialSetWaitMask(port, irp);
     case IOCTL_SERIAL_WAIT_ON_MASK: return SerialWaitOnMask(port, irp);
-    case IOCTL_SERIAL_PURGE: return SerialQueuePurge(port, irp);
+    case IOCTL_SERIAL_PURGE:
+    case IOCTL_LVDRV_BRIDGE_PURGE:
+      return SerialQueuePurge(port, irp);
     case IOCTL_SERIAL_GET_BAUD_RATE:
       return ReplyLocked(port, irp, [](SerialState& s, Bytes& out) { Put32(out, s.baud_rate); });
     case IOCTL_SERIAL_GET_LINE_CONTROL:

@@ -66,7 +66,21 @@ void SettleReceive(PortExtension& port) {
   }
 }
 
-void IoctlStartPurge(PortExtension& port, DWORD mask) {
+// The bridge's receive clear: the RX ring, then the server's receive
+// buffer, ended with its answer, so that what the program writes next is
+// not dropped with it. No settle: the bridge drops what reached the port
+// before the answer, and what comes after is the program's.
+void ClearReceiveAnswered(PortExtension& port) {
+  {
+    std::lock_guard lock(port.cancel_lock);
+    port.serial.rx.Flush();
+  }
+  sio::SioFlush(port, sio::kFlushReceive);
+}
+
+// `settle`: the receive clear as a program's purge has it; else the
+// bridge's (ClearReceiveAnswered).
+void IoctlStartPurge(PortExtension& port, DWORD mask, bool settle) {
   SerialState& s = port.serial;
   if (mask & SERIAL_PURGE_TXABORT) CancelAll(port, s.write_queue, s.current_write);
   if (mask & SERIAL_PURGE_TXCLEAR) {
@@ -79,7 +93,8 @@ void IoctlStartPurge(PortExtension& port, DWORD mask) {
     }
   }
   if (mask & SERIAL_PURGE_RXABORT) CancelAll(port, s.read_queue, s.current_read);
-  if (mask & SERIAL_PURGE_RXCLEAR) {
+  if ((mask & SERIAL_PURGE_RXCLEAR) && !settle) ClearReceiveAnswered(port);
+  if ((mask & SERIAL_PURGE_RXCLEAR) && settle) {
     bool supported = SupportsClean(port);
     bool cleaned = supported && CleanServerBuffer(port, 0);
     if (cleaned) std::this_thread::sleep_for(lv::timing::Scaled(lv::timing::kDrvPurgeSettle));
@@ -139,7 +154,7 @@ void IoctlRunPurges(PortExtension& port) {
       if (!irp->ClearCancelRoutine()) return;
       port.serial.purge_queue.pop_front();
     }
-    IoctlStartPurge(port, U32(irp->input));
+    IoctlStartPurge(port, U32(irp->input), irp->code() == IOCTL_SERIAL_PURGE);
     irp->Complete(STATUS_SUCCESS);
   }
 }

@@ -230,7 +230,13 @@ NTSTATUS SerialReadNow(PortExtension& port, const kernel::IrpPtr& irp) {
     if (n != 0 && n != -1) fd = LinkDataSocket(port);
   }
   if (from_ring > 0) ThreadWakeupReadPoll(port);
-  const DWORD state = port.data.Connected() ? kBridgeDataConnected : 0;
+  DWORD state = port.data.Connected() ? kBridgeDataConnected : 0;
+  {
+    std::lock_guard lock(port.cancel_lock);
+    const SerialState& s = port.serial;
+    const bool holds = s.tx.Queued() != 0 || !s.tx_carry.empty() || PendingWriteBytesLocked(port) != 0;
+    if (holds && TransmitHeldLocked(port)) state |= kBridgeOutputHeld;
+  }
   irp->output.resize(kBridgeReadHeader + got);
   for (int i = 0; i < 4; ++i) {
     irp->output[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<DWORD>(fd) >> (8 * i));

@@ -68,8 +68,15 @@ inline constexpr DWORD IOCTL_LVDRV_BRIDGE_ATTACH = 0x1B2F00;
 inline constexpr DWORD IOCTL_LVDRV_BRIDGE_READ = 0x1B2F04;
 inline constexpr std::size_t kBridgeReadHeader = 8;
 inline constexpr DWORD kBridgeDataConnected = 0x1;
+// The port holds bytes to send that wait for the connection (or for a
+// reconnect's flush to be answered).
+inline constexpr DWORD kBridgeOutputHeld = 0x2;
+// A purge (the mask of PURGE) whose receive clear asks the server to drop
+// its receive buffer and ends with its answer, without the settle: the
+// bridge drops what reaches the port before that answer itself.
+inline constexpr DWORD IOCTL_LVDRV_BRIDGE_PURGE = 0x1B2F08;
 constexpr bool IsBridgeOnlyCode(DWORD code) {
-  return code == IOCTL_LVDRV_BRIDGE_ATTACH || code == IOCTL_LVDRV_BRIDGE_READ;
+  return code == IOCTL_LVDRV_BRIDGE_ATTACH || code == IOCTL_LVDRV_BRIDGE_READ || code == IOCTL_LVDRV_BRIDGE_PURGE;
 }
 
 // Purge mask bits.

@@ -30,11 +30,12 @@ inline devsim::channels::SerialOptions PtyPeer(bool paced) {
   return options;
 }
 
-// Reads from `fd` until `count` bytes came, the other end closed, or 10 s
-// passed.
-inline std::string ReadSome(int fd, std::size_t count) {
+// Reads from `fd` until `count` bytes came, the other end closed, or
+// `limit` passed (all that came within it, with no count).
+inline std::string ReadSome(int fd, std::size_t count,
+                            std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
   std::string got;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 50) != 1) continue;
