@@ -1,5 +1,7 @@
 #include "lvdrv/config/port_files.h"
 
+#include <algorithm>
+
 #include "lvdrv/kernel/open_files.h"
 #include "lvdrv/main/driver.h"
 
@@ -10,8 +12,11 @@ long ConfigPortFiles(const DriverGlobals& globals) {
 }
 
 FilesPromise FilesPromise::ForPort(DriverGlobals& globals) {
+  // The programs on the socket now hold part of their share already, and
+  // the open descriptors count it: it comes off their share, not on top.
+  const long clients = std::min<long>(globals.driver_object->front_end_clients.load(), kClientFiles);
   return FilesPromise(globals, ConfigPortFiles(globals),
-                      kStoreFiles + kClientFiles + kOpenPortsKept * kOpenPortFiles);
+                      kStoreFiles + (kClientFiles - clients) + kOpenPortsKept * kOpenPortFiles);
 }
 
 FilesPromise FilesPromise::ForSession(DriverGlobals& globals) {

@@ -23,7 +23,8 @@ inline constexpr long kOpenPortFiles = 4;
 // The store's lock, a file read or its replacement, its folder, the event
 // log, with room to spare.
 inline constexpr long kStoreFiles = 8;
-// Programs on lvdrvd's socket (the administrator's control requests).
+// Programs on lvdrvd's socket (the administrator's control requests);
+// those connected now hold part of it.
 inline constexpr long kClientFiles = 4;
 // Ports that can be open at once, however many ports are made.
 inline constexpr long kOpenPortsKept = 16;

@@ -93,6 +93,7 @@ void Endpoint::Stop() {
   }
   for (auto& session : sessions) session->Interrupt();
   for (auto& session : sessions) session->Join();
+  driver_.front_end_clients.store(0);
 }
 
 void Endpoint::AcceptLoop() {
@@ -115,6 +116,7 @@ void Endpoint::AcceptLoop() {
     }
     auto session = std::make_shared<Session>(driver_, fd);
     sessions_.push_back(session);
+    driver_.front_end_clients.store(static_cast<int>(sessions_.size()));
     session->Start();
   }
 }
@@ -133,6 +135,9 @@ void Endpoint::ReapFinished() {
     }
   }
   for (auto& session : done) session->Join();
+  done.clear();  // their descriptors are closed now
+  std::lock_guard lock(sessions_mutex_);
+  driver_.front_end_clients.store(static_cast<int>(sessions_.size()));
 }
 
 }  // namespace lvdrv::daemon

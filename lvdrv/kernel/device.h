@@ -92,11 +92,13 @@ struct DriverObject {
   // request; STATUS_TOO_MANY_OPENED_FILES (no descriptor was left for it)
   // takes the port down again. Called under the lock, so that a front end
   // that clears them is never called afterwards. `front_end_files`: the
-  // descriptors it holds for each port.
+  // descriptors it holds for each port; `front_end_clients`: the programs
+  // connected to it now, a descriptor each.
   std::mutex front_end_lock;
   std::function<NTSTATUS(DWORD com)> front_end_port_added;
   std::function<void(DWORD com)> front_end_port_removed;
   std::atomic<int> front_end_files{0};
+  std::atomic<int> front_end_clients{0};
 };
 
 // Hands the request to the device's driver. A routine that does not return

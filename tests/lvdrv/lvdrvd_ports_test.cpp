@@ -232,7 +232,11 @@ TEST_F(LvdrvdPortsTest, UnderAHardFileLimitThePortsThatFitAreServedAndTheRestNam
   EXPECT_EQ(0u, Occurrences(said, "Too many open files")) << said;
   EXPECT_EQ(0u, Occurrences(said, "no pty bridge")) << said;
   ASSERT_TRUE(Linked(256));
+  const int idle_fds = ReadProcessFigures(child_).fds;
   EXPECT_TRUE(CarriesBytes(256, "through COM256"));
+  // The port's session ends a moment after the program's close, and only
+  // then are its connections' descriptors free again.
+  ASSERT_TRUE(WaitUntil([&] { return ReadProcessFigures(child_).fds <= idle_fds; })) << "COM256 kept its session";
   ASSERT_GE(left_out.size(), 2u);
 
   const int removed = linked.front();
