@@ -296,7 +296,7 @@ TEST_F(LvdrvdPortsTest, PortsOpenedBeyondTheFileLimitHangUpAndTheStoreStaysWrita
     });
     EXPECT_TRUE(done) << "neither served nor hung up";
   }
-  EXPECT_GT(served, 0);
+  EXPECT_GT(served, 0) << Stderr();
   EXPECT_GT(hung_up, 0) << "every port opened: the limit was not reached";
   // What the store needs at once stays free: its lock, the file read or
   // its replacement, the folder, the event log.
