@@ -95,6 +95,7 @@ bool TeskOpen(PortExtension& port) {
   sio::SioTxFifo(port);
   sio::SioXonXoff(port);
   ThreadForceReadPoll(port);
+  port.bridge_files_kept.store(room.Keep(kBridgeSessionFiles));
   return true;
 }
 
@@ -133,6 +134,7 @@ void TeskClose(PortExtension& port) {
   port.flags.fetch_and(~(kPortSessionOpen | kPortReconnecting));
   serial::SerialStopWriteTimer(port);
   serial::SerialSessionFree(port);
+  FilesRelease(*port.globals, port.bridge_files_kept.exchange(0));
 }
 
 // Runs the open and close requests in order; the waiting MainOpen or
