@@ -102,16 +102,23 @@ TEST_F(ControlDeviceTest, AddFailureRollsEverythingBack) {
 // whole or not at all: its open fails (nothing listens at the port's
 // address) and never reads a device still being made.
 TEST_F(ControlDeviceTest, AnOpenWhileThePortIsMadeFindsItWholeOrNotAtAll) {
-  std::atomic<bool> done{false};
+  std::atomic<bool> adding{false}, done{false};
   std::thread opener([&] {
     while (!done.load()) {
+      if (!adding.load()) {
+        std::this_thread::yield();
+        continue;
+      }
       lvdrv::ptybridge::PortHandle port(*driver_);
       port.Open("\\\\.\\COM7");
     }
   });
   for (int i = 0; i < 100; ++i) {
-    ASSERT_EQ(STATUS_SUCCESS, AddPort(Loopback(0, 1), 1, 7));
-    // Refused while the program holds it open.
+    adding.store(true);
+    const NTSTATUS added = AddPort(Loopback(0, 1), 1, 7);
+    adding.store(false);
+    ASSERT_EQ(STATUS_SUCCESS, added);
+    // Refused while the program still holds it open.
     ASSERT_TRUE(WaitUntil([&] { return RemovePort(7) == STATUS_SUCCESS; }));
   }
   done.store(true);
