@@ -88,16 +88,18 @@ bool ConfigOpenDevice(DriverGlobals& globals, PortConfig& record) {
   }
   record.flags |= kConfigDeviceCreated;
   record.device = device.get();
+  // The device is whole before its link makes it reachable: a program (the
+  // pty bridge, as soon as the name is there) may open it at once. Until
+  // the slot marks it made, such an open is refused.
+  auto port = std::make_shared<PortExtension>();
+  port->globals = &globals;
+  ConfigCopy(*port, record);
+  device->extension = port;
   if (!NT_SUCCESS(objects.CreateSymbolicLink(record.link_name, record.device_name))) {
     Unmake(globals, nullptr, record, device);
     return false;
   }
   record.flags |= kConfigLinkCreated;
-
-  auto port = std::make_shared<PortExtension>();
-  port->globals = &globals;
-  ConfigCopy(*port, record);
-  device->extension = port;
   // A port without its events (out of descriptors) could never open.
   if (!port->EventsMade() || !ConfigCreateDeviceMap(*port) || !TeskStartThreads(*port)) {
     Unmake(globals, port.get(), record, device);

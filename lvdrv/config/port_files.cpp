@@ -30,9 +30,20 @@ FilesPromise::FilesPromise(DriverGlobals& globals, long needed, long kept_free) 
 }
 
 FilesPromise::~FilesPromise() {
-  if (!granted_) return;
-  std::lock_guard lock(globals_.files_lock);
-  globals_.files_promised -= needed_;
+  if (granted_) FilesRelease(globals_, needed_);
+}
+
+long FilesPromise::Keep(long count) {
+  if (!granted_) return 0;
+  count = std::min(count, needed_);
+  needed_ -= count;
+  return count;
+}
+
+void FilesRelease(DriverGlobals& globals, long count) {
+  if (count == 0) return;
+  std::lock_guard lock(globals.files_lock);
+  globals.files_promised -= count;
 }
 
 }  // namespace lvdrv

@@ -17,9 +17,13 @@ struct DriverGlobals;
 // wake-up event for each of its two connections (the front end's own come
 // on top).
 inline constexpr long kPortFiles = 4;
-// An open port on top: its two connections, and the pty bridge session's
-// wake-up and its copy.
-inline constexpr long kOpenPortFiles = 4;
+// Of an open port, the pty bridge session's own: its wake-up and its copy.
+// The bridge makes them once the port is open; they stay promised until it
+// attaches (or the port closes), so that no other port's open counts them
+// as free meanwhile.
+inline constexpr long kBridgeSessionFiles = 2;
+// An open port on top: its two connections and the bridge session's.
+inline constexpr long kOpenPortFiles = 2 + kBridgeSessionFiles;
 // The store's lock, a file read or its replacement, its folder, the event
 // log, with room to spare.
 inline constexpr long kStoreFiles = 8;
@@ -46,12 +50,19 @@ class FilesPromise {
   FilesPromise(const FilesPromise&) = delete;
   FilesPromise& operator=(const FilesPromise&) = delete;
   explicit operator bool() const { return granted_; }
+  // Keeps `count` of a granted promise past this object's end, for
+  // descriptors made later; the count kept (0 when none was granted).
+  // FilesRelease gives it back.
+  long Keep(long count);
 
  private:
   FilesPromise(DriverGlobals& globals, long needed, long kept_free);
   DriverGlobals& globals_;
-  const long needed_;
+  long needed_;
   bool granted_ = false;
 };
+
+// Gives back what a promise kept.
+void FilesRelease(DriverGlobals& globals, long count);
 
 }  // namespace lvdrv

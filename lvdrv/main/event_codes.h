@@ -15,6 +15,7 @@ inline constexpr std::uint32_t kEventComTwice = 0xA0070008;           // COM nam
 inline constexpr std::uint32_t kEventPortRemoved = 0x60070012;        // COM name
 inline constexpr std::uint32_t kEventLinkLost = 0xA0070013;           // COM name
 inline constexpr std::uint32_t kEventLinkBack = 0x60070014;           // COM name
+inline constexpr std::uint32_t kEventCloseDropped = 0xA0070015;       // COM name
 inline constexpr const char* kStartedInsertion = "Ver 1.0";
 
 // The port-added code for the classical-mode bit, the FIFO-disabled bit

@@ -29,6 +29,8 @@ std::string EventMessage(std::uint32_t code, const std::string& insertion) {
       return insertion + " lost its connection to the device server";
     case kEventLinkBack:
       return insertion + " is connected to the device server again";
+    case kEventCloseDropped:
+      return insertion + " closed while the device server's output queue stopped draining; what it held was dropped";
     case kEventPortsMismatch:
       return "the registry's Ports value disagrees with the enabled ports; every enabled port was made";
     default:

@@ -73,8 +73,12 @@ struct PortExtension {
   // Set by every receive on either connection and every data send.
   std::atomic<bool> traffic{false};
   // The session's connection is lost and the event log says so; the
-  // reconnect logs it back.
+  // reconnect logs it back. Set before the log: without session recovery
+  // no write starts from then on.
   std::atomic<bool> link_lost{false};
+  // Descriptors the open promised the pty bridge's session and kept
+  // promised until it attaches or the port closes (FilesPromise::Keep).
+  std::atomic<long> bridge_files_kept{0};
   // The pty bridge reads the data connection itself, on demand (a private
   // request), instead of the receive thread. `bridge_attention` (an
   // eventfd) tells it to ask again: the data connection came or went, or

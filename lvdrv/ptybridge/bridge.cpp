@@ -70,11 +70,12 @@ bool Bridge::Start(std::string& error) {
     CloseFd(wake_fd_);
     return false;
   }
-  context_ = std::make_unique<PtyPortContext>(
-      PtyPortContext{driver_, folder, SessionRecovery(), watcher_, log_, [this] {
-                       sessions_ended_.store(true);
-                       Wake();
-                     }});
+  context_ = std::make_unique<PtyPortContext>(PtyPortContext{driver_, folder, SessionRecovery(), watcher_, log_,
+                                                             [this] {
+                                                               sessions_ended_.store(true);
+                                                               Wake();
+                                                             },
+                                                             hang_up_lock_});
   started_ = true;
   InstallAddHook(true);
   Rescan();

@@ -72,6 +72,7 @@ class Bridge {
   int epoll_fd_ = -1;
   int wake_fd_ = -1;  // stop, and sessions that ended
   std::mutex mutex_;  // the ports; every PtyPort call but the session's own
+  std::mutex hang_up_lock_;
   std::map<int, std::unique_ptr<PtyPort>> ports_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> sessions_ended_{false};  // a session ended since the loop reaped them

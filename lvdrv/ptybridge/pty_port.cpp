@@ -78,6 +78,10 @@ void PtyPort::ClosePty() {
 
 void PtyPort::HangUp(const std::string& why) {
   context_.log.SayOfPort(com_, "hang-up " + why, why + "; the program's " + slave_path_ + " is hung up");
+  // For a moment the port holds two ptys: ports hanging up at once (more
+  // programs than descriptors) do it one after the other, so that this
+  // costs one descriptor at most.
+  std::lock_guard one_at_a_time(context_.hang_up_lock);
   const int old_master = master_fd_, old_watch = watch_;
   master_fd_ = -1;
   watch_ = -1;
@@ -158,25 +162,32 @@ void PtyPort::Stop() {
 }
 
 void PtyPort::Serve() {
-  int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  {
-    std::lock_guard lock(active_mutex_);
-    wake_fd_ = wake;
-  }
   // A program that opened the slave while the previous one's session was
   // closing is served next, with a port session of its own.
   Served end = Served::kSlaveClosed;
   do {
-    end = stop_.load() ? Served::kStopped : ServeOnce(wake);
+    end = stop_.load() ? Served::kStopped : ServeOnce();
   } while (end == Served::kSlaveClosed && !stop_.load() && HasPty() && EpochDue());
+}
+
+int PtyPort::MakeSessionWake(int& error) {
+  int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  error = wake < 0 ? errno : 0;
+  std::lock_guard lock(active_mutex_);
+  wake_fd_ = wake;
+  return wake;
+}
+
+void PtyPort::CloseSessionWake() {
+  int wake = -1;
   {
     std::lock_guard lock(active_mutex_);
-    wake_fd_ = -1;
+    wake = std::exchange(wake_fd_, -1);
   }
   if (wake >= 0) ::close(wake);
 }
 
-PtyPort::Served PtyPort::ServeOnce(int wake_fd) {
+PtyPort::Served PtyPort::ServeOnce() {
   PortHandle port(context_.driver);
   {
     std::lock_guard lock(active_mutex_);
@@ -186,11 +197,19 @@ PtyPort::Served PtyPort::ServeOnce(int wake_fd) {
   std::string name = "\\\\.\\COM" + std::to_string(com_);
   NTSTATUS status = port.Open(name);
   PtySession::End end = PtySession::End::kPortLost;
+  int no_wake = 0;  // why the session has no eventfd (errno)
   if (NT_SUCCESS(status)) {
-    PtySession session(port, com_, master_fd_, wake_fd, context_.recovery, stop_, context_.log,
-                       {context_.watcher, watch_, next_epoch_}, std::exchange(carried_status_, 0));
-    if (session.Begin()) end = session.Run();
-    carried_status_ = session.CarriedStatus();
+    // The session's descriptors come once the port is open, within what
+    // the driver's open promised them: a program whose port does not open
+    // (there is no room for it, say) costs none.
+    const int wake = MakeSessionWake(no_wake);
+    if (wake >= 0) {
+      PtySession session(port, com_, master_fd_, wake, context_.recovery, stop_, context_.log,
+                         {context_.watcher, watch_, next_epoch_}, std::exchange(carried_status_, 0));
+      if (session.Begin()) end = session.Run();
+      carried_status_ = session.CarriedStatus();
+    }
+    CloseSessionWake();
   }
   port.Close();
   {
@@ -198,6 +217,10 @@ PtyPort::Served PtyPort::ServeOnce(int wake_fd) {
     active_ = nullptr;
   }
   if (stop_.load()) return Served::kStopped;
+  if (no_wake != 0) {
+    HangUp(std::string("no descriptor for the session: ") + std::strerror(no_wake));
+    return Served::kHungUp;
+  }
   if (!NT_SUCCESS(status)) {
     char why[96];
     std::snprintf(why, sizeof why, "the port did not open (status 0x%08X)", static_cast<unsigned>(status));

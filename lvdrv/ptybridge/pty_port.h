@@ -50,6 +50,8 @@ struct PtyPortContext {
   RepeatLimiter& log;
   // Called by a session thread as it ends: the bridge reaps it.
   std::function<void()> session_ended;
+  // Ports hang up one at a time (HangUp).
+  std::mutex& hang_up_lock;
 };
 
 class PtyPort {
@@ -102,7 +104,11 @@ class PtyPort {
   // The session thread.
   void Serve();
   // One program's session; how it ended.
-  Served ServeOnce(int wake_fd);
+  Served ServeOnce();
+  // The session's eventfd (also what a stop writes to), or -1 with the
+  // reason in `error`.
+  int MakeSessionWake(int& error);
+  void CloseSessionWake();
   // Ends what a program holds of the slave and puts a fresh pty in place.
   void HangUp(const std::string& why);
 

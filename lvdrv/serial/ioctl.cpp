@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "lvdrv/config/port_files.h"
 #include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
 #include "lvdrv/serial/serial.h"
@@ -378,6 +379,9 @@ NTSTATUS SerialIoctl(PortExtension& port, const kernel::IrpPtr& irp) {
       return ReplyLocked(port, irp, [](SerialState& s, Bytes& out) { Put32(out, s.rx.Queued()); });
     case IOCTL_LVDRV_WAIT_DRAINED: return QueueWaitDrained(port, irp);
     case IOCTL_LVDRV_BRIDGE_ATTACH:
+      // The bridge has made its session's descriptors: they count as open
+      // now, no longer as promised.
+      FilesRelease(*port.globals, port.bridge_files_kept.exchange(0));
       LinkSetOnDemandReads(port, true);
       return Reply(irp, [&port] {
         Bytes out;

@@ -43,6 +43,14 @@ bool KeepsTransmit(const PortExtension& port) {
          (flags & (kPortClosing | kPortShutDown)) == 0;
 }
 
+// A write may start on the data connection: it is up, and no loss of the
+// link was logged while sessions do not recover (such a port is dead until
+// it closes, also while the connection the device did not drop, or whose
+// drop is not seen yet, still looks up).
+bool CarriesWrites(const PortExtension& port) {
+  return port.data.Connected() && (port.globals->session_recovery != 0 || !port.link_lost.load());
+}
+
 // The length of [a0, a1) within [b0, b1).
 std::uint64_t Overlap(std::uint64_t a0, std::uint64_t a1, std::uint64_t b0, std::uint64_t b1) {
   std::uint64_t from = std::max(a0, b0), to = std::min(a1, b1);
@@ -129,7 +137,7 @@ void StartNextWriteLocked(PortExtension& port, Completions& done) {
       Finish(done, irp, STATUS_SUCCESS);
       continue;
     }
-    if (!port.data.Connected() && !TransmitHeldLocked(port)) {
+    if (!CarriesWrites(port) && !TransmitHeldLocked(port)) {
       Finish(done, irp, STATUS_TIMEOUT, 0);
       continue;
     }

@@ -6,6 +6,7 @@
 #include "lvdrv/config/port_files.h"
 #include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
+#include "lvdrv/main/event_codes.h"
 #include "lvdrv/serial/serial.h"
 #include "lvdrv/sio/commands.h"
 #include "platform/time/time_constants.h"
@@ -42,19 +43,28 @@ void EndReconnect(PortExtension& port) {
 // The server's output queue: asks until three answers in a row say 0 or
 // the same count comes six times. A 0 counts only once our own TX ring is
 // empty and the sender idle, else bytes already reported written would be
-// dropped; such an answer counts as a repeat instead. The last count.
+// dropped; such an answer counts as a repeat instead. An answer that does
+// not come in time on a connection that stays up (a busy server, a slow
+// network) is asked for again: the queue may still be draining, and giving
+// up would drop it. Six missed in a row end the wait. The last count.
 int DrainServerOutput(PortExtension& port) {
+  constexpr int kStuck = 6;
   int last = -1;
   int previous = -1;
   int repeats = 0;
+  int missed = 0;
   while (port.command.Connected()) {
     auto count = sio::SioWaitOQueue(port, static_cast<DWORD>(lv::timing::kDrvCloseQueueWait.real.count()));
-    if (!count) break;
+    if (!count) {
+      if (++missed >= kStuck) break;
+      continue;
+    }
+    missed = 0;
     last = *count;
     int key = *count == 0 && !serial::SerialTransmitIdle(port) ? 0x10000 : *count;
     repeats = key == previous ? repeats + 1 : 1;
     previous = key;
-    if ((key == 0 && repeats >= 3) || repeats >= 6) break;
+    if ((key == 0 && repeats >= 3) || repeats >= kStuck) break;
   }
   return last;
 }
@@ -85,6 +95,7 @@ bool TeskOpen(PortExtension& port) {
   sio::SioTxFifo(port);
   sio::SioXonXoff(port);
   ThreadForceReadPoll(port);
+  port.bridge_files_kept.store(room.Keep(kBridgeSessionFiles));
   return true;
 }
 
@@ -107,6 +118,9 @@ void TeskClose(PortExtension& port) {
   int last = (port.flags.load() & kPortShutDown) == 0 ? DrainServerOutput(port) : -1;
   serial::LibTxBufferFlush(port);
   if (last > 0) {
+    // The server's queue stopped draining (or its answers stopped coming):
+    // what it holds of the program's bytes goes, and the event log says so.
+    if (port.command.Connected()) LibErrorLog(*port.globals, kEventCloseDropped, port.config.com_name);
     sio::SioFlush(port, sio::kFlushBoth);
     for (int i = 0; i < 5; ++i) {
       auto count = sio::SioWaitOQueue(port, static_cast<DWORD>(lv::timing::kDrvCloseFlushWait.real.count()));
@@ -120,6 +134,7 @@ void TeskClose(PortExtension& port) {
   port.flags.fetch_and(~(kPortSessionOpen | kPortReconnecting));
   serial::SerialStopWriteTimer(port);
   serial::SerialSessionFree(port);
+  FilesRelease(*port.globals, port.bridge_files_kept.exchange(0));
 }
 
 // Runs the open and close requests in order; the waiting MainOpen or

@@ -1,9 +1,13 @@
 // The control device: add and remove requests through lvdrvd's endpoint.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "lvdrv/adm/adm.h"
 #include "lvdrv/kernel/fail_point.h"
 #include "lvdrv/main/event_codes.h"
+#include "lvdrv/ptybridge/port_handle.h"
 #include "tests/lvdrv/driver_fixture.h"
 
 namespace lvdrvtest {
@@ -91,6 +95,34 @@ TEST_F(ControlDeviceTest, AddFailureRollsEverythingBack) {
   }
   EXPECT_EQ(STATUS_SUCCESS, AddPort(Loopback(0, 1), 1, 7));
   EXPECT_EQ(STATUS_SUCCESS, RemovePort(7));
+}
+
+// A program opening a port while the driver makes it (lvdrvd's bridge
+// links a port's pty as soon as the port's name is there) finds the port
+// whole or not at all: its open fails (nothing listens at the port's
+// address) and never reads a device still being made.
+TEST_F(ControlDeviceTest, AnOpenWhileThePortIsMadeFindsItWholeOrNotAtAll) {
+  std::atomic<bool> adding{false}, done{false};
+  std::thread opener([&] {
+    while (!done.load()) {
+      if (!adding.load()) {
+        std::this_thread::yield();
+        continue;
+      }
+      lvdrv::ptybridge::PortHandle port(*driver_);
+      port.Open("\\\\.\\COM7");
+    }
+  });
+  for (int i = 0; i < 100; ++i) {
+    adding.store(true);
+    const NTSTATUS added = AddPort(Loopback(0, 1), 1, 7);
+    adding.store(false);
+    ASSERT_EQ(STATUS_SUCCESS, added);
+    // Refused while the program still holds it open.
+    ASSERT_TRUE(WaitUntil([&] { return RemovePort(7) == STATUS_SUCCESS; }));
+  }
+  done.store(true);
+  opener.join();
 }
 
 TEST_F(ControlDeviceTest, TheControlDeviceIsExclusive) {

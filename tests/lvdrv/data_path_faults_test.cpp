@@ -181,7 +181,7 @@ TEST_F(PortSessionTest, EachExchangeOf47WaitsForItsOwnAnswer) {
   // gives up after its (scaled) wait; the next drain wait asks at once and
   // waits about 60 ms for its answer, long enough to see the first
   // exchange's late "empty", which is not its own.
-  device_->ScriptAnswers47(milliseconds(55), {0, 7});
+  device_->ScriptAnswers47({{0, milliseconds(55)}, {7, milliseconds(55)}});
   EXPECT_EQ(U32(0), Ioctl(IOCTL_LVDRV_WAIT_DRAINED, U32(0), 4).output);
   EXPECT_EQ(U32(0), Ioctl(IOCTL_LVDRV_WAIT_DRAINED, U32(2000), 4).output)
       << "a drain wait took the answer of an earlier exchange";

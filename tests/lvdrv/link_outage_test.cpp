@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "lvdrv/main/event_codes.h"
 #include "platform/time/time_constants.h"
@@ -55,12 +56,12 @@ class LinkOutageTest : public ModelledPortTest {
   }
 
   // The device goes away as devsim's offline window takes it: both
-  // sessions reset and connects refused. Returns once the driver logged
-  // the loss.
-  void TakeDeviceAway() {
+  // sessions reset (or only those of `dropped`) and connects refused.
+  // Returns once the driver logged the loss.
+  void TakeDeviceAway(const std::vector<std::uint16_t>& dropped = {kFirstCommandPort, kFirstDataPort}) {
     ASSERT_TRUE(server_->Refuse(kFirstCommandPort, true));
     ASSERT_TRUE(server_->Refuse(kFirstDataPort, true));
-    server_->Drop({kFirstCommandPort, kFirstDataPort}, true);
+    server_->Drop(dropped, true);
     ASSERT_TRUE(WaitForLog(lvdrv::kEventLinkLost, 1)) << "the lost link is not in the event log";
   }
 
@@ -248,10 +249,22 @@ TEST_F(LinkOutageTest, APurgeWhileTheDeviceIsAwayDropsWhatThePortHeld) {
 }
 
 // Without session recovery the port stays dead: the loss is logged and a
-// write ends at once with nothing written.
-TEST_F(LinkOutageTest, WithoutRecoveryTheLossIsLoggedAndAWriteEndsAtOnce) {
-  OPEN_MODELLED_FOR_PROGRAM(4, Peer(false), 0, 0);
-  TakeDeviceAway();
+// write made after that ends at once with nothing written, also while the
+// connection the device did not drop (or whose drop the driver has not
+// seen yet) is still up.
+struct LossCase {
+  const char* name;
+  int n;  // the device's address
+  std::vector<std::uint16_t> dropped;
+};
+
+void PrintTo(const LossCase& c, std::ostream* out) { *out << c.name; }
+
+class LossWithoutRecovery : public LinkOutageTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(LossWithoutRecovery, TheLossIsLoggedAndAWriteEndsAtOnce) {
+  OPEN_MODELLED_FOR_PROGRAM(GetParam().n, Peer(false), 0, 0);
+  TakeDeviceAway(GetParam().dropped);
   OVERLAPPED write;
   const Bytes data(10, 'w');
   WriteFile(handle_, data.data(), static_cast<DWORD>(data.size()), nullptr, &write);
@@ -262,7 +275,13 @@ TEST_F(LinkOutageTest, WithoutRecoveryTheLossIsLoggedAndAWriteEndsAtOnce) {
   std::this_thread::sleep_for(lv::timing::Scaled(lv::timing::kDrvReconnectPause) * 5);
   EXPECT_EQ(0u, LogCount(lvdrv::kEventLinkBack, "COM5"));
   EXPECT_EQ(1u, LogCount(lvdrv::kEventLinkLost, "COM5"));
+  EXPECT_EQ(0u, Device().TakePeerData().size()) << "a write after the logged loss went out";
 }
+
+INSTANTIATE_TEST_SUITE_P(Dropped, LossWithoutRecovery,
+                         ::testing::Values(LossCase{"BothConnections", 4, {kFirstCommandPort, kFirstDataPort}},
+                                           LossCase{"TheCommandConnection", 8, {kFirstCommandPort}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the output-queue answers of 47 across connections ---------------------------
 

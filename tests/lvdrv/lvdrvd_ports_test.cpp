@@ -258,10 +258,11 @@ TEST_F(LvdrvdPortsTest, UnderAHardFileLimitThePortsThatFitAreServedAndTheRestNam
   EXPECT_TRUE(EndsCleanlyOn(SIGTERM)) << Stderr();
 }
 
-// Under the same limit programs open more ports at once than descriptors
-// are left for: the ports beyond hang up, and the connections never take
-// what the store needs, so it stays writable all the while (a port removed
-// meanwhile leaves the device map).
+// Under the same limit programs open every port at once, far more than
+// descriptors are left for: the ports beyond hang up (each with a fresh pty
+// in place at once), and neither the sessions nor the hang-ups take what
+// the store needs, so it stays writable all the while (a port removed
+// meanwhile leaves the device map) and lvdrvd never runs out.
 TEST_F(LvdrvdPortsTest, PortsOpenedBeyondTheFileLimitHangUpAndTheStoreStaysWritable) {
   std::vector<std::unique_ptr<ChannelServer>> devices;
   for (int j = 14; j <= 16; ++j) {
@@ -272,7 +273,7 @@ TEST_F(LvdrvdPortsTest, PortsOpenedBeyondTheFileLimitHangUpAndTheStoreStaysWrita
   Start(1024, false, true);
   ASSERT_TRUE(Serving()) << Stderr();
   std::vector<int> programs;
-  for (int com = 209; com <= 256; ++com) {
+  for (int com : LinkedPorts()) {
     int fd = ::open(LinkOf(com).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0) << "COM" << com;
     programs.push_back(fd);
@@ -298,6 +299,7 @@ TEST_F(LvdrvdPortsTest, PortsOpenedBeyondTheFileLimitHangUpAndTheStoreStaysWrita
   }
   EXPECT_GT(served, 0) << Stderr();
   EXPECT_GT(hung_up, 0) << "every port opened: the limit was not reached";
+  EXPECT_EQ(0u, Occurrences(Stderr(), "Too many open files")) << Stderr();
   // What the store needs at once stays free: its lock, the file read or
   // its replacement, the folder, the event log.
   EXPECT_LE(ReadProcessFigures(child_).fds, 1024 - 4);

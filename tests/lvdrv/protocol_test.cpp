@@ -2,9 +2,11 @@
 // against a scripted device server: exact bytes both ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "lvdrv/main/event_codes.h"
 #include "lvdrv/main/main.h"
 #include "lvdrv/serial/serial_ioctl.h"
 #include "lvdrv/sio/protocol.h"
@@ -223,6 +225,49 @@ TEST_F(PortSessionTest, CloseWaitsForThreeEmptyAnswersOf47) {
   for (int i = 0; i < 3; ++i) expected.push_back({47, 4, 0xE8, 0x03, 0, 0});
   EXPECT_EQ(expected, CommandsFrom(from));
 }
+
+// The close's wait for the server's output queue. An answer of 47 that
+// comes late on a connection that stays up (a busy server, a slow network)
+// is asked for again: a queue that still drains goes out whole. A queue
+// that stops draining, or answers that stop coming, end the wait after six
+// answers or six misses; only then is the queue dropped, and the event log
+// says so.
+struct CloseDrainCase {
+  const char* name;
+  std::vector<ScriptedDevice::Answer47> answers;  // the last one repeats
+  bool dropped;
+};
+
+void PrintTo(const CloseDrainCase& c, std::ostream* out) { *out << c.name; }
+
+class CloseDrainTest : public PortSessionTest, public ::testing::WithParamInterface<CloseDrainCase> {};
+
+// Past the exchange's wait for its answer.
+const milliseconds kLate47 = std::chrono::duration_cast<milliseconds>(
+    lv::timing::Scaled(lv::timing::kDrvCloseQueueWait) * 2 + milliseconds(50));
+
+TEST_P(CloseDrainTest, TheServersQueueIsDroppedOnlyOnceItStopsDraining) {
+  const CloseDrainCase c = GetParam();
+  static int next_address = 40;  // one device address per case
+  OPEN_PORT(next_address++);
+  ASSERT_TRUE(device_->WaitForCommand(24, 1, milliseconds(2000)));
+  device_->ScriptAnswers47(c.answers);
+  const std::size_t from = device_->Commands().size();
+  EXPECT_EQ(TRUE, CloseHandle(handle_));
+  handle_ = INVALID_HANDLE_VALUE;
+  const auto frames = CommandsFrom(from);
+  const bool flushed = std::find(frames.begin(), frames.end(), Bytes{20, 1, 2}) != frames.end();
+  EXPECT_EQ(c.dropped, flushed) << "the server's output queue was " << (flushed ? "" : "not ") << "flushed";
+  EXPECT_EQ(c.dropped ? 1u : 0u, LogCount(lvdrv::kEventCloseDropped, "COM7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CloseDrainTest,
+    ::testing::Values(
+        CloseDrainCase{"OneAnswerLate", {{300}, {200, kLate47}, {100}, {0}}, false},
+        CloseDrainCase{"TheQueueStopsDraining", {{300}}, true},
+        CloseDrainCase{"TheAnswersStopComing", {{300}, {300, milliseconds(60000)}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- reads ------------------------------------------------------------------
 

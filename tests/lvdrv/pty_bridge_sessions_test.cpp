@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -365,8 +366,9 @@ TEST_F(PtySessionsTest, ARemovedPortsCloseLeavesTheLinkOfThePortAddedInItsPlace)
   lvdrv::ptybridge::PtyWatcher watcher;
   ASSERT_TRUE(watcher.Open(error)) << error;
   lvdrv::ptybridge::RepeatLimiter log(std::chrono::seconds(60));
+  std::mutex hang_ups;
   const lvdrv::ptybridge::PtyPortContext context{*driver_, lvdrv::ptybridge::Bridge::LinkFolder(), true, watcher, log,
-                                                  [] {}};
+                                                  [] {}, hang_ups};
   lvdrv::ptybridge::PtyPort removed(context, 9), added(context, 9);
   ASSERT_TRUE(removed.MakePty(error)) << error;
   ASSERT_TRUE(added.MakePty(error)) << error;

@@ -17,10 +17,9 @@ void ScriptedDevice::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-void ScriptedDevice::ScriptAnswers47(std::chrono::milliseconds delay, std::vector<std::uint16_t> counts) {
+void ScriptedDevice::ScriptAnswers47(std::vector<Answer47> answers) {
   std::lock_guard lock(script_mutex_);
-  delay47_ = delay;
-  counts47_ = std::move(counts);
+  answers47_ = std::move(answers);
   answered47_ = 0;
 }
 
@@ -35,9 +34,10 @@ std::vector<std::uint8_t> ScriptedDevice::Answer(const std::vector<std::uint8_t>
     case 47: {
       std::uint16_t count = out_queue.load();
       std::lock_guard lock(script_mutex_);
-      if (!counts47_.empty()) {
-        count = counts47_[std::min(answered47_++, counts47_.size() - 1)];
-        due_.push_back({std::chrono::steady_clock::now() + delay47_,
+      if (!answers47_.empty()) {
+        const Answer47 scripted = answers47_[std::min(answered47_++, answers47_.size() - 1)];
+        count = scripted.count;
+        due_.push_back({std::chrono::steady_clock::now() + scripted.delay,
                         {47, 2, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)}});
         return {};
       }

@@ -36,9 +36,14 @@ class ScriptedDevice {
   // The count the answer to 47 reports.
   std::atomic<std::uint16_t> out_queue{0};
 
-  // Answers to 47 go out `delay` after the command and report these counts
-  // in turn (the last one repeats); without a script: `out_queue`, at once.
-  void ScriptAnswers47(std::chrono::milliseconds delay, std::vector<std::uint16_t> counts);
+  // An answer to 47: the count it reports, `delay` after the command.
+  struct Answer47 {
+    std::uint16_t count = 0;
+    std::chrono::milliseconds delay{0};
+  };
+  // Answers to 47 go out in turn as scripted (the last one repeats);
+  // without a script: `out_queue`, at once.
+  void ScriptAnswers47(std::vector<Answer47> answers);
 
   // The command frames received so far, in order.
   std::vector<std::vector<std::uint8_t>> Commands() const;
@@ -57,8 +62,7 @@ class ScriptedDevice {
   devsim::channels::ChannelServer& server_;
   int port_;
   mutable std::mutex script_mutex_;
-  std::chrono::milliseconds delay47_{0};
-  std::vector<std::uint16_t> counts47_;
+  std::vector<Answer47> answers47_;
   std::size_t answered47_ = 0;
   std::vector<Due> due_;  // the Run thread's own
   std::atomic<bool> stop_{false};
