@@ -114,16 +114,17 @@ TEST_F(PtyBridgeTest, OpeningAnUnreachablePortEndsInAHangUp) {
   START_BRIDGE(3, false);
   int code = 0;
   // The hang-up may come while pyserial still sets the port up (its
-  // tcgetattr or its DTR ioctl then fails with EIO, as OSError) or at its
-  // first read (SerialException): either way the program is told, at once
-  // rather than after its 20 s time-out.
+  // tcgetattr, tcsetattr or DTR ioctl then fails with EIO, as OSError or
+  // termios.error, which pyserial passes on as it is) or at its first read
+  // (SerialException): either way the program is told, at once rather
+  // than after its 20 s time-out.
   std::string out = RunPython(
-      "import serial\n"
+      "import serial, termios\n"
       "try:\n"
       "    port = serial.Serial('" + Link() + "', 9600, timeout=20)\n"
       "    data = port.read(1)\n"
       "    print('read %r' % data)\n"
-      "except (serial.SerialException, OSError) as e:\n"
+      "except (serial.SerialException, OSError, termios.error) as e:\n"
       "    print('hung up')\n",
       code);
   EXPECT_EQ("hung up\n", out);
