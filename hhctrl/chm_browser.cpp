@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <utility>
 
 #include "hhctrl/help_page_lengths.h"
 
@@ -64,12 +65,24 @@ std::optional<std::string> ChmBrowser::ReadAtMost(const std::string& object, std
   return archive_.Read(object);
 }
 
-std::optional<std::string> ChmBrowser::PageFault(const std::string& object) const {
+std::optional<ChmBrowser::LoadedPage> ChmBrowser::LoadPage(const std::string& object) const {
   const std::optional<std::uint64_t> size = archive_.Size(object);
   if (!size) return std::nullopt;
-  if (*size > kMaxPageBytes) return "it is larger than a help page may be";
-  const std::optional<std::string> bytes = archive_.Read(object);
-  return bytes ? hhctrl::PageFault(*bytes) : std::nullopt;
+  LoadedPage page;
+  // A page too large is not even read.
+  page.fault = SizeFault(*size);
+  if (page.fault) return page;
+  std::optional<std::string> bytes = archive_.Read(object);
+  if (!bytes) return std::nullopt;
+  page.work = MeasurePage(*bytes);
+  page.fault = WorkFault(page.work);
+  page.bytes = std::move(*bytes);
+  return page;
+}
+
+std::optional<std::string> ChmBrowser::PageFault(const std::string& object) const {
+  const std::optional<LoadedPage> page = LoadPage(object);
+  return page ? page->fault : std::nullopt;
 }
 
 QVariant ChmBrowser::loadResource(int type, const QUrl& url) {
@@ -90,12 +103,12 @@ QVariant ChmBrowser::loadResource(int type, const QUrl& url) {
 }
 
 QVariant ChmBrowser::Page(const std::string& object) {
-  if (const std::optional<std::string> why = PageFault(object)) return NotShownPage(*why);
-  const std::optional<std::string> bytes = archive_.Read(object);
-  if (!bytes) return {};
-  page_ = MeasurePage(*bytes);
+  const std::optional<LoadedPage> page = LoadPage(object);
+  if (!page) return {};
+  if (page->fault) return NotShownPage(*page->fault);
+  page_ = page->work;
   image_bytes_ = 0;
-  return QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  return QString::fromUtf8(page->bytes.data(), static_cast<qsizetype>(page->bytes.size()));
 }
 
 QVariant ChmBrowser::StyleSheet(const std::string& object) {

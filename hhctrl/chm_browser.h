@@ -37,6 +37,15 @@ class ChmBrowser : public QTextBrowser {
   QVariant Image(const std::string& object);
   // The object's bytes when it has at most `most` of them.
   std::optional<std::string> ReadAtMost(const std::string& object, std::uint64_t most) const;
+  // A page object read and measured once: its bytes and work, or why it is
+  // not shown (a page too large is not read).
+  struct LoadedPage {
+    std::string bytes;
+    PageWork work;
+    std::optional<std::string> fault;
+  };
+  // Nothing when the file has no such object.
+  std::optional<LoadedPage> LoadPage(const std::string& object) const;
 
   const ChmArchive& archive_;
   // The page shown: its work so far (its style sheets' too) and the

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "hhctrl/help_page_lengths.h"
+#include "hhctrl/html_chars.h"
 
 namespace hhctrl {
 namespace {
@@ -53,10 +54,6 @@ std::uint64_t LineBreaks(std::string_view text) {
   }
   return breaks;
 }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool StartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view prefix) {
   if (text.size() - at < prefix.size()) return false;
@@ -123,7 +120,7 @@ class PageScan {
   }
   std::string Name(std::size_t from) const {
     std::string name;
-    for (std::size_t i = from; i < html_.size() && (IsLetter(html_[i]) || (html_[i] >= '0' && html_[i] <= '9')); ++i) {
+    for (std::size_t i = from; i < html_.size() && (IsLetter(html_[i]) || IsDigit(html_[i])); ++i) {
       name += Lower(html_[i]);
     }
     return name;
@@ -198,12 +195,20 @@ std::uint64_t StyleWork(std::string_view style_sheet) {
       std::count_if(style_sheet.begin(), style_sheet.end(), [](char c) { return c == '{' || c == ':'; }));
 }
 
-std::optional<std::string> PageFault(std::string_view html) {
-  if (html.size() > kMaxPageBytes) return "it is larger than a help page may be";
-  const PageWork work = MeasurePage(html);
+std::optional<std::string> SizeFault(std::uint64_t bytes) {
+  if (bytes > kMaxPageBytes) return "it is larger than a help page may be";
+  return std::nullopt;
+}
+
+std::optional<std::string> WorkFault(const PageWork& work) {
   if (!work.lengths_fit) return "it has lengths larger than a help page may";
   if (work.units > kMaxPageWork) return "it asks more of the viewer than a help page may";
   return std::nullopt;
+}
+
+std::optional<std::string> PageFault(std::string_view html) {
+  if (std::optional<std::string> fault = SizeFault(html.size())) return fault;
+  return WorkFault(MeasurePage(html));
 }
 
 }  // namespace hhctrl

@@ -45,6 +45,10 @@ PageWork MeasurePage(std::string_view html);
 // element.
 std::uint64_t StyleWork(std::string_view style_sheet);
 
+// Why a page of `bytes` bytes is not shown; nothing when its size may be.
+std::optional<std::string> SizeFault(std::uint64_t bytes);
+// Why a page of this work is not shown; nothing when it may be.
+std::optional<std::string> WorkFault(const PageWork& work);
 // Why a page is not shown (such as "it is larger than a help page may
 // be"); nothing when it may be shown.
 std::optional<std::string> PageFault(std::string_view html);
