@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "hhctrl/html_chars.h"
+
 namespace hhctrl {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A digit that continues a name, a colour or a fraction starts no number.
 bool StartsANumber(std::string_view text, std::size_t at) {
