@@ -78,8 +78,20 @@ void ClearReceiveAnswered(PortExtension& port) {
   sio::SioFlush(port, sio::kFlushReceive);
 }
 
-// `settle`: the receive clear as a program's purge has it; else the
-// bridge's (ClearReceiveAnswered).
+// A program's receive clear: the server's receive buffer cleaned (or
+// flushed), then the RX ring emptied until it stays empty.
+void ClearReceiveSettled(PortExtension& port) {
+  bool supported = SupportsClean(port);
+  bool cleaned = supported && CleanServerBuffer(port, 0);
+  if (cleaned) std::this_thread::sleep_for(lv::timing::Scaled(lv::timing::kDrvPurgeSettle));
+  if (!cleaned) sio::SioFlush(port, sio::kFlushReceive);
+  SettleReceive(port);
+  if (supported) sio::VosiFuncCleanBufferStop(port);
+  ThreadForceReadPoll(port);
+}
+
+// `settle`: the receive clear as a program's purge has it
+// (ClearReceiveSettled); else the bridge's (ClearReceiveAnswered).
 void IoctlStartPurge(PortExtension& port, DWORD mask, bool settle) {
   SerialState& s = port.serial;
   if (mask & SERIAL_PURGE_TXABORT) CancelAll(port, s.write_queue, s.current_write);
@@ -93,15 +105,12 @@ void IoctlStartPurge(PortExtension& port, DWORD mask, bool settle) {
     }
   }
   if (mask & SERIAL_PURGE_RXABORT) CancelAll(port, s.read_queue, s.current_read);
-  if ((mask & SERIAL_PURGE_RXCLEAR) && !settle) ClearReceiveAnswered(port);
-  if ((mask & SERIAL_PURGE_RXCLEAR) && settle) {
-    bool supported = SupportsClean(port);
-    bool cleaned = supported && CleanServerBuffer(port, 0);
-    if (cleaned) std::this_thread::sleep_for(lv::timing::Scaled(lv::timing::kDrvPurgeSettle));
-    if (!cleaned) sio::SioFlush(port, sio::kFlushReceive);
-    SettleReceive(port);
-    if (supported) sio::VosiFuncCleanBufferStop(port);
-    ThreadForceReadPoll(port);
+  if (mask & SERIAL_PURGE_RXCLEAR) {
+    if (settle) {
+      ClearReceiveSettled(port);
+    } else {
+      ClearReceiveAnswered(port);
+    }
   }
 }
 
