@@ -28,10 +28,6 @@ const QScreen* ScreenOf(const QWidget& window) {
   return window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
 }
 
-QMargins FrameMargins(const QWidget& w) {
-  return lv::qt::WindowFrameMargins(w);
-}
-
 void GrowToContent(QWidget& window) {
   const QSize wanted = window.sizeHint().expandedTo(window.minimumSize()).boundedTo(window.maximumSize());
   if (wanted.isValid() && (wanted.width() > window.width() || wanted.height() > window.height())) {
@@ -85,7 +81,7 @@ void FitToScreen(QWidget& window) {
   const QScreen* screen = ScreenOf(window);
   if (screen == nullptr) return;
   const QRect available = screen->availableGeometry();
-  const QMargins margins = FrameMargins(window);
+  const QMargins margins = lv::qt::WindowFrameMargins(window);
   const QRect frame = window.geometry().marginsAdded(margins);
   const QRect fitted = FitFrameInto(frame, margins, window.minimumSize(), available);
   if (fitted == frame) return;
@@ -101,7 +97,7 @@ void FitToScreen(QWidget& window) {
 int WidestClientWidth(const QWidget& window) {
   const QScreen* screen = ScreenOf(window);
   if (screen == nullptr) return window.width();
-  const QMargins margins = FrameMargins(window);
+  const QMargins margins = lv::qt::WindowFrameMargins(window);
   return screen->availableGeometry().width() - margins.left() - margins.right();
 }
 
