@@ -22,6 +22,12 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return true;
 }
 
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 int ProcessOctet() { return 100 + static_cast<int>(::getpid() % 150); }
 
 bool StartChannels(devsim::channels::ChannelServer& server, std::string& error) {

@@ -31,6 +31,9 @@ inline constexpr std::chrono::milliseconds kHangGuard{20000};
 // Polls `done` every 2 ms until it holds; false when the limit passed first.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kHangGuard);
 
+// How often `part` stands in `text` (overlapping ones counted too).
+std::size_t Occurrences(const std::string& text, const std::string& part);
+
 // A loopback octet of this process (100..249, from its id), so that two
 // runs of the same test (say the ASan and the TSan build side by side)
 // listen on different addresses.

@@ -55,12 +55,6 @@ std::string FileText(const std::string& path) {
   return text.str();
 }
 
-std::size_t Occurrences(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
 // The COM numbers linked now.
 std::vector<int> LinkedPorts() {
   std::vector<int> linked;

@@ -247,11 +247,7 @@ TEST_F(PtyLinksTest, AHangUpRepeatedForAPortIsSaidOnceAndCounted) {
   }
   bridge_->Stop();  // says what it counted
   std::string said = ::testing::internal::GetCapturedStderr();
-  std::size_t lines = 0;
-  for (std::size_t at = said.find("is hung up"); at != std::string::npos; at = said.find("is hung up", at + 1)) {
-    ++lines;
-  }
-  EXPECT_LE(lines, 3u) << said;  // once, and a count at each minute's end (scaled)
+  EXPECT_LE(Occurrences(said, "is hung up"), 3u) << said;  // once, and a count at each minute's end (scaled)
   EXPECT_NE(std::string::npos, said.find("times in the last minute)")) << said;
 }
 

@@ -43,25 +43,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kGuard{10000};
 const std::string kOld = "OLD-SESSION-BYTES";
 
-// The tests' time scale for one test: a slower one where the device's
-// answers must come late but within the driver's wait for them. Set
-// before the test's threads start and put back after they ended (the
-// environment is not for threads to share while it changes).
-class ScopedTimeScale {
- public:
-  explicit ScopedTimeScale(const char* scale) {
-    const char* now = std::getenv("LV_TIME_SCALE");
-    saved_ = now != nullptr ? now : "";
-    ::setenv("LV_TIME_SCALE", scale, 1);
-  }
-  ~ScopedTimeScale() { ::setenv("LV_TIME_SCALE", saved_.c_str(), 1); }
-  ScopedTimeScale(const ScopedTimeScale&) = delete;
-  ScopedTimeScale& operator=(const ScopedTimeScale&) = delete;
-
- private:
-  std::string saved_;
-};
-
 // What the driver sent on port 1's data connection, one string for each
 // connection it made.
 std::vector<std::string> DataByConnection(const ChannelServer& server) {
@@ -74,12 +55,6 @@ std::vector<std::string> DataByConnection(const ChannelServer& server) {
     }
   }
   return connections;
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 // Whatever arrives on `fd` within `span`.
@@ -100,8 +75,15 @@ FaultRule SlowFirstFlush(milliseconds delay) { return FaultRule{20, FaultAction:
 
 class PtySessionsTest : public PtyBridgeTest {
  protected:
-  // Before the bridge starts; put back once the fixture is torn down.
-  void UseTimeScale(const char* scale) { time_scale_.emplace(scale); }
+  // The tests' time scale for one test: a slower one where the device's
+  // answers must come late but within the driver's wait for them. Set
+  // before the bridge starts and put back once the fixture is torn down,
+  // after the test's threads ended (the environment is not for threads to
+  // share while it changes).
+  void UseTimeScale(const char* scale) {
+    time_scale_.emplace("LV_TIME_SCALE");
+    ::setenv("LV_TIME_SCALE", scale, 1);
+  }
   int OpenLink() const { return ::open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
   std::size_t Count(std::uint8_t command) {
     std::size_t n = 0;
@@ -121,7 +103,7 @@ class PtySessionsTest : public PtyBridgeTest {
   }
 
  private:
-  std::optional<ScopedTimeScale> time_scale_;
+  std::optional<lvtest::ScopedEnv> time_scale_;
 };
 
 // ---- each program's bytes stay in its own session --------------------------
