@@ -3,7 +3,6 @@
 // mapping writes to the store is what the driver builds its ports from.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "platform/win32/devio_raw.h"
 #include "tests/lvdrv/driver_fixture.h"
 #include "tests/lvdrv/process_figures.h"
+#include "tests/lvdrv/scoped_file_limit.h"
 
 namespace {
 
@@ -144,22 +144,6 @@ TEST_F(CommapDriverTest, AnAddedPortWithoutItsPseudoTerminalIsReportedAsSuch) {
   bridge.Stop();
 }
 
-// The process's open-file soft limit, for a while: what is open now and
-// `room` more.
-class FileLimitRoom {
- public:
-  explicit FileLimitRoom(rlim_t room) {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = static_cast<rlim_t>(lvdrvtest::ReadProcessFigures().fds) + room;
-    ::setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~FileLimitRoom() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
 // With the pty bridge serving the ports and an open-file limit that leaves
 // room for a few ports only: Apply's adds go through while the driver has
 // room; the next is refused whole (no device, link, device-map value or
@@ -177,7 +161,9 @@ TEST_F(CommapDriverTest, AnAddedPortTheFileLimitLeavesNoRoomForIsRefusedWholeAnd
   auto server = [](int com) { return One(Server(Loopback(3, com), com)); };
   ComEntries none;
   {
-    FileLimitRoom limit(120);
+    // What is open now and room for a few ports more.
+    const lvdrvtest::ScopedFileLimit limit(lvdrvtest::ReadProcessFigures().fds + 120);
+    ASSERT_TRUE(limit.Set());
     int refused = 0;
     lvdrvtest::ProcessFigures before;
     lv::commap::DiffResult result;

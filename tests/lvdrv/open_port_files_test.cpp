@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/eventfd.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <memory>
@@ -17,28 +16,10 @@
 #include "lvdrv/ptybridge/port_handle.h"
 #include "lvdrv/serial/serial_ioctl.h"
 #include "tests/lvdrv/driver_fixture.h"
+#include "tests/lvdrv/scoped_file_limit.h"
 
 namespace lvdrvtest {
 namespace {
-
-// The process's soft open-file limit, put back at the end.
-class ScopedFileLimit {
- public:
-  explicit ScopedFileLimit(long soft) {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = static_cast<rlim_t>(soft);
-    set_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-  }
-  ~ScopedFileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
-  ScopedFileLimit(const ScopedFileLimit&) = delete;
-  ScopedFileLimit& operator=(const ScopedFileLimit&) = delete;
-  bool Set() const { return set_; }
-
- private:
-  rlimit saved_{};
-  bool set_ = false;
-};
 
 class OpenPortFilesTest : public DriverFixture {
  protected:
