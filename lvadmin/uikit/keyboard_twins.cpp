@@ -4,10 +4,14 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QList>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
+#include <utility>
 
 namespace lv::uikit {
 namespace {
@@ -65,13 +69,31 @@ class ContextMenuKeys : public QObject {
   }
 };
 
+// A button that gives a command when pressed (a check box or radio button
+// chooses instead).
+QAbstractButton* CommandButton(QWidget& widget) {
+  if (qobject_cast<QPushButton*>(&widget) == nullptr && qobject_cast<QToolButton*>(&widget) == nullptr) return nullptr;
+  return static_cast<QAbstractButton*>(&widget);
+}
+
+// A push button that takes the default while it has the focus presses
+// itself on Enter, and the dialog shows it as its default meanwhile.
+bool TakesTheDefault(const QAbstractButton& button) {
+  const auto* push = qobject_cast<const QPushButton*>(&button);
+  return push != nullptr && (push->autoDefault() || push->isDefault());
+}
+
 // The widgets that a desktop theme lets take Enter for a press of their
 // own, where the dialog's default button is meant.
 bool PassesEnterOn(const QWidget& widget) {
   if (qobject_cast<const QGroupBox*>(&widget) != nullptr) return true;
   if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) return !combo->isEditable();
-  if (const auto* push = qobject_cast<const QPushButton*>(&widget)) return !push->autoDefault() && !push->isDefault();
   return qobject_cast<const QAbstractButton*>(&widget) != nullptr;
+}
+
+QDialog* DialogOf(const QWidget& widget) {
+  if (widget.isWindow()) return nullptr;
+  return qobject_cast<QDialog*>(widget.window());
 }
 
 class DialogEnterKeys : public QObject {
@@ -80,17 +102,66 @@ class DialogEnterKeys : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (!IsPlainEnter(*key)) return false;
-    const auto* widget = static_cast<QWidget*>(watched);
-    if (widget->isWindow() || qobject_cast<const QDialog*>(widget->window()) == nullptr) return false;
-    if (!PassesEnterOn(*widget)) return false;
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+      case QEvent::KeyPress: return OnKeyPress(*widget, *static_cast<QKeyEvent*>(event));
+      case QEvent::FocusIn: OnFocusIn(*widget, *static_cast<QFocusEvent*>(event)); break;
+      case QEvent::FocusOut: OnFocusOut(*widget, *static_cast<QFocusEvent*>(event)); break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  bool OnKeyPress(QWidget& widget, QKeyEvent& key) {
+    if (!IsPlainEnter(key) || DialogOf(widget) == nullptr) return false;
+    QAbstractButton* button = CommandButton(widget);
+    if (button != nullptr && QApplication::focusWidget() == &widget) {
+      if (TakesTheDefault(*button)) return false;  // it presses itself
+      // Pressed once, as by the space bar; a held key does not repeat it.
+      if (!key.isAutoRepeat() && button->isEnabled()) button->click();
+      return true;
+    }
+    if (!PassesEnterOn(widget)) return false;
     // Not this widget's: the key goes on to its parent, as a key the widget
     // ignored does, and so up to the dialog.
-    key->ignore();
+    key.ignore();
     return true;
   }
+
+  // A button that presses itself on Enter without taking the default:
+  // while it has the focus the dialog's default button is not shown as
+  // such (a pop-up of its own does not count as leaving it).
+  void OnFocusIn(QWidget& widget, const QFocusEvent& focus) {
+    QAbstractButton* button = CommandButton(widget);
+    QDialog* dialog = DialogOf(widget);
+    if (button == nullptr || dialog == nullptr || TakesTheDefault(*button)) return;
+    if (focus.reason() == Qt::PopupFocusReason) return;
+    RestoreDefault();
+    for (QPushButton* push : dialog->findChildren<QPushButton*>()) {
+      if (push->window() != dialog || !push->isDefault()) continue;
+      push->setDefault(false);
+      taken_.append(push);
+    }
+    holder_ = button;
+  }
+
+  void OnFocusOut(QWidget& widget, const QFocusEvent& focus) {
+    if (&widget != holder_.data() || focus.reason() == Qt::PopupFocusReason) return;
+    RestoreDefault();
+  }
+
+  void RestoreDefault() {
+    for (const QPointer<QPushButton>& push : std::as_const(taken_)) {
+      if (push) push->setDefault(true);
+    }
+    taken_.clear();
+    holder_ = nullptr;
+  }
+
+  QPointer<QAbstractButton> holder_;
+  QList<QPointer<QPushButton>> taken_;
 };
 
 // One filter of the kind for the application, however often asked for.

@@ -4,8 +4,9 @@
 // - Shift+F10 and the Menu key open the focused control's popup menu, as a
 //   right click does: the control gets the context-menu event that Qt sends
 //   for the keyboard, placed on its cursor rectangle (a view's current row);
-// - Enter or Return in a field of a dialog presses the dialog's default
-//   button, whatever the desktop's theme makes of those keys.
+// - Enter or Return in a dialog presses the focused button, and in a field
+//   the dialog's default button, whatever the desktop's theme makes of
+//   those keys.
 #pragma once
 
 #include <QAbstractItemView>
@@ -20,14 +21,17 @@ void EnterActsAsDoubleClick(QAbstractItemView& view);
 // Shift+F10 and the Menu key, for every window of the application.
 void InstallContextMenuKeys(QApplication& app);
 
-// Enter and Return in every dialog of the application. A desktop theme may
-// count them among the keys that press buttons (GNOME's does, and so the
-// GTK 3 theme built on it): a group box then takes them as a press of its
-// check box when they come from a field inside it, and a check box, radio
-// button, closed combo box or push button that does not take the default
-// presses itself. None of those gets them here: they go on to the dialog,
-// which presses its default button, as under Qt's own theme. A push button
-// that takes the default while it has the focus still presses itself.
+// Enter and Return in every dialog of the application, under Qt's own
+// theme and a desktop's alike (GNOME's, and so the GTK 3 theme built on it,
+// counts them among the keys that press buttons):
+// - on a push button or tool button that has the focus they press that
+//   button, as the space bar does; while such a button that does not take
+//   the default itself (a tool button) has the focus, no other button of
+//   the dialog shows that it is the default;
+// - in a field, on a check box, a radio button or a closed combo box they
+//   go on to the dialog, which presses its default button (a group box
+//   does not take them from a field inside it as a press of its check box);
+// - an open combo box's list takes them for its item, as it always does.
 void InstallDialogEnterKeys(QApplication& app);
 
 }  // namespace lv::uikit

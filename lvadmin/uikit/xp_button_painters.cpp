@@ -70,6 +70,9 @@ void PaintButton(QPainter* p, const PaintContext& ctx, const QStyleOptionButton&
   const ButtonLook look =
       ButtonColors(s, kind, TagOf(w), parent, ctx.system.btn_face, ctx.system.btn_shadow, ctx.colors);
   DrawFace(p, r, look, parent, look.face);
+  if ((o.features & QStyleOptionButton::DefaultButton) != 0) {
+    RoundRect(p, r.Inset(1), kCorner, DefaultButtonEdge(look), look.face);
+  }
   Content content;
   content.text = o.text;
   if (!o.icon.isNull()) content.glyph = o.icon.pixmap(o.iconSize);

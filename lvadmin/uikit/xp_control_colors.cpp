@@ -124,6 +124,8 @@ ButtonLook ButtonColors(const ControlPaintState& s, ButtonClass kind, int tag, R
   return look;
 }
 
+Rgb DefaultButtonEdge(const ButtonLook& look) { return VisibleOn(look.face, look.frame, kVisibleContrast); }
+
 std::optional<Rgb> SpeedButtonDownFill(bool down, bool hot, int bits_per_pixel, Rgb face,
                                        const WorkingColors& colors) {
   if (!down) return std::nullopt;

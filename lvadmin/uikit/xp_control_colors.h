@@ -94,6 +94,12 @@ struct ButtonLook {
 ButtonLook ButtonColors(const ControlPaintState& state, ButtonClass kind, int tag, Rgb parent,
                         Rgb btn_face, Rgb btn_shadow, const WorkingColors& colors);
 
+// The inner edge of the button that Enter presses (the dialog's default,
+// or the focused button that takes the default meanwhile): its frame
+// colour moved until it stands off the face (kVisibleContrast), so that
+// the mark moves with the default from button to button.
+Rgb DefaultButtonEdge(const ButtonLook& look);
+
 // Whether tag holds every bit of variant (1000, 1001, 1002).
 inline bool HasTagBits(int tag, int variant) { return (tag & variant) == variant; }
 

@@ -5,7 +5,9 @@
 #include <arpa/inet.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "lvadmin/ui/forms/load_stat_form.h"
 #include "lvadmin/ui/forms/file_select_form.h"
 #include "lvadmin/ui/forms/status_form.h"
+#include "lvadmin/uikit/keyboard_twins.h"
 #include "platform/time/time_constants.h"
 #include "tests/ui/devsim_window_fixture.h"
 #include "tests/ui/when_modal.h"
@@ -368,6 +371,112 @@ TEST_F(CfgActionsDevsimTest, ExportThenImportWithTheAddressUntickedCopiesTheSett
   EXPECT_EQ(boxes.shown[0].kind, BoxKind::kError);
   EXPECT_NE(boxes.shown[0].text.find(Temp("missing-folder/device.txt")), std::string::npos);
   EXPECT_EQ(boxes.shown[0].text.find("Export Configuration OK."), std::string::npos);
+}
+
+// --- Enter on a focused Cancel ------------------------------------------------
+
+// Tab from where the dialog put the focus until target has it, as a user
+// does before pressing Enter there.
+void TabTo(QDialog& dialog, QWidget* target) {
+  QApplication::setActiveWindow(&dialog);
+  for (int i = 0; i < 400 && QApplication::focusWidget() != target; ++i) {
+    QWidget* at = QApplication::focusWidget();
+    QTest::keyClick(at != nullptr ? at : &dialog, Qt::Key_Tab);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), target) << "Tab never reached " << target->objectName().toStdString();
+}
+
+// Presses Cancel in every modal window of type W that comes up while it
+// lives, and counts them.
+template <typename W>
+class CancelsWindows {
+ public:
+  explicit CancelsWindows(std::function<void(W&)> cancel) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, cancel] {
+      if (auto* window = qobject_cast<W*>(QApplication::activeModalWidget()); window != nullptr && window != last_) {
+        last_ = window;
+        ++count;
+        cancel(*window);
+      }
+    });
+    timer_.start(10);
+  }
+  int count = 0;
+
+ private:
+  QTimer timer_;
+  QPointer<W> last_;
+};
+
+// Fault: Enter on a focused Cancel pressed the dialog's OK. Configuration
+// applied the new name and restarted the device ("Configuration is applied
+// ok."), Upgrade Firmware started the upload, Export wrote the file. Now
+// Cancel cancels, and the device, read back through the job queue, keeps
+// its settings.
+TEST_F(CfgActionsDevsimTest, EnterOnAFocusedCancelWritesNothing) {
+  uikit::InstallDialogEnterKeys(*qApp);  // as the program's start does
+  const std::string name_before = engine_->Settings(kFirst).name;
+  SelectDevices({kFirst});
+  test::WhenModal<CfgForm>([](CfgForm& f) {
+    f.ModifyBox(kTagName)->click();
+    f.m_svr_name->setFocus();
+    f.m_svr_name->selectAll();
+    QTest::keyClicks(f.m_svr_name, "cancelled-name");
+    TabTo(f, f.m_cancelbtn);
+    QTest::keyClick(f.m_cancelbtn, Qt::Key_Return);
+  });
+  Command("m_cfg_action");
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.Last();
+  EXPECT_EQ(CountLog("Configuration Changed:"), 0);
+
+  // Read back: a second Configure reads the device and shows its name.
+  QString shown;
+  test::WhenModal<CfgForm>([&](CfgForm& f) {
+    shown = f.m_svr_name->text();
+    QTest::keyClick(&f, Qt::Key_Escape);
+  });
+  Command("m_cfg_action");
+  EXPECT_EQ(shown.toStdString(), name_before);
+  EXPECT_EQ(engine_->Settings(kFirst).name, name_before);
+
+  // Upgrade Firmware: a path typed, Cancel focused, Enter.
+  const std::string image = Temp("never-sent.rom");
+  const Bytes bytes = FrmImage(Pattern(500, 7), Pattern(100, 8));
+  std::ofstream(image, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  CancelsWindows<StatusForm> uploads([](StatusForm& status) { status.CancelButton()->click(); });
+  test::WhenModal<FileSelectForm>([&](FileSelectForm& f) {
+    f.firmname->setFocus();
+    QTest::keyClicks(f.firmname, QString::fromStdString(image));
+    TabTo(f, f.m_cancelbtn);
+    QTest::keyClick(f.m_cancelbtn, Qt::Key_Return);
+  });
+  Command("m_upgrade_action");
+  EXPECT_EQ(uploads.count, 0) << "the upload started";
+  EXPECT_TRUE(sessions_->Uploads().empty());
+  EXPECT_EQ(CountLog("Firmware Updated:"), 0);
+
+  // Export: a path typed, then Enter on Browse (the chooser, answered
+  // Cancel) and on Cancel: no file.
+  const std::string exported = Temp("never-written");
+  std::remove((exported + ".txt").c_str());
+  chooser_.answer.reset();
+  chooser_.asked.clear();
+  CancelsWindows<LoadStatForm> reads([](LoadStatForm& window) { QTest::keyClick(&window, Qt::Key_Escape); });
+  test::WhenModal<FileSelectForm>([&](FileSelectForm& f) {
+    f.firmname->setFocus();
+    QTest::keyClicks(f.firmname, QString::fromStdString(exported));
+    TabTo(f, f.Button1);
+    QTest::keyClick(f.Button1, Qt::Key_Return);
+    EXPECT_TRUE(f.isVisible());
+    TabTo(f, f.m_cancelbtn);
+    QTest::keyClick(f.m_cancelbtn, Qt::Key_Return);
+  });
+  Command("m_export_action");
+  EXPECT_EQ(chooser_.asked.size(), 1u) << "Enter on Browse opens the chooser";
+  EXPECT_EQ(reads.count, 0) << "the export read the device";
+  EXPECT_FALSE(std::ifstream(exported + ".txt").good()) << "the file was written";
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.Last();
 }
 
 class CfgUpgradeDevsimTest : public CfgActionsDevsimTest {

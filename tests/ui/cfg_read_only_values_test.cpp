@@ -14,12 +14,16 @@
 #include <functional>
 #include <string>
 
+#include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/cfg_form.h"
+#include "lvadmin/ui/forms/com_port_form.h"
 #include "lvadmin/ui/forms/opmode_form.h"
 #include "lvadmin/ui/forms/port_form.h"
 #include "lvadmin/uikit/control_sub_class.h"
 #include "lvadmin/uikit/txp_menu.h"
 #include "tests/ui/cfg_test_support.h"
+#include "tests/ui/device_lists.h"
+#include "tests/ui/every_dialog.h"
 #include "tests/uikit/contrast_measure.h"
 #include "tests/uikit/flat_look_fixture.h"
 
@@ -167,6 +171,80 @@ TEST_P(ReadOnlyValuesTest, ViewSettingsShowsThePortsSettingsReadable) {
                         {"Max Connection (combo box)", connections, TextArea(connections, 30)},
                         {"Inactivity Timeout (edit)", inactivity, TextArea(inactivity)},
                         {"Delimiter 1 (check box)", delimiter, CheckPart(delimiter, QStyle::SE_CheckBoxContents)}});
+}
+
+// Add Device Servers shows the part not chosen read-only: with "Select
+// From List" the typed address, the model and its port count; COM Port
+// Settings its "Apply" boxes for one port. They read at 1.62:1 on the
+// light palette (and the address part at 3.34:1 on the dark one).
+TEST_P(ReadOnlyValuesTest, TheOtherDialogsShowTheirReadOnlyValuesReadable) {
+  test::NoTarget no_target;
+  AddDevicesMemory memory;
+  AddDevicesLogic add_logic(AddDevicesMode::kMonitor, MonitorKind::kServerMonitor,
+                            AddDevicesServices{list.Records(), no_target, core::ProcessTexts(), boxes, memory, {}});
+  AddDevicesForm add(add_logic);
+  Show(add, add.m_ip);
+  ASSERT_TRUE(add.m_select->isChecked());
+  add.m_ip->setText("10.0.0.1");
+  ASSERT_EQ(add.m_port->text(), "1 Port(s)");
+  ExpectReadable(add, {{"IP Address (label)", add.m_ip_label, add.m_ip_label->rect()},
+                       {"IP Address (edit)", add.m_ip, TextArea(add.m_ip)},
+                       {"Model (label)", add.m_model_label, add.m_model_label->rect()},
+                       {"Model (combo box)", add.m_model, TextArea(add.m_model, 30)},
+                       {"Ports (label)", add.m_port_label, add.m_port_label->rect()},
+                       {"1 Port(s)", add.m_port, add.m_port->rect()}});
+  add.close();
+
+  test::DeviceLists lists;
+  ComPortDialogLogic com_logic(lists.com, core::ProcessTexts(), boxes, {});
+  ComPortForm com(com_logic);
+  Show(com, com.m_com_auto);
+  ExpectReadable(com, {{"Auto Enumerating (check box)", com.m_com_auto,
+                        CheckPart(com.m_com_auto, QStyle::SE_CheckBoxContents)},
+                       {"Apply All, Advanced (check box)", com.m_adv_auto,
+                        CheckPart(com.m_adv_auto, QStyle::SE_CheckBoxContents)},
+                       {"Apply All, Serial (check box)", com.m_ser_auto,
+                        CheckPart(com.m_ser_auto, QStyle::SE_CheckBoxContents)}});
+  // An empty box is seen by its edge, as an enabled one is: 3:1 on the dark
+  // palette, the look's own edge on the light one.
+  const bool dark = std::string(GetParam().name) == "dark";
+  const Measured box = Measure(com, {"box", com.m_com_auto, CheckPart(com.m_com_auto, QStyle::SE_CheckBoxIndicator)});
+  std::printf("contrast %-34s %-5s %5.2f:1\n", "Auto Enumerating (its empty box)", GetParam().name, box.ratio);
+  EXPECT_GE(box.ratio, dark ? uikit::kVisibleContrast : 1.8);
+}
+
+// The button that Enter presses wears the default's mark, an inner edge
+// that stands off its face (3:1), and the mark moves with the focus: to a
+// focused Cancel, and back to OK when a field has the focus again.
+TEST_P(ReadOnlyValuesTest, TheButtonThatEnterPressesIsMarked) {
+  PortSettingsEdit port_edit(core::ProcessTexts(), record, 0, 1, false, 1);
+  PortForm port(port_edit, boxes);
+  Show(port, port.m_okbtn);
+  QApplication::setActiveWindow(&port);
+  // The edge one pixel inside the button, halfway along its top, against
+  // the face.
+  const auto edge = [&port](const QPushButton* b) {
+    const QImage image = port.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint top = b->mapTo(&port, QPoint(b->width() / 2, 1));
+    const QPoint face = b->mapTo(&port, QPoint(5, b->height() / 2));  // inside the focus frame, before the caption
+    return uikit::ContrastRatio(uikit::test::RgbOf(image.pixel(top)), uikit::test::RgbOf(image.pixel(face)));
+  };
+  const auto expect_marked = [&](const QPushButton* marked, const QPushButton* plain, const char* when) {
+    Turn();
+    EXPECT_GE(edge(marked), uikit::kVisibleContrast) << marked->objectName().toStdString() << " " << when;
+    EXPECT_LT(edge(plain), uikit::kVisibleContrast) << plain->objectName().toStdString() << " " << when;
+    std::printf("default mark %-8s %-5s %s %.2f:1, %s %.2f:1\n", when, GetParam().name,
+                marked->objectName().toStdString().c_str(), edge(marked), plain->objectName().toStdString().c_str(),
+                edge(plain));
+  };
+  auto* cancel = port.findChild<QPushButton*>("m_cancelbtn");
+  ASSERT_NE(cancel, nullptr);
+  port.m_portname->setFocus(Qt::TabFocusReason);
+  expect_marked(port.m_okbtn, cancel, "field");
+  cancel->setFocus(Qt::TabFocusReason);
+  expect_marked(cancel, port.m_okbtn, "cancel");
+  port.m_portname->setFocus(Qt::BacktabFocusReason);
+  expect_marked(port.m_okbtn, cancel, "back");
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, ReadOnlyValuesTest, ::testing::ValuesIn(uikit::test::kPalettes),

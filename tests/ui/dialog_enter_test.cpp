@@ -1,68 +1,47 @@
-// Enter in a field of a dialog presses the dialog's default button, for
-// every dialog of the program that has a default button and a field, under
-// Qt's own theme and under a GNOME desktop's (whose GTK 3 plugin keeps the
-// GNOME theme's keys: there Enter and Return press buttons).
+// The keys of every dialog that a user answers, under Qt's own theme and
+// under Qt's GTK 3 platform theme (a GNOME desktop's; there Enter and
+// Return are keys that press buttons):
+// - Enter or Space on a focused button presses that button, and the
+//   focused button shows that it takes Enter (it is the one default);
+// - Enter in a field, on a check box, a radio button or a closed combo box
+//   presses the dialog's default button, also after the focus was on
+//   another button; an open combo box's list takes Enter for its item.
 //
-// Fault: on the GNOME desktop a group box took Enter from the field inside
-// it as a press of a check box it does not have, and a check box, radio
-// button or combo box took Enter for itself, so Add Lorvane, the
-// Configuration dialog, IP Location Settings and the Password dialog stayed
-// open.
+// Faults: on a button made without "auto default" (Configuration, its
+// sub-dialogs, Select File, Assign IP) and on Monitor Settings' speed
+// buttons Enter pressed the dialog's OK: Cancel applied the configuration,
+// started the upload, wrote the export file. On the GNOME desktop a group
+// box took Enter from a field inside it as a press of a check box it does
+// not have, and a check box, radio button or combo box took Enter for
+// itself, so Add Lorvane, the Configuration dialog, IP Location Settings
+// and the Password dialog stayed open.
 #include <QAbstractItemView>
-#include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTest>
-#include <functional>
-#include <memory>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <map>
 #include <optional>
-#include <string>
-#include <vector>
+#include <set>
 
-#include "lvadmin/ui/forms/add_devices_form.h"
-#include "lvadmin/ui/forms/assign_ip_form.h"
-#include "lvadmin/ui/forms/cfg_form.h"
-#include "lvadmin/ui/forms/cfg_small_forms.h"
-#include "lvadmin/ui/forms/com_port_form.h"
-#include "lvadmin/ui/forms/file_select_form.h"
-#include "lvadmin/ui/forms/iploc_form.h"
-#include "lvadmin/ui/forms/mail_pass_form.h"
-#include "lvadmin/ui/forms/mon_form.h"
-#include "lvadmin/ui/forms/opmode_form.h"
-#include "lvadmin/ui/forms/port_form.h"
-#include "lvadmin/ui/forms/small_dialogs.h"
 #include "lvadmin/uikit/keyboard_twins.h"
 #include "tests/support/desktop_theme.h"
-#include "tests/ui/cfg_test_support.h"
-#include "tests/ui/main_window_fixture.h"
+#include "tests/ui/every_dialog.h"
 
 namespace lv::ui {
 namespace {
 
-enum class Theme { kQtOwn, kGnomeDesktop };
+using test::DialogCase;
 
-class NoTarget : public AddTarget {
- public:
-  bool PreTick(const _DS_INFO&) const override { return false; }
-  int Check(const std::vector<_DS_INFO>&) const override { return 0; }
-  int Add(const std::vector<_DS_INFO>&, std::vector<AddedDevice>&) override { return 0; }
-};
-
-struct DialogCase {
-  const char* name;
-  std::function<std::unique_ptr<QDialog>()> make;
-  // Item views whose Enter is the dialog's (views whose Enter opens their
-  // row, as a double click does, keep it and are not named).
-  std::vector<const char*> views = {};
-  // What a user does first, so that the fields can be typed in.
-  std::function<void(QDialog&)> prepare = nullptr;
-};
+enum class Theme { kQtOwn, kGtk3 };
 
 // What a user types or chooses in: edits, spin and date boxes, combo boxes,
 // check boxes and radio buttons (an edit inside a combo or spin box is that
@@ -76,6 +55,13 @@ bool IsField(const QWidget& w) {
          qobject_cast<const QCheckBox*>(&w) != nullptr || qobject_cast<const QRadioButton*>(&w) != nullptr;
 }
 
+// A button that gives a command: a push button or a tool button of the
+// dialog's own (not a page control's scroll arrows).
+bool IsCommandButton(const QWidget& w) {
+  if (qobject_cast<const QPushButton*>(&w) == nullptr && qobject_cast<const QToolButton*>(&w) == nullptr) return false;
+  return !w.objectName().isEmpty() && !w.objectName().startsWith("qt_");
+}
+
 // Brings the page that holds the widget to the front of every page control
 // around it, as a user clicking the tabs does.
 void ShowPageOf(QWidget& widget, const QDialog& dialog) {
@@ -86,6 +72,17 @@ void ShowPageOf(QWidget& widget, const QDialog& dialog) {
   }
 }
 
+bool Reachable(const QWidget& w) { return w.isVisible() && w.isEnabled() && (w.focusPolicy() & Qt::TabFocus) != 0; }
+
+// The buttons that show themselves as the dialog's default.
+std::set<std::string> ShownDefaults(const QDialog& dialog) {
+  std::set<std::string> names;
+  for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->isDefault() && button->isVisible()) names.insert(button->objectName().toStdString());
+  }
+  return names;
+}
+
 QPushButton* DefaultButton(const QDialog& dialog) {
   for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
     if (button->isDefault()) return button;
@@ -93,9 +90,33 @@ QPushButton* DefaultButton(const QDialog& dialog) {
   return nullptr;
 }
 
-class DialogEnterTest : public test::QtAppTest,
-                        public test::CfgServicesFixture,
-                        public ::testing::WithParamInterface<Theme> {
+// Closes each modal window that a pressed button opens over the dialog
+// (a sub-dialog, a file chooser) and notes its name.
+class OpenedWindows {
+ public:
+  explicit OpenedWindows(const QDialog& under_test) : under_test_(&under_test) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || modal == under_test_) return;
+      names.push_back(modal->objectName().toStdString());
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      } else {
+        modal->close();
+      }
+    });
+    timer_.start(5);
+  }
+  std::vector<std::string> names;
+
+ private:
+  QPointer<const QDialog> under_test_;
+  QTimer timer_;
+};
+
+class DialogKeysTest : public test::QtAppTest,
+                       public test::CfgServicesFixture,
+                       public ::testing::WithParamInterface<Theme> {
  protected:
   static void SetUpTestSuite() {
     test::QtAppTest::SetUpTestSuite();
@@ -103,113 +124,336 @@ class DialogEnterTest : public test::QtAppTest,
   }
 
   void SetUp() override {
-    if (GetParam() == Theme::kGnomeDesktop) {
-      gnome_.emplace();
+    if (GetParam() == Theme::kGtk3) {
+      gtk3_.emplace();
+      ASSERT_TRUE(gtk3_->Loaded()) << "Qt's GTK 3 platform theme (qt6-gtk-platformtheme) on a private Xvfb";
       // The desktop's own rule, which the dialogs must get along with.
-      ASSERT_TRUE(lvtest::GnomeDesktopTheme::ButtonPressKeys().contains(Qt::Key_Return));
+      ASSERT_TRUE(lvtest::Gtk3DesktopTheme::ButtonPressKeys().contains(Qt::Key_Return));
     }
   }
 
-  // Enter in the field: the default button pressed once, and the field as
-  // it was (a check box not ticked, a combo box not opened).
-  void ExpectEnterPressesDefault(QDialog& dialog, QPushButton& ok, QWidget& field, const char* name) {
-    const auto* button = qobject_cast<const QAbstractButton*>(&field);
-    const bool checked_before = button != nullptr && button->isChecked();
-    QSignalSpy pressed(&ok, &QAbstractButton::clicked);
-    field.setFocus();
-    QTest::keyClick(&field, Qt::Key_Return);
-    EXPECT_EQ(pressed.count(), 1) << name << ": " << field.objectName().toStdString();
-    if (button != nullptr) {
-      EXPECT_EQ(button->isChecked(), checked_before) << field.objectName().toStdString();
-    }
-    if (auto* combo = qobject_cast<QComboBox*>(&field)) {
-      EXPECT_FALSE(combo->view()->isVisible()) << field.objectName().toStdString();
-      combo->hidePopup();
-    }
-    dialog.hide();
+  // Shows the dialog and gives widget the focus as Tab does.
+  static void Focus(QDialog& dialog, QWidget& widget) {
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ShowPageOf(widget, dialog);
+    widget.setFocus(Qt::TabFocusReason);
   }
 
-  // Every field a user can reach, then each named view.
-  void ExpectEveryFieldPressesDefault(const DialogCase& c) {
-    std::unique_ptr<QDialog> dialog = c.make();
-    QPushButton* ok = DefaultButton(*dialog);
-    ASSERT_NE(ok, nullptr) << c.name;
-    dialog->show();
-    if (c.prepare) c.prepare(*dialog);
-    int tried = 0;
-    for (QWidget* field : dialog->findChildren<QWidget*>()) {
-      if (!IsField(*field)) continue;
-      dialog->show();
-      QApplication::setActiveWindow(dialog.get());
-      ShowPageOf(*field, *dialog);
-      if (!field->isVisible() || !field->isEnabled() || (field->focusPolicy() & Qt::TabFocus) == 0) continue;
-      ExpectEnterPressesDefault(*dialog, *ok, *field, c.name);
-      ++tried;
-    }
-    for (const char* name : c.views) {
-      auto* view = dialog->findChild<QAbstractItemView*>(name);
-      ASSERT_NE(view, nullptr) << c.name << ": " << name;
-      dialog->show();
-      QApplication::setActiveWindow(dialog.get());
-      ExpectEnterPressesDefault(*dialog, *ok, *view, c.name);
-      ++tried;
-    }
-    EXPECT_GT(tried, 0) << c.name << " has no field to press Enter in";
-  }
-
-  std::optional<lvtest::GnomeDesktopTheme> gnome_;
+  std::optional<lvtest::Gtk3DesktopTheme> gtk3_;
   ProgramCore core{StartSwitches{}, std::make_unique<test::ScriptedJobs>()};
   test::FakeSound sound;
-  core::DeviceSettings record = test::FourPortRecord();
+  test::EveryDialog every{Services(), boxes, core, sound};
 };
 
-TEST_P(DialogEnterTest, EnterInAnyFieldPressesTheDefaultButton) {
-  CfgDialog cfg(Services(), record, {0, 1, 1});
-  PortSettingsEdit port_edit(core::ProcessTexts(), record, 0, 1, false, 1);
-  OpModeEdit opmode_edit(core::ProcessTexts(), record, 0, 1, 0, false);
-  PortAlertFields port_alert;
-  IpRuleFields ip_rule;
-  DioFields dio;
-  AssignIpGrid grid(core::ProcessTexts(), boxes);
-  NoTarget no_target;
-  AddDevicesMemory memory;
-  AddDevicesLogic add_logic(AddDevicesMode::kMonitor, MonitorKind::kServerMonitor,
-                            AddDevicesServices{core.List().Records(), no_target, core.Texts(), boxes, memory, {}});
-  ComPortDialogLogic com_port_logic(core.ComMapping(), core.Texts(), boxes, {});
-  test::ScriptedChooser chooser;
-  FileSelect file_select(kFileFirmware, chooser, boxes);
-  const DialogCase cases[] = {
-      {"Add Lorvane", [&] { return std::make_unique<AddIpForm>(boxes); }},
-      {"Password", [&] { return std::make_unique<PassForm>(); }},
-      {"IP Location Settings", [&] { return std::make_unique<IpLocForm>(boxes, core::kDefaultIpReportPort); }},
-      {"Configuration", [&] { return std::make_unique<CfgForm>(cfg, boxes); }, {},
-       [](QDialog& d) {
-         // Every group ticked, so that its fields take input.
-         for (QCheckBox* modify : d.findChildren<QCheckBox*>(QRegularExpression("^m_chg"))) {
-           if (!modify->isChecked()) modify->click();
-         }
-       }},
-      {"Serial Settings", [&] { return std::make_unique<PortForm>(port_edit, boxes); }},
-      {"Operating Mode", [&] { return std::make_unique<OpModeForm>(opmode_edit, boxes); }},
-      {"Port Alert", [&] { return std::make_unique<PortAlertForm>(port_alert); }},
-      {"Acessible IP Settings", [&] { return std::make_unique<IpFilterForm>(ip_rule); }},
-      {"Digital IO Setting", [&] { return std::make_unique<DioSetForm>(dio); }},
-      {"Mail Server Authentication Setup", [&] { return std::make_unique<MailPassForm>(); }},
-      {"Assign IP", [&] { return std::make_unique<AssignIpForm>(grid); }, {"m_ip_mac"}},
-      {"Add Lorvane (devices)", [&] { return std::make_unique<AddDevicesForm>(add_logic); }, {"m_dslist"}},
-      {"COM Port Settings", [&] { return std::make_unique<ComPortForm>(com_port_logic); }},
-      {"Monitor Settings", [&] { return std::make_unique<MonForm>(core.Settings(), boxes, sound); }},
-      {"Select File", [&] { return std::make_unique<FileSelectForm>(file_select); }, {},
-       // A name typed: OK takes it.
-       [](QDialog& d) { QTest::keyClicks(d.findChild<QLineEdit*>("firmname"), "/tmp/image.rom"); }},
-  };
-  for (const DialogCase& c : cases) ExpectEveryFieldPressesDefault(c);
+// --- Enter in a field --------------------------------------------------------
+
+TEST_P(DialogKeysTest, EnterInAnyFieldPressesTheDefaultButton) {
+  for (const DialogCase& c : every.Cases()) {
+    std::unique_ptr<QDialog> dialog = c.make();
+    QPushButton* ok = DefaultButton(*dialog);
+    if (ok == nullptr) continue;  // no field to confirm
+    dialog->show();
+    if (c.prepare) c.prepare(*dialog);
+    // The button that last had the focus: the default must come back to OK.
+    QPushButton* other = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+      if (b != ok && Reachable(*b)) other = b;
+    }
+    int tried = 0;
+    std::vector<QWidget*> fields;
+    for (QWidget* field : dialog->findChildren<QWidget*>()) {
+      if (IsField(*field)) fields.push_back(field);
+    }
+    for (const char* name : c.views) fields.push_back(dialog->findChild<QAbstractItemView*>(name));
+    for (QWidget* field : fields) {
+      ASSERT_NE(field, nullptr) << c.name;
+      Focus(*dialog, *field);
+      if (!Reachable(*field)) continue;
+      if (other != nullptr) {
+        Focus(*dialog, *other);
+        Focus(*dialog, *field);
+      }
+      const std::string where = c.name + ": " + field->objectName().toStdString();
+      EXPECT_EQ(ShownDefaults(*dialog), std::set<std::string>{ok->objectName().toStdString()}) << where;
+      const auto* button = qobject_cast<const QAbstractButton*>(field);
+      const bool checked_before = button != nullptr && button->isChecked();
+      QSignalSpy pressed(ok, &QAbstractButton::clicked);
+      QTest::keyClick(field, Qt::Key_Return);
+      EXPECT_EQ(pressed.count(), 1) << where;
+      if (button != nullptr) {
+        EXPECT_EQ(button->isChecked(), checked_before) << where;
+      }
+      if (auto* combo = qobject_cast<QComboBox*>(field)) {
+        EXPECT_FALSE(combo->view()->isVisible()) << where;
+        combo->hidePopup();
+      }
+      ++tried;
+    }
+    if (!fields.empty()) {
+      EXPECT_GT(tried, 0) << c.name << " has no field a user can reach";
+    }
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, DialogEnterTest, ::testing::Values(Theme::kQtOwn, Theme::kGnomeDesktop),
+// --- (dialog, focused widget, key) -> (button pressed, dialog after) ---------
+
+enum class After { kOpen, kOk, kCancel };
+
+struct KeyRow {
+  std::string dialog;
+  const char* focus;
+  Qt::Key key;
+  const char* pressed;  // nullptr: no button
+  After after;
+  const char* opened = nullptr;  // a window the press opens
+};
+
+// A dialog's modal result 1 is OK; a message box's result is its button.
+After ClosedAs(const QDialog& dialog) {
+  if (const auto* box = qobject_cast<const QMessageBox*>(&dialog)) {
+    return box->clickedButton() == box->button(QMessageBox::Yes) ? After::kOk : After::kCancel;
+  }
+  return dialog.result() == 1 ? After::kOk : After::kCancel;
+}
+
+std::string AfterText(After a) { return a == After::kOpen ? "open" : a == After::kOk ? "OK" : "Cancel"; }
+
+// Enter and Space on a button: that button, with what it leads to.
+void Press(std::vector<KeyRow>& rows, const std::string& dialog, const char* button, After after,
+           const char* opened = nullptr) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) rows.push_back({dialog, button, key, button, after, opened});
+}
+
+std::vector<KeyRow> Rows() {
+  std::vector<KeyRow> rows;
+  const auto ok_cancel = [&rows](const std::string& d, const char* ok, const char* cancel, After ok_after) {
+    Press(rows, d, ok, ok_after);
+    Press(rows, d, cancel, After::kCancel);
+  };
+  ok_cancel("Add Lorvane", "m_btn_ok", "m_btn_cancel", After::kOpen);  // an empty address is refused
+  rows.push_back({"Add Lorvane", "m_newip", Qt::Key_Return, "m_btn_ok", After::kOpen});
+  ok_cancel("Password", "m_okbtn", "m_cancelbtn", After::kOk);
+  rows.push_back({"Password", "m_pass", Qt::Key_Return, "m_okbtn", After::kOk});
+  ok_cancel("IP Location Settings", "m_okbtn", "BitBtn2", After::kOk);
+
+  const std::string cfg = "Configuration";
+  ok_cancel(cfg, "m_okbtn", "m_cancelbtn", After::kOk);
+  Press(rows, cfg, "m_port_view", After::kOpen, "m_port_form");
+  Press(rows, cfg, "m_opmode_view", After::kOpen, "m_opmode_form");
+  rows.push_back({cfg, "m_chg_svrname", Qt::Key_Return, "m_okbtn", After::kOk});  // a check box
+  rows.push_back({cfg, "m_chg_svrname", Qt::Key_Space, nullptr, After::kOpen});   // ticks it
+  const std::string ticked = "Configuration (ticked)";
+  ok_cancel(ticked, "m_okbtn", "m_cancelbtn", After::kOk);
+  Press(rows, ticked, "m_port_set", After::kOpen, "m_port_form");
+  Press(rows, ticked, "m_opmode_set", After::kOpen, "m_opmode_form");
+  Press(rows, ticked, "m_ipfilter_set", After::kOpen, "m_ipfilterform");
+  Press(rows, ticked, "m_palert_set", After::kOpen, "m_portalert_form");
+  Press(rows, ticked, "m_mailpass_set", After::kOpen, "m_mailpass_form");
+  Press(rows, ticked, "m_dio_set", After::kOpen, "m_dioset_form");
+  rows.push_back({ticked, "m_svr_name", Qt::Key_Return, "m_okbtn", After::kOk});
+  rows.push_back({ticked, "m_tm_zone", Qt::Key_Return, "m_okbtn", After::kOk});  // a closed combo box
+  rows.push_back({ticked, "m_web", Qt::Key_Return, "m_okbtn", After::kOk});
+
+  ok_cancel("Serial Settings", "m_okbtn", "m_cancelbtn", After::kOk);
+  rows.push_back({"Serial Settings", "m_baud_box", Qt::Key_Return, "m_okbtn", After::kOk});
+  ok_cancel("Operating Mode", "m_okbtn", "m_cancelbtn", After::kOk);
+  ok_cancel("Port Alert", "m_okbtn", "m_cancelbtn", After::kOk);
+  ok_cancel("Acessible IP Settings", "m_okbtn", "m_cancelbtn", After::kOk);
+  ok_cancel("Digital IO Setting", "m_okbtn", "m_cancelbtn", After::kOk);
+  ok_cancel("Mail Server Authentication Setup", "m_okbtn", "m_cancelbtn", After::kOk);
+
+  ok_cancel("Assign IP", "m_okbtn", "m_cancelbtn", After::kOk);
+  Press(rows, "Assign IP", "m_assign_go", After::kOpen);
+
+  const std::string add = "Add Device Servers";
+  ok_cancel(add, "m_ok", "m_cancel", After::kOpen);  // nothing ticked: refused
+  Press(rows, add, "m_rescan", After::kOpen);
+  Press(rows, add, "m_selectall", After::kOpen);
+  Press(rows, add, "m_clearall", After::kOpen);
+  rows.push_back({add, "m_select", Qt::Key_Return, "m_ok", After::kOpen});  // a radio button
+
+  ok_cancel("COM Port Settings", "m_ok", "m_cancel", After::kOk);
+
+  const std::string mon = "Monitor Settings";
+  ok_cancel(mon, "m_okbtn", "BitBtn2", After::kOk);
+  for (const char* speed : {"IncludeBtn", "IncAllBtn", "ExcludeBtn", "ExcAllBtn", "m_up", "m_down"}) {
+    Press(rows, mon, speed, After::kOpen);
+  }
+  Press(rows, mon, "m_default", After::kOpen);
+  Press(rows, mon, "m_file_sel", After::kOpen, "QFileDialog");
+  Press(rows, mon, "m_tryplay", After::kOpen);
+  rows.push_back({mon, "m_savelist", Qt::Key_Return, "m_okbtn", After::kOk});
+
+  const std::string file = "Select File";
+  ok_cancel(file, "m_okbtn", "m_cancelbtn", After::kOk);
+  Press(rows, file, "Button1", After::kOpen);  // the chooser's answer is scripted
+  rows.push_back({file, "firmname", Qt::Key_Return, "m_okbtn", After::kOk});
+
+  Press(rows, "Alert", "m_okbtn", After::kCancel);
+  Press(rows, "About", "OKButton", After::kOk);
+  ok_cancel("Question (message box)", "yes", "no", After::kOk);
+  return rows;
+}
+
+TEST_P(DialogKeysTest, EachKeyPressesTheButtonItShould) {
+  std::map<std::string, DialogCase> cases;
+  for (DialogCase& c : every.Cases()) cases[c.name] = std::move(c);
+  std::map<std::string, std::set<std::string>> tried;
+  for (const KeyRow& row : Rows()) {
+    const std::string where = row.dialog + ", " + row.focus + ", " + QTest::toString(row.key);
+    SCOPED_TRACE(where);
+    ASSERT_TRUE(cases.count(row.dialog)) << where;
+    const DialogCase& c = cases.at(row.dialog);
+    std::unique_ptr<QDialog> dialog = c.make();
+    dialog->show();
+    if (c.prepare) c.prepare(*dialog);
+    auto* focus = dialog->findChild<QWidget*>(row.focus);
+    ASSERT_NE(focus, nullptr) << where;
+    Focus(*dialog, *focus);
+    EXPECT_TRUE(Reachable(*focus)) << where << " cannot take the focus";
+    EXPECT_EQ(QApplication::focusWidget(), focus) << where;
+    if (QApplication::focusWidget() != focus) continue;
+    tried[row.dialog].insert(row.focus);
+
+    // The button that takes Enter is the one shown as the default.
+    if (IsCommandButton(*focus)) {
+      const bool push = qobject_cast<QPushButton*>(focus) != nullptr;
+      EXPECT_EQ(ShownDefaults(*dialog), push ? std::set<std::string>{row.focus} : std::set<std::string>{}) << where;
+    }
+
+    std::map<std::string, std::unique_ptr<QSignalSpy>> spies;
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+      if (IsCommandButton(*b)) spies[b->objectName().toStdString()] = std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked);
+    }
+    OpenedWindows opened(*dialog);
+    QTest::keyClick(focus, row.key);
+    QTest::qWait(20);  // a window the press opened is closed meanwhile
+
+    std::map<std::string, int> pressed;
+    for (const auto& [name, spy] : spies) {
+      if (spy->count() > 0) pressed[name] = static_cast<int>(spy->count());
+    }
+    const std::map<std::string, int> expected =
+        row.pressed != nullptr ? std::map<std::string, int>{{row.pressed, 1}} : std::map<std::string, int>{};
+    EXPECT_EQ(pressed, expected) << where;
+    const After after = !dialog->isVisible() ? ClosedAs(*dialog) : After::kOpen;
+    EXPECT_EQ(AfterText(after), AfterText(row.after)) << where;
+    if (row.opened != nullptr) {
+      EXPECT_EQ(opened.names, std::vector<std::string>{row.opened}) << where;
+    } else {
+      EXPECT_TRUE(opened.names.empty()) << where << " opened " << opened.names.front();
+    }
+    dialog->hide();
+  }
+
+  // Every button a user can reach is in the table.
+  for (const auto& [name, c] : cases) {
+    std::unique_ptr<QDialog> dialog = c.make();
+    dialog->show();
+    if (c.prepare) c.prepare(*dialog);
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+      if (!IsCommandButton(*b)) continue;
+      ShowPageOf(*b, *dialog);
+      if (!Reachable(*b)) continue;
+      EXPECT_TRUE(tried[name].count(b->objectName().toStdString()))
+          << name << ": " << b->objectName().toStdString() << " is not in the table";
+    }
+  }
+}
+
+// --- Tab through Assign IP's grid ---------------------------------------------
+
+// Where the focus is: a cell of the grid ("r,c", also while its editor has
+// the focus) or another control's name.
+std::string FocusPlace(const QTableWidget& grid) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr) return "nothing";
+  if (focus == &grid || grid.isAncestorOf(focus)) {
+    return std::to_string(grid.currentRow()) + "," + std::to_string(grid.currentColumn());
+  }
+  return focus->objectName().toStdString();
+}
+
+// Fault: Tab, Shift+Tab and Ctrl+Tab went round the grid's cells for ever;
+// Assign IP Sequentially, OK and Cancel could not be reached by keyboard.
+TEST_P(DialogKeysTest, TabGoesThroughAssignIpsCellsAndOnToItsButtons) {
+  AssignIpGrid grid(core::ProcessTexts(), boxes);
+  grid.Rows() = {{"1", "02:4C:56:00:00:01", "10.0.0.1"}, {"2", "02:4C:56:00:00:02", "10.0.0.2"}};
+  AssignIpForm form(grid);
+  Focus(form, *form.m_ip_mac);
+  form.m_ip_mac->setCurrentCell(0, 0);
+  const auto keys = [&form](Qt::Key key, Qt::KeyboardModifiers mods, int times) {
+    std::vector<std::string> path;
+    for (int i = 0; i < times; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key, mods);
+      path.push_back(FocusPlace(*form.m_ip_mac));
+    }
+    return path;
+  };
+  EXPECT_EQ(keys(Qt::Key_Tab, Qt::NoModifier, 8),
+            (std::vector<std::string>{"0,1", "0,2", "1,0", "1,1", "1,2", "m_assign_go", "m_okbtn", "m_cancelbtn"}));
+  EXPECT_EQ(keys(Qt::Key_Backtab, Qt::ShiftModifier, 8),
+            (std::vector<std::string>{"m_okbtn", "m_assign_go", "1,2", "1,1", "1,0", "0,2", "0,1", "0,0"}));
+  // Shift+Tab on the first cell leaves the grid (round to the last button).
+  EXPECT_EQ(keys(Qt::Key_Backtab, Qt::ShiftModifier, 1), std::vector<std::string>{"m_cancelbtn"});
+
+  // An address typed in the last cell stays when Tab leaves it.
+  Focus(form, *form.m_ip_mac);
+  form.m_ip_mac->setCurrentCell(1, 2);
+  ASSERT_NE(form.m_ip_mac->viewport()->focusWidget(), nullptr) << "the address cell is edited";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "10.0.0.9");
+  EXPECT_EQ(keys(Qt::Key_Tab, Qt::NoModifier, 1), std::vector<std::string>{"m_assign_go"});
+  EXPECT_EQ(form.m_ip_mac->item(1, 2)->text(), "10.0.0.9");
+
+  // Ctrl+Tab leaves from any cell, edited or not; Ctrl+Shift+Tab backwards.
+  for (int column : {0, 2}) {
+    Focus(form, *form.m_ip_mac);
+    form.m_ip_mac->setCurrentCell(0, column);
+    EXPECT_EQ(keys(Qt::Key_Tab, Qt::ControlModifier, 1), std::vector<std::string>{"m_assign_go"}) << column;
+    Focus(form, *form.m_ip_mac);
+    form.m_ip_mac->setCurrentCell(0, column);
+    EXPECT_EQ(keys(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1),
+              std::vector<std::string>{"m_cancelbtn"})
+        << column;
+  }
+}
+
+// --- Add Device Servers' refusal ------------------------------------------------
+
+// Fault: after "Invalid IP Address." the focus stayed on OK; it goes to the
+// address field, for the address to be corrected.
+TEST_P(DialogKeysTest, AnAddressRefusedPutsTheFocusOnTheAddressField) {
+  test::NoTarget no_target;
+  AddDevicesMemory memory;
+  AddDevicesLogic logic(AddDevicesMode::kMonitor, MonitorKind::kServerMonitor,
+                        AddDevicesServices{core.List().Records(), no_target, core.Texts(), boxes, memory, {}});
+  AddDevicesForm form(logic);
+  Focus(form, *form.m_input);
+  QTest::keyClick(form.m_input, Qt::Key_Space);
+  ASSERT_TRUE(form.m_input->isChecked());
+  Focus(form, *form.m_ip);
+  QTest::keyClicks(form.m_ip, "10.0.0.255");
+  Focus(form, *form.m_ok);
+  QTest::keyClick(form.m_ok, Qt::Key_Return);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Invalid IP Address.\nIP Address"});
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), form.m_ip);
+
+  // Nothing ticked in the list: the focus goes to the list.
+  Focus(form, *form.m_select);
+  QTest::keyClick(form.m_select, Qt::Key_Space);
+  Focus(form, *form.m_ok);
+  QTest::keyClick(form.m_ok, Qt::Key_Space);
+  EXPECT_EQ(boxes.Texts().size(), 2u);
+  EXPECT_EQ(QApplication::focusWidget(), form.m_dslist);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, DialogKeysTest, ::testing::Values(Theme::kQtOwn, Theme::kGtk3),
                          [](const ::testing::TestParamInfo<Theme>& info) {
                            return info.param == Theme::kQtOwn ? std::string("QtOwnTheme")
-                                                              : std::string("GnomeDesktopTheme");
+                                                              : std::string("Gtk3DesktopTheme");
                          });
 
 }  // namespace

@@ -35,6 +35,9 @@ AddDevicesForm::AddDevicesForm(AddDevicesLogic& logic, QWidget* parent)
   setObjectName("m_addds_form");
   setWindowTitle("Add Lorvane");
   setProperty("helpContext", kHelpContext);
+  // The part not chosen (the list or the typed address) shows its values
+  // read-only: they read as well as the Configuration dialog's.
+  parts::ShowDisabledValuesReadable(this);
   auto* layout = new QVBoxLayout(this);
   m_all_grp = new QGroupBox(this);
   m_all_grp->setObjectName("m_all_grp");
@@ -182,7 +185,16 @@ void AddDevicesForm::OnItemChanged(QTreeWidgetItem* item, int column) {
 }
 
 void AddDevicesForm::OnOk() {
-  if (logic_.Ok(m_ip->text().toStdString())) done(1);
+  if (logic_.Ok(m_ip->text().toStdString())) {
+    done(1);
+    return;
+  }
+  // Back to what the refusal is about, for the user to correct.
+  switch (logic_.RefusedPart()) {
+    case AddDevicesPart::kAddress: m_ip->setFocus(); break;
+    case AddDevicesPart::kList: m_dslist->setFocus(); break;
+    case AddDevicesPart::kNone: break;
+  }
 }
 
 void AddDevicesForm::done(int result) {

@@ -7,6 +7,7 @@
 #include "lvadmin/ui/forms/dialog_parts.h"
 #include "lvadmin/ui/forms/qt_localizable.h"
 #include "lvadmin/ui/forms/report_columns.h"
+#include "lvadmin/uikit/cell_tab_table.h"
 
 namespace lv::ui {
 namespace {
@@ -23,7 +24,8 @@ AssignIpForm::AssignIpForm(AssignIpGrid& grid, QWidget* parent) : QDialog(parent
   auto* layout = new QVBoxLayout(this);
   QGroupBox* group = parts::Group(this, "GroupBox1", "Assign IP Address");
   auto* group_layout = new QVBoxLayout(group);
-  m_ip_mac = new QTableWidget(group);
+  // Tab goes from cell to cell and on to the buttons after the last one.
+  m_ip_mac = new uikit::CellTabTable(group);
   m_ip_mac->setObjectName("m_ip_mac");
   m_ip_mac->verticalHeader()->hide();
   m_ip_mac->verticalHeader()->setDefaultSectionSize(kRowHeight);

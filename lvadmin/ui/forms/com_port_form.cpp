@@ -23,6 +23,8 @@ ComPortForm::ComPortForm(ComPortDialogLogic& logic, QWidget* parent) : QDialog(p
   setObjectName("m_comport_form");
   setWindowTitle("COM Port Settings");
   setProperty("helpContext", kComPortDialogHelp);
+  // The "Apply" boxes are disabled for one port; they still read.
+  parts::ShowDisabledValuesReadable(this);
   auto* layout = new QVBoxLayout(this);
   m_sel_port = Named(new QLabel(this), "m_sel_port");
   layout->addWidget(m_sel_port);

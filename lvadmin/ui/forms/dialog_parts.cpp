@@ -44,9 +44,7 @@ QLabel* Label(QWidget* parent, const char* name, const QString& caption) {
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = Named(new QPushButton(caption, parent), name);
-  b->setAutoDefault(false);
-  return b;
+  return Named(new QPushButton(caption, parent), name);
 }
 
 QCheckBox* Check(QWidget* parent, const char* name, const QString& caption) {

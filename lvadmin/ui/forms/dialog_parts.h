@@ -25,7 +25,8 @@ W* Named(W* widget, const char* name) {
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& caption);
-// A button that never becomes the default by taking the focus.
+// A button; in a dialog it takes the default while it has the focus, so
+// that Enter presses it then.
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption);
 QCheckBox* Check(QWidget* parent, const char* name, const QString& caption);
 QGroupBox* Group(QWidget* parent, const char* name, const QString& caption);

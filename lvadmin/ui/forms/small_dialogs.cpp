@@ -16,15 +16,8 @@
 #include "lvadmin/ui/presenters/message_numbers.h"
 
 namespace lv::ui {
-namespace {
 
-// The small dialogs' buttons take the default while they have the focus.
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-  return parts::Named(new QPushButton(caption, parent), name);
-}
-
-}  // namespace
-
+using parts::Button;
 using parts::Label;
 using parts::OkCancelRow;
 

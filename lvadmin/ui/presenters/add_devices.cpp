@@ -115,7 +115,9 @@ _DS_INFO AddDevicesLogic::ManualDevice(const std::string& typed_ip) const {
 
 bool AddDevicesLogic::Ok(const std::string& typed_ip) {
   added_.clear();
-  return input_manually_ ? OkManual(typed_ip) : OkFromList();
+  const bool taken = input_manually_ ? OkManual(typed_ip) : OkFromList();
+  refused_ = taken ? AddDevicesPart::kNone : input_manually_ ? AddDevicesPart::kAddress : AddDevicesPart::kList;
+  return taken;
 }
 
 bool AddDevicesLogic::OkFromList() {

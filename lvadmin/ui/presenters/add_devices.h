@@ -42,6 +42,10 @@ namespace lv::ui {
 enum class AddDevicesMode : std::int32_t { kComMapping = 0, kMonitor = 1, kLogDevice = 2 };
 enum class MonitorKind : std::uint8_t { kServerMonitor = 0, kPortMonitor = 1 };
 
+// The part of the dialog a refusal is about: the list of devices or the
+// typed address. The dialog puts the focus there.
+enum class AddDevicesPart : std::uint8_t { kNone, kList, kAddress };
+
 struct AddedDevice {
   _DS_INFO info{};
   // The device's record; -1 for the COM mapping, which keeps no record.
@@ -161,6 +165,8 @@ class AddDevicesLogic {
   // OK: true when the additions are made (modal result 1); false when a
   // refusal was shown and nothing was added (the dialog stays open).
   bool Ok(const std::string& typed_ip);
+  // What the last OK refused, kNone after one that was taken.
+  AddDevicesPart RefusedPart() const { return refused_; }
   // The close: the model and the input choice are remembered.
   void Close();
 
@@ -181,6 +187,7 @@ class AddDevicesLogic {
   std::vector<AddDevicesRow> rows_;
   int model_index_ = 0;
   bool input_manually_ = false;
+  AddDevicesPart refused_ = AddDevicesPart::kNone;
   std::vector<AddedDevice> added_;
 };
 
