@@ -126,6 +126,14 @@ FlatStyle* FlatStyle::Install() {
   return style;
 }
 
+void FlatStyle::DrawButtonFocus(const QStyleOption& button, QPainter* p, const QWidget* w) const {
+  if ((button.state & State_HasFocus) == 0) return;
+  QStyleOptionFocusRect focus;
+  focus.QStyleOption::operator=(button);
+  focus.rect = button.rect.adjusted(3, 3, -3, -3);
+  proxy()->drawPrimitive(PE_FrameFocusRect, &focus, p, w);
+}
+
 void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o, QPainter* p,
                               const QWidget* w) const {
   switch (element) {
@@ -268,12 +276,7 @@ void FlatStyle::drawControl(ControlElement element, const QStyleOption* o, QPain
         if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(o)) {
           const ButtonClass kind = t->Kind() == ControlKind::kBitBtn ? ButtonClass::kBitBtn : ButtonClass::kButton;
           PaintButton(p, ContextOf(*t->Menu()), *b, w, PaintStateOf(*t), kind);
-          if ((b->state & State_HasFocus) != 0) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(*b);
-            focus.rect = b->rect.adjusted(3, 3, -3, -3);
-            proxy()->drawPrimitive(PE_FrameFocusRect, &focus, p, w);
-          }
+          DrawButtonFocus(*b, p, w);
           return;
         }
       }
@@ -324,6 +327,8 @@ void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionCom
         }
         if (const TControlSubClass* t = Tracked(w, {ControlKind::kSpeedButton})) {
           PaintSpeedButton(p, ContextOf(*t->Menu()), *b, w, PaintStateOf(*t));
+          // A speed button of a dialog takes the focus, and Enter, too.
+          DrawButtonFocus(*b, p, w);
           return;
         }
       }

@@ -29,6 +29,10 @@ class FlatStyle : public QProxyStyle {
   int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* data) const override;
+
+ private:
+  // The focus frame inside a button that has the focus.
+  void DrawButtonFocus(const QStyleOption& button, QPainter* painter, const QWidget* widget) const;
 };
 
 }  // namespace lv::uikit

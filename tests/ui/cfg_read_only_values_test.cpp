@@ -17,9 +17,11 @@
 #include "lvadmin/ui/forms/add_devices_form.h"
 #include "lvadmin/ui/forms/cfg_form.h"
 #include "lvadmin/ui/forms/com_port_form.h"
+#include "lvadmin/ui/forms/mon_form.h"
 #include "lvadmin/ui/forms/opmode_form.h"
 #include "lvadmin/ui/forms/port_form.h"
 #include "lvadmin/uikit/control_sub_class.h"
+#include "lvadmin/uikit/keyboard_twins.h"
 #include "lvadmin/uikit/txp_menu.h"
 #include "tests/ui/cfg_test_support.h"
 #include "tests/ui/device_lists.h"
@@ -245,6 +247,32 @@ TEST_P(ReadOnlyValuesTest, TheButtonThatEnterPressesIsMarked) {
   expect_marked(cancel, port.m_okbtn, "cancel");
   port.m_portname->setFocus(Qt::BacktabFocusReason);
   expect_marked(port.m_okbtn, cancel, "back");
+  port.close();
+
+  // A speed button takes Enter without becoming the default: OK loses its
+  // mark while ">" has the focus, and ">" carries the focus frame.
+  uikit::InstallDialogEnterKeys(*qApp);  // as the program's start does
+  core::ProgramSettings settings;
+  test::FakeSound sound;
+  MonForm mon(settings, boxes, sound);
+  Show(mon, mon.m_okbtn);
+  QApplication::setActiveWindow(&mon);
+  mon.IncludeBtn->setFocus(Qt::TabFocusReason);
+  Turn();
+  const QImage image = mon.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint ok_edge = mon.m_okbtn->mapTo(&mon, QPoint(mon.m_okbtn->width() / 2, 1));
+  const QPoint ok_face = mon.m_okbtn->mapTo(&mon, QPoint(5, mon.m_okbtn->height() / 2));
+  EXPECT_LT(uikit::ContrastRatio(uikit::test::RgbOf(image.pixel(ok_edge)), uikit::test::RgbOf(image.pixel(ok_face))),
+            uikit::kVisibleContrast)
+      << "OK is marked while > has the focus";
+  const QPoint frame = mon.IncludeBtn->mapTo(&mon, QPoint(3, mon.IncludeBtn->height() / 2));
+  EXPECT_EQ(QColor(image.pixel(frame)), mon.palette().color(QPalette::Highlight)) << "> shows no focus";
+  mon.DstList->setFocus(Qt::TabFocusReason);
+  Turn();
+  const QImage after = mon.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_GE(uikit::ContrastRatio(uikit::test::RgbOf(after.pixel(ok_edge)), uikit::test::RgbOf(after.pixel(ok_face))),
+            uikit::kVisibleContrast)
+      << "OK is not marked again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, ReadOnlyValuesTest, ::testing::ValuesIn(uikit::test::kPalettes),
