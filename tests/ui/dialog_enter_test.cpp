@@ -35,6 +35,7 @@
 #include "lvadmin/uikit/keyboard_twins.h"
 #include "tests/support/desktop_theme.h"
 #include "tests/ui/every_dialog.h"
+#include "tests/ui/when_modal.h"
 
 namespace lv::ui {
 namespace {
@@ -144,6 +145,7 @@ class DialogKeysTest : public test::QtAppTest,
   ProgramCore core{StartSwitches{}, std::make_unique<test::ScriptedJobs>()};
   test::FakeSound sound;
   test::EveryDialog every{Services(), boxes, core, sound};
+  core::DeviceSettings every_record = test::FourPortRecord();
 };
 
 // --- Enter in a field --------------------------------------------------------
@@ -194,6 +196,25 @@ TEST_P(DialogKeysTest, EnterInAnyFieldPressesTheDefaultButton) {
       EXPECT_GT(tried, 0) << c.name << " has no field a user can reach";
     }
   }
+}
+
+// An open combo box's list takes Enter for its item: the dialog stays
+// open and its OK is not pressed.
+TEST_P(DialogKeysTest, AnOpenComboBoxListTakesEnterForItsItem) {
+  PortSettingsEdit edit(core::ProcessTexts(), every_record, 0, 1, false, 1);
+  PortForm form(edit, boxes);
+  Focus(form, *form.m_baud_box);
+  const int before = form.m_baud_box->currentIndex();
+  QSignalSpy ok(form.m_okbtn, &QAbstractButton::clicked);
+  form.m_baud_box->showPopup();
+  QAbstractItemView* list = form.m_baud_box->view();
+  ASSERT_TRUE(test::WaitUntil([list] { return list->isVisible(); }, std::chrono::seconds(2)));
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(form.m_baud_box->currentIndex(), before + 1);
+  EXPECT_EQ(ok.count(), 0);
+  EXPECT_TRUE(form.isVisible());
 }
 
 // --- (dialog, focused widget, key) -> (button pressed, dialog after) ---------
@@ -293,6 +314,14 @@ std::vector<KeyRow> Rows() {
   Press(rows, "Alert", "m_okbtn", After::kCancel);
   Press(rows, "About", "OKButton", After::kOk);
   ok_cancel("Question (message box)", "yes", "no", After::kOk);
+
+  // Esc cancels, whatever has the focus; a question takes it as No.
+  rows.push_back({ticked, "m_svr_name", Qt::Key_Escape, nullptr, After::kCancel});
+  rows.push_back({cfg, "m_port_view", Qt::Key_Escape, nullptr, After::kCancel});
+  rows.push_back({"Serial Settings", "m_baud_box", Qt::Key_Escape, nullptr, After::kCancel});
+  rows.push_back({mon, "IncludeBtn", Qt::Key_Escape, nullptr, After::kCancel});
+  rows.push_back({file, "firmname", Qt::Key_Escape, nullptr, After::kCancel});
+  rows.push_back({"Question (message box)", "yes", Qt::Key_Escape, "no", After::kCancel});
   return rows;
 }
 
