@@ -449,6 +449,23 @@ TEST_P(DialogKeysTest, TabGoesThroughAssignIpsCellsAndOnToItsButtons) {
   }
 }
 
+// Monitor Settings' first page: Tab went from the left list to the right
+// one and only then to the moves between them.
+TEST_P(DialogKeysTest, TabGoesThroughMonitorItemsAsThePageReads) {
+  core::ProgramSettings settings;
+  MonForm form(settings, boxes, sound);
+  Focus(form, *form.SrcList);
+  form.m_default->click();  // items on both sides: every move button enabled
+  Focus(form, *form.SrcList);
+  std::vector<std::string> path;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    path.push_back(QApplication::focusWidget()->objectName().toStdString());
+  }
+  EXPECT_EQ(path, (std::vector<std::string>{"IncludeBtn", "IncAllBtn", "ExcludeBtn", "ExcAllBtn", "DstList", "m_up",
+                                            "m_down", "m_default"}));
+}
+
 // --- Add Device Servers' refusal ------------------------------------------------
 
 // Fault: after "Invalid IP Address." the focus stayed on OK; it goes to the

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QValidator>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "lvadmin/core/texts/message_texts.h"
 #include "lvadmin/core/texts/string_table.h"
@@ -141,6 +142,11 @@ void MonForm::BuildItemsPage() {
     logic_.LoadDefault();
     FormShow();
   });
+  // Tab goes as the page reads: the left list, the moves between the
+  // lists, the right list, its order buttons, "Load Default".
+  QWidget* const order_of_tab[] = {SrcList, IncludeBtn, IncAllBtn, ExcludeBtn, ExcAllBtn, DstList, m_up, m_down,
+                                   m_default};
+  for (std::size_t i = 1; i < std::size(order_of_tab); ++i) setTabOrder(order_of_tab[i - 1], order_of_tab[i]);
 }
 
 void MonForm::BuildGeneralPage() {
