@@ -153,15 +153,17 @@ class DialogEnterKeys : public QObject {
   }
 
   void RestoreDefault() {
-    for (const QPointer<QPushButton>& push : std::as_const(taken_)) {
-      if (push) push->setDefault(true);
+    for (const QPointer<QWidget>& taken : std::as_const(taken_)) {
+      // A button that is being destroyed is a QPushButton no longer.
+      if (auto* push = qobject_cast<QPushButton*>(taken.data())) push->setDefault(true);
     }
     taken_.clear();
     holder_ = nullptr;
   }
 
-  QPointer<QAbstractButton> holder_;
-  QList<QPointer<QPushButton>> taken_;
+  // Held as widgets: a focus change may come while one is being destroyed.
+  QPointer<QWidget> holder_;
+  QList<QPointer<QWidget>> taken_;
 };
 
 // One filter of the kind for the application, however often asked for.

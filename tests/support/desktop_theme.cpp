@@ -1,6 +1,7 @@
 #include "tests/support/desktop_theme.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,8 @@ namespace lvtest {
 namespace {
 
 // A private X server: Xvfb picks a free display and writes its number to
-// the pipe once it takes connections; no TCP. Ended at the process's exit.
+// the pipe once it takes connections; no TCP. Ended at the process's exit,
+// or when the process dies.
 class PrivateDisplay {
  public:
   PrivateDisplay() {
@@ -23,6 +25,8 @@ class PrivateDisplay {
     if (pipe(ready) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      // Ends with the test, however the test ends.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       close(ready[0]);
       const std::string fd = std::to_string(ready[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
