@@ -699,7 +699,8 @@ void MainForm::MessageTimerTick() {
   if (in.function == kFuncIpReport) ip_report_->FillStatus(in);
   if (in.function == kFuncServerMonitor) server_monitor_->FillStatus(in);
   if (in.function == kFuncPortMonitor) port_monitor_->FillStatus(in);
-  in.now_text = LocaleDateTimeText(QDateTime::currentDateTime()).toStdString();
+  in.now_text = LocaleDateTimeText(QDateTime::fromMSecsSinceEpoch(wall_clock_())).toStdString();
+  ++status_rebuilds_;
   const MainStatusTexts texts = BuildMainStatus(core_.Texts(), in);
   for (std::size_t i = 0; i < 3; ++i) status_panels_[i]->setText(QString::fromStdString(texts.panels[i]));
   m_func_bar->setText(log_view_shown_ ? FindAction("m_func_log")->text()
@@ -708,6 +709,7 @@ void MainForm::MessageTimerTick() {
 }
 
 void MainForm::UpdateActions() {
+  ++action_rebuilds_;
   ActionState state;
   state.device_selected = !m_mag_view->selectedItems().isEmpty();
   state.message_log_entries = !core_.Messages().Rows().empty();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -95,6 +96,13 @@ class MainForm : public QMainWindow,
   const QList<QAction*>& Actions() const { return actions_; }
   // The message timer's work, callable from tests.
   void MessageTimerTick();
+  // How often the status bar (its panels and the function panel's title)
+  // and the actions' enabled states were written, for the tests.
+  std::size_t StatusRebuilds() const { return status_rebuilds_; }
+  std::size_t ActionRebuilds() const { return action_rebuilds_; }
+  // The clock of the status bar's "Now:" (milliseconds since the epoch);
+  // the system's unless a test gives its own.
+  void SetWallClock(std::function<qint64()> clock) { wall_clock_ = std::move(clock); }
   // The next close is unattended (a stop signal): nothing is asked and a
   // changed COM mapping stays unapplied, as on "No".
   void SetUnattendedClose() { unattended_close_ = true; }
@@ -179,6 +187,9 @@ class MainForm : public QMainWindow,
   std::array<QAction*, 5> function_actions_{};
   QTimer* m_msg_timer = nullptr;
   std::vector<QAction*> debug_items_;
+  std::function<qint64()> wall_clock_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  std::size_t status_rebuilds_ = 0;
+  std::size_t action_rebuilds_ = 0;
 };
 
 }  // namespace lv::ui
