@@ -141,7 +141,7 @@ TEST(SearchProgressTest, ASearchThatEndsAtItsLimitSaysSo) {
     EXPECT_EQ(t.new_rows[0].number, std::to_string(total));
     if (total == core::kMaxSearchResults) {
       EXPECT_EQ(t.limit_note,
-                "Search limit reached: one search lists at most 512 Lorvane(s), the others are not listed.");
+                "Search limit reached: one search lists at most 512 Lorvane(s), any others are not listed.");
       EXPECT_TRUE(t.missing.empty());
     } else {
       EXPECT_TRUE(t.limit_note.empty());

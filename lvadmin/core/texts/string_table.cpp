@@ -86,7 +86,7 @@ constexpr StringTableEntry kTable[] = {
     // Dialog texts.
     {601, "Found %d Lorvane(s), remain timeout = %d sec"},
     {602, "Port(s) Selected. 1st port is Port"},
-    {603, "Search limit reached: one search lists at most %d Lorvane(s), the others are not listed."},
+    {603, "Search limit reached: one search lists at most %d Lorvane(s), any others are not listed."},
     // Device configuration file: sections, then keys.
     {701, "Lorvane Configuration File"}, {702, "Basic Information (not changeable)"},
     {703, "Basic Settings"}, {704, "Network Settings"}, {705, "SNMP"}, {706, "Mail"},
