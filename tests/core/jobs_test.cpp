@@ -235,14 +235,17 @@ TEST_F(JobsTest, TheWaitAfterARestartHoldsOnlyTheDevicesNextJob) {
 }
 
 TEST_F(JobsTest, PortEventsComeBeforeTheServerEventAndOnlyOnAChange) {
-  DevicePos pos = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
-  DeviceRecord& record = *list_.Records().At(pos);
-  record.settings.port_count = 2;
-  record.runtime.port_monitored = 1;
-  record.runtime.server_monitored = 1;
   FakeLogView view;
   FakeAlertBox box;
   events_.AttachView(&view, &box);
+  DevicePos pos = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  DeviceRecord& record = *list_.Records().At(pos);
+  // The new record's attach jobs run first (the queue hands the first of
+  // them over at once): the monitors start once they are done.
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetConsole, 0, 0, false)));
+  record.settings.port_count = 2;
+  record.runtime.port_monitored = 1;
+  record.runtime.server_monitored = 1;
   ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));
   library_->Script("dsc_GetName", -3);
   ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));
