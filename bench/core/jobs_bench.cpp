@@ -17,9 +17,10 @@
 // Adding the devices queues their attach and callback registration jobs;
 // the queue drains them before the clock starts, so no pass measures them.
 //
-// IdleWorkers512: 512 device workers with nothing to do; the counter
-// idle_cpu_percent is the process's CPU time over wall time, in per cent
-// of one core.
+// IdleWorkers512: 512 device workers and the job queue with nothing to
+// do; the counter idle_cpu_percent is the process's CPU time over wall
+// time, in per cent of one core (the queue's thread sleeps while no job
+// waits: about 0.4 % when it woke every 10 ms, about 0.01 % now).
 #include <benchmark/benchmark.h>
 
 #include <time.h>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -234,14 +235,17 @@ TEST_F(JobsTest, TheWaitAfterARestartHoldsOnlyTheDevicesNextJob) {
 }
 
 TEST_F(JobsTest, PortEventsComeBeforeTheServerEventAndOnlyOnAChange) {
-  DevicePos pos = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
-  DeviceRecord& record = *list_.Records().At(pos);
-  record.settings.port_count = 2;
-  record.runtime.port_monitored = 1;
-  record.runtime.server_monitored = 1;
   FakeLogView view;
   FakeAlertBox box;
   events_.AttachView(&view, &box);
+  DevicePos pos = list_.FindOrAddDevice(Device(0x0100007f, 1)).pos;
+  DeviceRecord& record = *list_.Records().At(pos);
+  // The new record's attach jobs run first (the queue hands the first of
+  // them over at once): the monitors start once they are done.
+  ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetConsole, 0, 0, false)));
+  record.settings.port_count = 2;
+  record.runtime.port_monitored = 1;
+  record.runtime.server_monitored = 1;
   ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));
   library_->Script("dsc_GetName", -3);
   ASSERT_TRUE(WaitDone(jobs_.EnqueueJob(pos, op::kGetName, 0, 0, false)));
@@ -303,6 +307,69 @@ TEST(JobQueueTest, OneHandOverPerRoundInSubmissionOrder) {
     if (i > 0) {
       EXPECT_EQ(handed[i].second, handed[i - 1].second + 1) << i;
     }
+  }
+}
+
+// An empty queue sleeps: no round runs until a job is queued. The job is
+// handed over in the round that the new job wakes, and the queue sleeps
+// again; the job it handed over, once done and released, leaves the queue
+// empty without another round (the program's end waits for that).
+TEST(JobQueueTest, AnEmptyQueueSleepsUntilAJobIsQueued) {
+  std::atomic<int> handed{0};
+  DeviceRecord record;
+  Tdscfgthread queue([](const _CMDOBJ&) { return Device(0x0100007f, 1); },
+                     [&](const JobPtr& job) {
+                       job->Finish(1);
+                       job->Release();
+                       ++handed;
+                     });
+  queue.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(queue.Rounds(), 0u) << "the empty queue woke up";
+  queue.AddJob(0, &record, op::kGetName, false, 0, 0);
+  for (int i = 0; i < 2000 && queue.Rounds() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(handed.load(), 1);
+  EXPECT_TRUE(queue.Empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(queue.Rounds(), 1u) << "the queue woke up again with nothing waiting";
+  queue.Terminate();
+}
+
+// While jobs wait, the queue keeps its pace: one hand-over per round, the
+// rounds a period apart, whether the jobs come at once, just after a round
+// or after the queue has gone to sleep; and no round without a hand-over.
+TEST(JobQueueTest, JobsComingAtAnyMomentAreHandedOverOnePerRound) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kJobs = 6;
+  for (int gap_ms : {0, 1, 5, 12}) {
+    SCOPED_TRACE(gap_ms);
+    std::mutex mutex;
+    std::vector<std::pair<Clock::time_point, std::uint64_t>> handed;  // when, in which round
+    DeviceRecord record;
+    Tdscfgthread* self = nullptr;
+    Tdscfgthread queue([](const _CMDOBJ&) { return Device(0x0100007f, 1); },
+                       [&](const JobPtr& job) {
+                         std::lock_guard<std::mutex> guard(mutex);
+                         handed.emplace_back(Clock::now(), self->Rounds());
+                         job->Finish(1);
+                         job->Release();
+                       });
+    self = &queue;
+    queue.Start();
+    for (int i = 0; i < kJobs; ++i) {
+      queue.AddJob(0, &record, op::kGetName, false, i, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+    }
+    for (int i = 0; i < 2000 && !queue.Empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    queue.Terminate();
+    std::lock_guard<std::mutex> guard(mutex);
+    ASSERT_EQ(handed.size(), static_cast<std::size_t>(kJobs));
+    for (std::size_t i = 1; i < handed.size(); ++i) {
+      EXPECT_GT(handed[i].second, handed[i - 1].second) << i;
+      EXPECT_GE(handed[i].first - handed[i - 1].first, kJobQueueRound) << i;
+    }
+    EXPECT_EQ(queue.Rounds(), static_cast<std::uint64_t>(kJobs)) << "rounds without a hand-over";
   }
 }
 

@@ -80,6 +80,8 @@ TEST_F(MessageLogTest, Formats) {
       {1019, false, 0, 0, 0, "NULL"},
       {1023, false, 3, 0, 0,
        "IP Address of the Cfg file not imported (one address for several Lorvanes), Lorvane(s): 3"},
+      {1024, false, 512, 0, 0,
+       "Search Limit Reached (Lorvane Modules beyond it are not listed), Lorvane Module(s): 512"},
       {0, false, 0, 0, 0, "NULL"},
       {-5, false, 0, 0, 0, "NULL"},
   };

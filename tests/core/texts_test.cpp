@@ -230,9 +230,9 @@ TEST_F(MessageFileTest, TheBuiltInMessageFileReadsBackAsTheBuiltInTexts) {
     int first, last;
   };
   for (const Range& r : {Range{"Program", 401, 405}, Range{"Column String", 10, 42},
-                         Range{"Dialog Message", 601, 602}, Range{"Error Message", 200, 232},
+                         Range{"Dialog Message", 601, 603}, Range{"Error Message", 200, 232},
                          Range{"Tag String", 51, 90}, Range{"Misc Message", 101, 116},
-                         Range{"LogMessage", 1001, 1018}}) {
+                         Range{"LogMessage", 1001, 1018}, Range{"LogMessage", 1023, 1024}}) {
     for (int id = r.first; id <= r.last; ++id) {
       EXPECT_TRUE(texts.Ini().ValueExists(r.section, std::to_string(id))) << r.section << " " << id;
       EXPECT_EQ(texts.ReadSectionText(r.section, std::to_string(id), "?"), BuiltinText(id)) << id;

@@ -12,10 +12,13 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "lvadmin/core/devices/model_table.h"
 #include "lvadmin/core/shared/address_text.h"
+#include "lvadmin/core/texts/safe_format.h"
 #include "lvadmin/ui/forms/enum_form.h"
 #include "lvadmin/ui/presenters/list_search_source.h"
 #include "lvapi/lvapi.h"
@@ -165,6 +168,45 @@ TEST_F(DevsimSearchTest, AStoppedSearchKeepsTheStatusCountWithTheRowsShown) {
     for (int r = 0; r < kDevices; ++r) EXPECT_TRUE(view->topLevelItem(r)->text(3).startsWith("127.0.1."));
     EXPECT_EQ(bar->text().toStdString(), count_text(kDevices));
   }
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A site with more device servers than one search lists: the search lists
+// 512, and at its end its window and the message log say that it stopped
+// at its limit (the window waits for its button, like one that names
+// devices that did not answer).
+using DevsimPlantTest = test::DevsimWindowTest;
+
+TEST_F(DevsimPlantTest, ASearchThatMeetsItsLimitSaysSo) {
+  constexpr int kPlant = 600;
+  constexpr int kLimit = 512;
+  ASSERT_NO_FATAL_FAILURE(StartDevices(kPlant));
+  ShowWindow();
+  std::string note;
+  int listed = 0;
+  test::WhenModal<EnumForm>([&](EnumForm& search) {
+    // The end of the search: the window either waits with its button
+    // turned into Close, or has closed itself.
+    test::WaitUntil([&] { return search.StopButton()->text() == "&Close" || !search.isVisible(); },
+                    std::chrono::seconds(30));
+    note = search.Note()->text().toStdString();
+    listed = search.List()->topLevelItemCount();
+    if (search.isVisible()) QTest::mouseClick(search.StopButton(), Qt::LeftButton);
+  });
+  Trigger("m_addsvr_action");
+  EXPECT_EQ(listed, kLimit);
+  EXPECT_EQ(note, core::FormatNumbers(core.Texts().GetDialogMessageText(603), {kLimit}));
+  form_->MessageTimerTick();
+  EXPECT_EQ(form_->DeviceView()->topLevelItemCount(), kLimit);
+  auto* log = form_->findChild<QTreeWidget*>("m_msg_view");
+  ASSERT_NE(log, nullptr);
+  std::vector<std::string> entries;
+  for (int r = 0; r < log->topLevelItemCount(); ++r) entries.push_back(log->topLevelItem(r)->text(2).toStdString());
+  const std::vector<std::string> expected = {
+      core.Texts().GetLogMessageText(1003) + " 512",
+      core.Texts().GetLogMessageText(1024) + " 512",
+  };
+  EXPECT_EQ(entries, expected);
   EXPECT_TRUE(boxes.shown.empty());
 }
 

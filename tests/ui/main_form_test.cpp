@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,7 +11,10 @@
 #include <QToolBar>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
+#include "lvadmin/ui/forms/locale_date_time.h"
 #include "lvadmin/ui/forms/main_form.h"
 #include "lvadmin/uikit/xp_contrast.h"
 #include "lvadmin/uikit/xp_system_palette.h"
@@ -84,6 +88,66 @@ struct FunctionTools {
   int function;
   std::vector<const char*> shown;
 };
+
+// The message tick writes the status bar and the actions' enabled states
+// only when what they show has changed, and shows each change within one
+// tick: a second passing on the clock, a message or an event logged, a
+// device selected, the device list after a search, another function.
+TEST_F(MainFormTest, TheMessageTickRewritesOnlyWhatChanged) {
+  AddManaged("127.0.1.1", 1);
+  AddManaged("127.0.1.2", 2);
+  qint64 now = QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)).toMSecsSinceEpoch();
+  std::unique_ptr<MainForm> form = ShowMainForm();
+  form->SetWallClock([&now] { return now; });
+  form->MessageTimerTick();
+  auto* bar = form->findChild<QLabel*>("m_func_bar");
+  ASSERT_NE(bar, nullptr);
+  const auto status_shows = [&](const QString& text) {
+    for (const QLabel* panel : form->findChild<QWidget*>("m_status_bar")->findChildren<QLabel*>()) {
+      if (panel->text() == text) return true;
+    }
+    return false;
+  };
+  const auto quiet_ticks = [&](const std::string& after) {
+    const std::size_t status = form->StatusRebuilds();
+    const std::size_t actions = form->ActionRebuilds();
+    for (int i = 0; i < 10; ++i) form->MessageTimerTick();
+    EXPECT_EQ(form->StatusRebuilds(), status) << "the status bar rewritten with nothing changed, after " << after;
+    EXPECT_EQ(form->ActionRebuilds(), actions) << "the actions rewritten with nothing changed, after " << after;
+  };
+  quiet_ticks("the show");
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    std::function<bool()> shown;
+  };
+  const Change changes[] = {
+      {"a second passed", [&] { now += 1000; },
+       [&] { return status_shows("Now: " + LocaleDateTimeText(QDateTime::fromMSecsSinceEpoch(now))); }},
+      {"a message logged", [&] { core.Messages().AddMessage(1003, 2); },
+       [&] { return form->FindAction("m_msg_clear")->isEnabled(); }},
+      {"an event logged", [&] { core.Events().AddEvent("LV-7210S (127.0.1.1) is lost connection.", 0); },
+       [&] { return form->FindAction("m_monmsg_save")->isEnabled(); }},
+      {"a device selected", [&] { form->DeviceView()->topLevelItem(1)->setSelected(true); },
+       [&] { return form->FindAction("m_cfg_action")->isEnabled(); }},
+      {"a search ended with one more device",
+       [&] {
+         AddManaged("127.0.1.3", 3);
+         form->RefreshDeviceView();
+       },
+       [&] { return bar->text() == "Configuration - 3 Lorvane Module(s)"; }},
+      {"another function chosen", [&] { form->SelectFunction(kFuncComMapping); },
+       [&] { return bar->text().startsWith("COM Mapping - "); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.make();
+    form->MessageTimerTick();
+    EXPECT_TRUE(change.shown());
+    quiet_ticks(change.name);
+  }
+  form->close();
+}
 
 TEST_F(MainFormTest, EachFunctionShowsItsOwnMenuAndToolButtons) {
   MainForm form(core, boxes, urls, help, mon_box, about_box);

@@ -110,6 +110,46 @@ TEST(SearchProgressTest, KnownDevicesThatDidNotAnswerAreNamedAtTheEnd) {
   }
 }
 
+// A search that ends with as many results as one search keeps says that
+// it stopped at its limit, and names no known device missing (it may have
+// answered beyond the limit); one result fewer is an ordinary end. The
+// last tick lists every result, the one the search added as it ended too.
+TEST(SearchProgressTest, ASearchThatEndsAtItsLimitSaysSo) {
+  // Its last result comes while the window asks whether it has finished.
+  struct EndingSearch : FakeSearch {
+    bool SearchFinished() override {
+      if (!ending) return false;
+      if (!finished) found.push_back(Device("127.0.2.1", 0xFF));
+      return finished = true;
+    }
+    bool ending = false;
+  };
+  for (const std::size_t total : {core::kMaxSearchResults, core::kMaxSearchResults - 1}) {
+    SCOPED_TRACE(total);
+    EndingSearch search;
+    search.known = {{Device("127.0.9.1", 250), false}};  // a MAC no result has
+    SearchProgress progress(search, core::ProcessTexts(), [] { return 0u; });
+    progress.Start(0xFFFFFFFFu);
+    for (std::size_t i = 0; i + 1 < total; ++i) {
+      search.found.push_back(Device("127.0.1.1", static_cast<std::uint8_t>(i % 200)));
+    }
+    EXPECT_EQ(progress.Tick().new_rows.size(), total - 1);
+    search.ending = true;
+    const SearchTick t = progress.Tick();
+    EXPECT_TRUE(t.finished);
+    ASSERT_EQ(t.new_rows.size(), 1u);
+    EXPECT_EQ(t.new_rows[0].number, std::to_string(total));
+    if (total == core::kMaxSearchResults) {
+      EXPECT_EQ(t.limit_note,
+                "Search limit reached: one search lists at most 512 Lorvane(s), any others are not listed.");
+      EXPECT_TRUE(t.missing.empty());
+    } else {
+      EXPECT_TRUE(t.limit_note.empty());
+      EXPECT_EQ(t.missing.size(), 1u);
+    }
+  }
+}
+
 class DeviceViewTest : public ::testing::Test {
  protected:
   core::DevicePos Add(const char* ip, std::uint8_t mac_last, bool keep) {

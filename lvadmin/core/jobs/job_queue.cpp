@@ -1,5 +1,6 @@
 #include "lvadmin/core/jobs/job_queue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -50,6 +51,7 @@ JobPtr Tdscfgthread::AddJob(DevicePos pos, DeviceRecord* record, std::uint32_t c
   job->device = record;
   job->release.store(release ? 1 : 0);
   queued_.push_back(job);
+  wake_.notify_one();
   return job;
 }
 
@@ -65,7 +67,9 @@ void Tdscfgthread::CancelDevice(const _DS_INFO& device) {
 
 bool Tdscfgthread::Empty() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return queued_.empty() && active_.empty();
+  // Done and released jobs are only waiting for the next round to drop
+  // them, which an empty queue does not run.
+  return queued_.empty() && std::all_of(active_.begin(), active_.end(), DoneAndReleased);
 }
 
 std::size_t Tdscfgthread::QueuedCount() const {
@@ -113,10 +117,16 @@ void Tdscfgthread::RunRound() {
 
 void Tdscfgthread::Execute() {
   std::unique_lock<std::mutex> guard(lock_);
-  while (!terminated_) {
-    if (!queued_.empty() || !active_.empty()) RunRound();
+  auto next_round = std::chrono::steady_clock::now();
+  for (;;) {
+    // Asleep while no job waits; a queued job or the end wakes the thread.
+    wake_.wait(guard, [this] { return terminated_.load() || !queued_.empty(); });
+    // A round a period after the last one at the earliest.
+    wake_.wait_until(guard, next_round, [this] { return terminated_.load(); });
+    if (terminated_) break;
+    RunRound();
     ++rounds_;
-    wake_.wait_for(guard, kJobQueueRound, [this] { return terminated_.load(); });
+    next_round = std::chrono::steady_clock::now() + kJobQueueRound;
   }
   stopped_ = true;
 }

@@ -1,11 +1,13 @@
 // Tdscfgthread, the job queue: one thread that hands jobs over to the
 // device workers in submission order.
 //
-// Each round (every 10 ms) hands over at most one job, the first queued job
-// that is not held back. A job is held back while another device with the
-// same reach address and a different MAC has an unfinished job that was
-// handed over; once the head of the queue is held, nothing is handed over
-// in that round. Jobs submitted with release set are merged with an equal
+// Each round hands over at most one job, the first queued job that is not
+// held back; rounds run a period (10 ms) apart while jobs wait. An empty
+// queue sleeps: the next queued job wakes it and is handed over at once,
+// unless the last round was less than a period ago. A job is held back
+// while another device with the same reach address and a different MAC has
+// an unfinished job that was handed over; once the head of the queue is
+// held, nothing is handed over in that round. Jobs submitted with release set are merged with an equal
 // job still queued (never with a cancelled one).
 //
 // Lock order: the queue lock, then a worker's lock (the hand-over runs
@@ -49,8 +51,9 @@ class Tdscfgthread {
 
   void Terminate();
   bool Stopped() const { return stopped_.load(); }
-  bool Empty() const;  // both lists empty
-  // Rounds run so far; a job's hand-over round is kept for the tests.
+  // No job waits, and every job handed over is done and released.
+  bool Empty() const;
+  // Rounds run so far, each one wake-up of the thread (kept for the tests).
   std::uint64_t Rounds() const { return rounds_.load(); }
   std::size_t QueuedCount() const;
   std::size_t ActiveCount() const;

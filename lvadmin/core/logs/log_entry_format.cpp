@@ -38,12 +38,13 @@ bool NamesDevice(int number) {
 std::string FormatLogEntry(const DsMessageEntry& entry, const MessageTexts& texts) {
   if (!entry.text.empty()) return entry.text;
   const int number = entry.number;
-  const bool known = (number > kMsgNoText && number <= kMsgProcessFail) || number == kMsgImportIpLeftOut;
+  const bool known = (number > kMsgNoText && number <= kMsgProcessFail) || number == kMsgImportIpLeftOut ||
+                     number == kMsgSearchLimit;
   if (!known) return texts.GetLogMessageText(kMsgNoText);
   std::string added;
   if (number == kMsgCommandFail) {
     added = CommandFailText(entry);
-  } else if (number == kMsgFoundDevices || number == kMsgImportIpLeftOut) {
+  } else if (number == kMsgFoundDevices || number == kMsgImportIpLeftOut || number == kMsgSearchLimit) {
     added = std::to_string(entry.arg[0]);
   } else if (number == kMsgComPortAdded || number == kMsgComPortDeleted) {
     added = ComPortText(entry, texts);

@@ -33,6 +33,8 @@ inline constexpr int kMsgProcessFail = 1018;     // device
 // An import into several devices left the file's IP address out: number of
 // devices.
 inline constexpr int kMsgImportIpLeftOut = 1023;
+// A search stopped at the most results one search keeps: that number.
+inline constexpr int kMsgSearchLimit = 1024;
 
 struct DsMessageEntry {
   std::uint32_t sequence = 0;

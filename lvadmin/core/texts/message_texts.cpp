@@ -184,12 +184,13 @@ void MessageTexts::WriteNumberedTemplate() {
   for (int id = 401; id <= 405; ++id) WriteProgramText(id);
   for (int id = 10; id <= 42; ++id) WriteColumnStringText(id);
   for (int id = 10; id <= 42; ++id) WriteColumnWidth(id);
-  for (int id = 601; id <= 602; ++id) WriteDialogMessageText(id);
+  for (int id = 601; id <= 603; ++id) WriteDialogMessageText(id);
   for (int id = 200; id <= 232; ++id) WriteErrorMessageText(id);
   for (int id = 51; id <= 90; ++id) WriteTagStringText(id);
   for (int id = 101; id <= 116; ++id) WriteMiscMessageText(id);
   for (int id = 1001; id <= 1018; ++id) WriteLogMessageText(id);
   WriteLogMessageText(1023);
+  WriteLogMessageText(1024);
 }
 
 std::string BuiltinMessageFile() {

@@ -86,6 +86,7 @@ constexpr StringTableEntry kTable[] = {
     // Dialog texts.
     {601, "Found %d Lorvane(s), remain timeout = %d sec"},
     {602, "Port(s) Selected. 1st port is Port"},
+    {603, "Search limit reached: one search lists at most %d Lorvane(s), any others are not listed."},
     // Device configuration file: sections, then keys.
     {701, "Lorvane Configuration File"}, {702, "Basic Information (not changeable)"},
     {703, "Basic Settings"}, {704, "Network Settings"}, {705, "SNMP"}, {706, "Mail"},
@@ -120,6 +121,7 @@ constexpr StringTableEntry kTable[] = {
     {1017, "Load Configuration Fail:"}, {1018, "Process Fail:"}, {1019, "No."},
     {1020, "Mode"}, {1021, "Status"}, {1022, "DIO_"},
     {1023, "IP Address of the Cfg file not imported (one address for several Lorvanes), Lorvane(s):"},
+    {1024, "Search Limit Reached (Lorvane Modules beyond it are not listed), Lorvane Module(s):"},
     // Help errors.
     {65504, "General Failure"},
     {65520, "MS Html Help is not installed on this PC."},

@@ -80,11 +80,12 @@ void EnumForm::OnTimer() {
   m_enum_msg->setText(QString::fromStdString(tick.status));
   for (const FoundRow& row : tick.new_rows) AddRow(row);
   if (!tick.finished) return;
-  if (tick.missing.empty()) {
+  if (tick.missing.empty() && tick.limit_note.empty()) {
     done(kResultSucceeded);
     return;
   }
-  // Known devices did not answer: the window names them and waits.
+  // The search stopped at its limit, or known devices did not answer (the
+  // window names them): the window says so and waits.
   m_enum_timer->stop();
   for (const FoundRow& row : tick.missing) {
     QTreeWidgetItem* item = AddRow(row);
@@ -92,7 +93,7 @@ void EnumForm::OnTimer() {
   }
   WidenColumnToContents(*m_enum_list, 3);
   SizeListToColumns();
-  Label1->setText(QString::fromStdString(tick.missing_note));
+  Label1->setText(QString::fromStdString(tick.limit_note.empty() ? tick.missing_note : tick.limit_note));
   Label1->setWordWrap(true);
   m_stop_enum->setText("&Close");
   finished_ = true;

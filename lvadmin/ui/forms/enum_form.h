@@ -1,8 +1,9 @@
 // Tenum_form, the search window: lists the devices a running search finds
 // and closes itself when the search has ended. Stop (and the close box or
-// Esc) tells the search to stop and closes with result 6. A broadcast search
-// that ends without an answer from known devices lists them in grey, says
-// so and waits: its button turns into "&Close" (result 2).
+// Esc) tells the search to stop and closes with result 6. A search that
+// stopped at its limit of results, and a broadcast search that ends without
+// an answer from known devices (listed in grey), say so and wait: the
+// button turns into "&Close" (result 2).
 #pragma once
 
 #include <QDialog>
@@ -37,7 +38,7 @@ class EnumForm : public QDialog {
   SearchSource& source_;
   SearchProgress progress_;
   std::uint32_t target_;
-  bool finished_ = false;  // ended with known devices missing; waits for its button
+  bool finished_ = false;  // ended with a note (limit, missing devices); waits for its button
   QLabel* Label1;
   QLabel* m_enum_msg;
   QTreeWidget* m_enum_list;

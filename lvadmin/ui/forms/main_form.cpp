@@ -68,6 +68,11 @@ const char* const kPopupNames[5] = {"m_mag_menu", "m_mon_menu", "m_monp_menu", "
 const char* const kViewNames[5] = {"m_mag_view", "m_mon_view", "m_monp_view", "m_com_view",
                                    "m_iploc_view"};
 
+// Whether a row of the view is selected, without listing the selected rows.
+bool HasSelectedRow(const QTreeWidget& view) {
+  return view.selectionModel() != nullptr && view.selectionModel()->hasSelection();
+}
+
 }  // namespace
 
 MainForm::MainForm(ProgramCore& core, MessageBoxes& boxes, UrlOpener& urls, HelpSystem& help,
@@ -685,6 +690,11 @@ void MainForm::ReleaseHelp() { help_.Release(); }
 void MainForm::MessageTimerTick() {
   core_.Messages().ShowNewEntries();
   core_.Events().FlushToView();
+  ShowStatus();
+  UpdateActions();
+}
+
+void MainForm::ShowStatus() {
   MainStatusInput in;
   // The device log view has no status of its own.
   in.function = log_view_shown_ ? -1 : current_function_;
@@ -699,28 +709,48 @@ void MainForm::MessageTimerTick() {
   if (in.function == kFuncIpReport) ip_report_->FillStatus(in);
   if (in.function == kFuncServerMonitor) server_monitor_->FillStatus(in);
   if (in.function == kFuncPortMonitor) port_monitor_->FillStatus(in);
-  in.now_text = LocaleDateTimeText(QDateTime::currentDateTime()).toStdString();
-  const MainStatusTexts texts = BuildMainStatus(core_.Texts(), in);
+  in.now_text = NowText();
+  MainStatusTexts texts = BuildMainStatus(core_.Texts(), in);
+  if (log_view_shown_) texts.function_bar = FindAction("m_func_log")->text().toStdString();
+  // Written only when they read otherwise: most ticks change nothing, and
+  // "Now:" changes once a second.
+  if (!status_gate_.Changed(texts)) return;
   for (std::size_t i = 0; i < 3; ++i) status_panels_[i]->setText(QString::fromStdString(texts.panels[i]));
-  m_func_bar->setText(log_view_shown_ ? FindAction("m_func_log")->text()
-                                      : QString::fromStdString(texts.function_bar));
-  UpdateActions();
+  m_func_bar->setText(QString::fromStdString(texts.function_bar));
+}
+
+const std::string& MainForm::NowText() {
+  const qint64 now = wall_clock_();
+  const qint64 second = now >= 0 ? now / 1000 : (now - 999) / 1000;
+  if (second != now_second_) {
+    now_second_ = second;
+    now_text_ = LocaleDateTimeText(QDateTime::fromMSecsSinceEpoch(now)).toStdString();
+  }
+  return now_text_;
+}
+
+ActionState MainForm::CurrentActionState() const {
+  ActionState state;
+  state.device_selected = HasSelectedRow(*m_mag_view);
+  state.message_log_entries = !core_.Messages().Rows().empty();
+  state.event_log_entries = !core_.Events().Rows().empty();
+  state.server_mon_selected = HasSelectedRow(*function_views_[kFuncServerMonitor]);
+  state.server_mon_rows = function_views_[kFuncServerMonitor]->topLevelItemCount() > 0;
+  state.server_mon_running = server_monitor_ != nullptr && server_monitor_->Running();
+  state.port_mon_selected = HasSelectedRow(*function_views_[kFuncPortMonitor]);
+  state.port_mon_rows = function_views_[kFuncPortMonitor]->topLevelItemCount() > 0;
+  state.port_mon_running = port_monitor_ != nullptr && port_monitor_->Running();
+  state.com_selected = HasSelectedRow(*function_views_[kFuncComMapping]);
+  state.ip_report_running = ip_report_ != nullptr && ip_report_->Running();
+  state.log_device = core_.List().LogDevice().has_value();
+  return state;
 }
 
 void MainForm::UpdateActions() {
-  ActionState state;
-  state.device_selected = !m_mag_view->selectedItems().isEmpty();
-  state.message_log_entries = !core_.Messages().Rows().empty();
-  state.event_log_entries = !core_.Events().Rows().empty();
-  state.server_mon_selected = !function_views_[kFuncServerMonitor]->selectedItems().isEmpty();
-  state.server_mon_rows = function_views_[kFuncServerMonitor]->topLevelItemCount() > 0;
-  state.server_mon_running = server_monitor_ != nullptr && server_monitor_->Running();
-  state.port_mon_selected = !function_views_[kFuncPortMonitor]->selectedItems().isEmpty();
-  state.port_mon_rows = function_views_[kFuncPortMonitor]->topLevelItemCount() > 0;
-  state.port_mon_running = port_monitor_ != nullptr && port_monitor_->Running();
-  state.com_selected = !function_views_[kFuncComMapping]->selectedItems().isEmpty();
-  state.ip_report_running = ip_report_ != nullptr && ip_report_->Running();
-  state.log_device = core_.List().LogDevice().has_value();
+  // Only this pass sets the actions' enabled states, so they are as the
+  // last state written left them.
+  const ActionState state = CurrentActionState();
+  if (!action_gate_.Changed(state)) return;
   for (const FunctionAction& spec : FunctionActions()) {
     FindAction(spec.name)->setEnabled(RuleHolds(spec.rule, state));
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -27,10 +28,13 @@
 #include "lvadmin/ui/forms/monitor_view.h"
 #include "lvadmin/ui/forms/start_forms.h"
 #include "lvadmin/ui/presenters/add_devices.h"
+#include "lvadmin/ui/presenters/change_gate.h"
 #include "lvadmin/ui/presenters/device_commands.h"
 #include "lvadmin/ui/presenters/close_sequence.h"
 #include "lvadmin/ui/presenters/device_view.h"
 #include "lvadmin/ui/presenters/log_commands.h"
+#include "lvadmin/ui/presenters/main_actions.h"
+#include "lvadmin/ui/presenters/main_status.h"
 #include "lvadmin/ui/presenters/start_sequence.h"
 #include "lvadmin/ui/services/file_chooser.h"
 #include "lvadmin/ui/services/help_system.h"
@@ -95,6 +99,13 @@ class MainForm : public QMainWindow,
   const QList<QAction*>& Actions() const { return actions_; }
   // The message timer's work, callable from tests.
   void MessageTimerTick();
+  // How often the status bar (its panels and the function panel's title)
+  // and the actions' enabled states were written, for the tests.
+  std::size_t StatusRebuilds() const { return status_gate_.Changes(); }
+  std::size_t ActionRebuilds() const { return action_gate_.Changes(); }
+  // The clock of the status bar's "Now:" (milliseconds since the epoch);
+  // the system's unless a test gives its own.
+  void SetWallClock(std::function<qint64()> clock) { wall_clock_ = std::move(clock); }
   // The next close is unattended (a stop signal): nothing is asked and a
   // changed COM mapping stays unapplied, as on "No".
   void SetUnattendedClose() { unattended_close_ = true; }
@@ -136,6 +147,9 @@ class MainForm : public QMainWindow,
   void BuildToolBar();
   void RunHandler(const std::function<void()>& handler);
   void ShowMonitorColumns();
+  void ShowStatus();
+  const std::string& NowText();
+  ActionState CurrentActionState() const;
   // Selects the current function's node (after a click on the root).
   void SelectFunctionNode();
 
@@ -179,6 +193,12 @@ class MainForm : public QMainWindow,
   std::array<QAction*, 5> function_actions_{};
   QTimer* m_msg_timer = nullptr;
   std::vector<QAction*> debug_items_;
+  std::function<qint64()> wall_clock_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  // The status bar's "Now:" text, made again only when its second changes.
+  qint64 now_second_ = -1;
+  std::string now_text_;
+  ChangeGate<MainStatusTexts> status_gate_;
+  ChangeGate<ActionState> action_gate_;
 };
 
 }  // namespace lv::ui

@@ -61,6 +61,10 @@ void DeviceCommands::AfterSearch(bool keep, bool log_found, bool warn_duplicates
   }
   s_.list.MergeFoundDevices(keep);
   if (log_found && !found.empty()) s_.log.AddMessage(kMsgFoundDevices, static_cast<std::uint32_t>(found.size()));
+  // The devices beyond the search's limit are not listed: the log says so.
+  if (log_found && found.size() >= core::kMaxSearchResults) {
+    s_.log.AddMessage(core::kMsgSearchLimit, static_cast<std::uint32_t>(core::kMaxSearchResults));
+  }
   if (warn_duplicates) CheckDuplicateIps();
   s_.view.RefreshDeviceView();
 }

@@ -56,6 +56,7 @@ struct ActionState {
   bool com_selected = false;
   bool ip_report_running = false;
   bool log_device = false;
+  bool operator==(const ActionState&) const = default;
 };
 
 bool RuleHolds(EnableRule rule, const ActionState& state);

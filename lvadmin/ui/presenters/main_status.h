@@ -41,6 +41,7 @@ struct MainStatusInput {
 struct MainStatusTexts {
   std::string panels[3];
   std::string function_bar;  // caption of the function panel's title
+  bool operator==(const MainStatusTexts&) const = default;
 };
 
 MainStatusTexts BuildMainStatus(const core::MessageTexts& texts, const MainStatusInput& in);

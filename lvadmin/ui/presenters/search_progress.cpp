@@ -30,6 +30,9 @@ void SearchProgress::Start(std::uint32_t target) {
 SearchTick SearchProgress::Tick() {
   SearchTick tick;
   const std::uint32_t now = clock_();
+  // Asked first: once the search has finished, the count is final and
+  // every result gets its row in this last tick.
+  tick.finished = source_.SearchFinished();
   const std::size_t found = source_.FoundCount();
   const auto elapsed_s = static_cast<std::int32_t>((now - last_change_) / 1000);
   tick.status = core::FormatNumbers(texts_.GetDialogMessageText(kMsgSearchStatus),
@@ -43,8 +46,13 @@ SearchTick SearchProgress::Tick() {
     }
   }
   shown_ = found;
-  tick.finished = source_.SearchFinished();
-  if (tick.finished && target_ == core::kBroadcastTarget) NameMissing(tick);
+  if (!tick.finished) return tick;
+  if (found >= core::kMaxSearchResults) {
+    tick.limit_note = core::FormatNumbers(texts_.GetDialogMessageText(kMsgSearchLimitNote),
+                                          {static_cast<long long>(core::kMaxSearchResults)});
+  } else if (target_ == core::kBroadcastTarget) {
+    NameMissing(tick);
+  }
   return tick;
 }
 

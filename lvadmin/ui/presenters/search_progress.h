@@ -1,8 +1,9 @@
 // The logic of the search window: starts a search, lists the devices as
 // they are found with a count-down that restarts at every new device, and
-// ends when the search has finished. A broadcast search that ends without
-// an answer from devices the program knows (the device view's) names them
-// at its end, restarting ones marked so.
+// ends when the search has finished. A search that stopped at the most
+// results one search keeps says so at its end. Otherwise a broadcast search
+// that ends without an answer from devices the program knows (the device
+// view's) names them at its end, restarting ones marked so.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 namespace lv::ui {
 
 inline constexpr int kMsgSearchStatus = 601;  // "Found %d Lorvane(s), remain timeout = %d sec"
+inline constexpr int kMsgSearchLimitNote = 603;  // "Search limit reached: ... at most %d Lorvane(s), ..."
 inline constexpr std::int32_t kSearchCountDownSeconds = 5;
 
 // A device of the device view, as the search window compares its results
@@ -56,6 +58,10 @@ struct SearchTick {
   // one), and the line that says so; the window then waits for its button.
   std::vector<FoundRow> missing;
   std::string missing_note;
+  // At the end of a search that stopped at its limit: the line that says
+  // so (no device is then named missing: it may have answered beyond the
+  // limit). The window then waits for its button too.
+  std::string limit_note;
 };
 
 class SearchProgress {
