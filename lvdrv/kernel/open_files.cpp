@@ -68,7 +68,10 @@ void FilesPromiseLocked(FilesPromised& promise, long count) {
   g_promised += count;
 }
 
-void FilesGiveBackLocked(FilesPromised& promise) { g_promised -= promise.left.exchange(0); }
+void FilesGiveBackLocked(FilesPromised& promise) {
+  g_promised -= promise.left;
+  promise.left = 0;
+}
 
 void FilesGiveBack(FilesPromised& promise) {
   auto lock = FilesLock();
@@ -78,7 +81,7 @@ void FilesGiveBack(FilesPromised& promise) {
 long FilesMakeSome(FilesPromised& promise, const std::function<long()>& make) {
   auto lock = FilesLock();
   const long made = make();
-  const long taken = std::min(std::max(made, 0L), promise.left.load());
+  const long taken = std::min(std::max(made, 0L), promise.left);
   promise.left -= taken;
   g_promised -= taken;
   return made;

@@ -11,7 +11,6 @@
 // or not at all.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -25,7 +24,7 @@ long OpenFileCount();
 // Descriptors promised to one purpose (a port being made, a port's
 // session) and not made yet. Changed only with the ledger's lock held.
 struct FilesPromised {
-  std::atomic<long> left{0};
+  long left = 0;
 };
 
 // The ledger's lock, one for the process as the limit is: checks, promises
