@@ -101,10 +101,14 @@ NTSTATUS AdmAddOneDevice(DriverGlobals& globals, PortConfig& record) {
     NameUnserved(globals, record);
     return STATUS_TOO_MANY_OPENED_FILES;
   }
-  if (!ConfigOpenDevice(globals, record)) {
+  if (!ConfigOpenDevice(globals, record, room.Promised())) {
     LibErrorLog(globals, kEventPortNotMade, record.com_name);
     return STATUS_UNSUCCESSFUL;
   }
+  // The front end's share goes back before it makes its form: for that
+  // moment it counts neither as open nor as promised, which only the
+  // store's spare room sees, rather than twice, which could refuse an open.
+  kernel::FilesGiveBack(room.Promised());
   // The port and its front end's form are made together: a port its front
   // end had no descriptor for goes again.
   NTSTATUS front_end = FrontEndPortAdded(globals, record.com_number);

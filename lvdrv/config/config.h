@@ -44,8 +44,9 @@ bool ConfigInitDeviceUnicodeString(PortConfig& record);
 void ConfigCopy(PortExtension& port, const PortConfig& record);
 bool ConfigCreateDeviceMap(PortExtension& port);
 void ConfigDeleteDeviceMap(PortExtension& port);
-// Makes the port device; on failure everything made is taken down again.
-bool ConfigOpenDevice(DriverGlobals& globals, PortConfig& record);
+// Makes the port device, its events within `promised`; on failure
+// everything made is taken down again.
+bool ConfigOpenDevice(DriverGlobals& globals, PortConfig& record, kernel::FilesPromised& promised);
 void ConfigCloseDevice(DriverGlobals& globals, PortExtension& port, const kernel::DevicePtr& device);
 // Removes SERIALCOMM values of ours left by an earlier run.
 void ConfigRemoveStaleDeviceMap();

@@ -6,6 +6,7 @@
 
 #include "lvdrv/adm/adm.h"
 #include "lvdrv/config/config.h"
+#include "lvdrv/config/port_files.h"
 #include "lvdrv/kernel/fail_point.h"
 #include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
@@ -79,7 +80,7 @@ void ConfigDeleteDeviceMap(PortExtension& port) {
   port.map_value.clear();
 }
 
-bool ConfigOpenDevice(DriverGlobals& globals, PortConfig& record) {
+bool ConfigOpenDevice(DriverGlobals& globals, PortConfig& record, kernel::FilesPromised& promised) {
   auto& objects = globals.driver_object->objects;
   kernel::DevicePtr device;
   if (!NT_SUCCESS(objects.CreateDevice(globals.driver_object, record.device_name, kernel::FILE_DEVICE_SERIAL_PORT,
@@ -91,7 +92,11 @@ bool ConfigOpenDevice(DriverGlobals& globals, PortConfig& record) {
   // The device is whole before its link makes it reachable: a program (the
   // pty bridge, as soon as the name is there) may open it at once. Until
   // the slot marks it made, such an open is refused.
-  auto port = std::make_shared<PortExtension>();
+  std::shared_ptr<PortExtension> port;
+  kernel::FilesMakeSome(promised, [&port] {
+    port = std::make_shared<PortExtension>();
+    return port->EventsMade() ? kPortFiles : 0;
+  });
   port->globals = &globals;
   ConfigCopy(*port, record);
   device->extension = port;

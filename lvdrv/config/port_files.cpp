@@ -2,48 +2,55 @@
 
 #include <algorithm>
 
-#include "lvdrv/kernel/open_files.h"
 #include "lvdrv/main/driver.h"
 
 namespace lvdrv {
+namespace {
+
+// The programs on the socket now hold part of their share already, and
+// the open descriptors count it: it comes off their share, not on top.
+long ClientShareLeft(const DriverGlobals& globals) {
+  return kClientFiles - std::min<long>(globals.driver_object->front_end_clients.load(), kClientFiles);
+}
+
+}  // namespace
 
 long ConfigPortFiles(const DriverGlobals& globals) {
   return kPortFiles + globals.driver_object->front_end_files.load();
 }
 
-FilesPromise FilesPromise::ForPort(DriverGlobals& globals) {
-  // The programs on the socket now hold part of their share already, and
-  // the open descriptors count it: it comes off their share, not on top.
-  const long clients = std::min<long>(globals.driver_object->front_end_clients.load(), kClientFiles);
-  return FilesPromise(globals, ConfigPortFiles(globals),
-                      kStoreFiles + (kClientFiles - clients) + kOpenPortsKept * kOpenPortFiles);
+FilesPromise FilesPromise::ForPort(DriverGlobals& globals) { return FilesPromise(globals); }
+
+FilesPromise::FilesPromise(DriverGlobals& globals) {
+  auto lock = kernel::FilesLock();
+  // Open sessions hold their descriptors (open or promised): only the
+  // sessions still to come are kept room for.
+  const long sessions_to_come = kOpenPortsKept - std::min(globals.sessions_with_files, kOpenPortsKept);
+  const long needed = ConfigPortFiles(globals);
+  granted_ =
+      kernel::FilesFitLocked(needed, kStoreFiles + ClientShareLeft(globals) + sessions_to_come * kOpenPortFiles);
+  if (granted_) kernel::FilesPromiseLocked(promised_, needed);
 }
 
-FilesPromise FilesPromise::ForSession(DriverGlobals& globals) {
-  return FilesPromise(globals, kOpenPortFiles, kStoreFiles);
+FilesPromise::~FilesPromise() { kernel::FilesGiveBack(promised_); }
+
+bool FilesSessionBegin(PortExtension& port) {
+  DriverGlobals& globals = *port.globals;
+  auto lock = kernel::FilesLock();
+  const bool room_kept = globals.sessions_with_files < kOpenPortsKept;
+  const long kept_free = room_kept ? kStoreFilesAtOnce : kStoreFiles + ClientShareLeft(globals);
+  if (!kernel::FilesFitLocked(kOpenPortFiles, kept_free)) return false;
+  kernel::FilesPromiseLocked(port.config.device->session_files, kOpenPortFiles);
+  if (!port.session_counted) ++globals.sessions_with_files;
+  port.session_counted = true;
+  return true;
 }
 
-FilesPromise::FilesPromise(DriverGlobals& globals, long needed, long kept_free) : globals_(globals), needed_(needed) {
-  std::lock_guard lock(globals_.files_lock);
-  granted_ = kernel::FilesLeaveRoom(globals_.files_promised + needed_, kept_free);
-  if (granted_) globals_.files_promised += needed_;
-}
-
-FilesPromise::~FilesPromise() {
-  if (granted_) FilesRelease(globals_, needed_);
-}
-
-long FilesPromise::Keep(long count) {
-  if (!granted_) return 0;
-  count = std::min(count, needed_);
-  needed_ -= count;
-  return count;
-}
-
-void FilesRelease(DriverGlobals& globals, long count) {
-  if (count == 0) return;
-  std::lock_guard lock(globals.files_lock);
-  globals.files_promised -= count;
+void FilesSessionEnd(PortExtension& port) {
+  auto lock = kernel::FilesLock();
+  if (port.config.device != nullptr) kernel::FilesGiveBackLocked(port.config.device->session_files);
+  if (port.session_counted) --port.globals->sessions_with_files;
+  port.session_counted = false;
 }
 
 }  // namespace lvdrv

@@ -20,6 +20,7 @@
 
 #include "lvdrv/kernel/error_log.h"
 #include "lvdrv/kernel/irp.h"
+#include "lvdrv/kernel/open_files.h"
 #include "lvdrv/kernel/sync.h"
 
 namespace lvdrv::kernel {
@@ -42,6 +43,10 @@ struct DeviceObject {
   }
   // Stands in for the system cancel spin lock, one per device.
   SpinLock cancel_lock;
+  // Descriptors promised to the session of the device's open handle and
+  // not made yet: the driver's own and those its opener makes for the
+  // session, each made through FilesMake.
+  FilesPromised session_files;
 };
 using DevicePtr = std::shared_ptr<DeviceObject>;
 

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace lvdrv::kernel {
@@ -42,10 +43,62 @@ long OpenFileCount() {
   return count < 0 ? -1 : count - 1;
 }
 
-bool FilesLeaveRoom(long needed, long kept_free) {
+namespace {
+
+std::mutex& LedgerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// Every promise together; changed with the ledger's lock held.
+long g_promised = 0;
+
+}  // namespace
+
+std::unique_lock<std::mutex> FilesLock() { return std::unique_lock<std::mutex>(LedgerMutex()); }
+
+bool FilesFitLocked(long needed, long kept_free) {
   const long open = OpenFileCount();
   if (open < 0) return true;
-  return open + needed + kept_free <= OpenFileLimit();
+  return open + g_promised + needed + kept_free <= OpenFileLimit();
+}
+
+void FilesPromiseLocked(FilesPromised& promise, long count) {
+  promise.left += count;
+  g_promised += count;
+}
+
+void FilesGiveBackLocked(FilesPromised& promise) {
+  g_promised -= promise.left;
+  promise.left = 0;
+}
+
+void FilesGiveBack(FilesPromised& promise) {
+  auto lock = FilesLock();
+  FilesGiveBackLocked(promise);
+}
+
+long FilesMakeSome(FilesPromised& promise, const std::function<long()>& make) {
+  auto lock = FilesLock();
+  const long made = make();
+  const long taken = std::min(std::max(made, 0L), promise.left);
+  promise.left -= taken;
+  g_promised -= taken;
+  return made;
+}
+
+int FilesMake(FilesPromised& promise, const std::function<int()>& make) {
+  int fd = -1;
+  FilesMakeSome(promise, [&] {
+    fd = make();
+    return fd >= 0 ? 1L : 0L;
+  });
+  return fd;
+}
+
+long FilesPromisedNow() {
+  auto lock = FilesLock();
+  return g_promised;
 }
 
 }  // namespace lvdrv::kernel

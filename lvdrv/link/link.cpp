@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "lvdrv/kernel/fail_point.h"
+#include "lvdrv/kernel/open_files.h"
 #include "lvdrv/main/driver.h"
 #include "platform/time/time_constants.h"
 
@@ -138,11 +139,20 @@ void OnSocketEvent(PortExtension& port, LinkConnection& connection, bool command
   }
 }
 
+bool Signalled(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1;
+}
+
 // Connects one connection. The wait for the peer holds no lock, so that
 // senders and receivers of the port are never held up by it; a disconnect
 // meanwhile ends the wait and keeps the socket from being installed.
-bool ConnectOne(PortExtension& port, LinkConnection& connection, bool command, std::uint16_t remote_port,
-                std::optional<std::chrono::milliseconds> timeout) {
+// STATUS_SUCCESS; STATUS_HOST_UNREACHABLE when the device server did not
+// take the connection (refused, no answer in time, no way there);
+// STATUS_CANCELLED when a close or an unload ended the wait;
+// STATUS_INSUFFICIENT_RESOURCES when there was no socket for it.
+NTSTATUS ConnectOne(PortExtension& port, LinkConnection& connection, bool command, std::uint16_t remote_port,
+                    std::optional<std::chrono::milliseconds> timeout) {
   std::uint64_t generation = 0;
   {
     BothLocks lock(connection);
@@ -156,8 +166,11 @@ bool ConnectOne(PortExtension& port, LinkConnection& connection, bool command, s
     connection.remote_address = port.config.server_address;
     connection.remote_port = remote_port;
   }
-  int fd = NewSocket();
-  if (fd < 0) return false;
+  // The connects of an open make the socket its session was promised; a
+  // reconnect replaces one it closed.
+  const bool opening = (port.flags.load() & kPortSessionOpen) == 0 && port.config.device != nullptr;
+  int fd = opening ? kernel::FilesMake(port.config.device->session_files, NewSocket) : NewSocket();
+  if (fd < 0) return STATUS_INSUFFICIENT_RESOURCES;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(remote_port);
@@ -170,7 +183,7 @@ bool ConnectOne(PortExtension& port, LinkConnection& connection, bool command, s
     if (errno != EINPROGRESS || !WaitSocket(fd, connection.wake_fd, port.abort_fd, POLLOUT, deadline) ||
         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
       CloseSocket(fd, true);
-      return false;
+      return Signalled(port.abort_fd) ? STATUS_CANCELLED : STATUS_HOST_UNREACHABLE;
     }
   }
   // Small writes (commands, single characters) go out at once.
@@ -180,7 +193,7 @@ bool ConnectOne(PortExtension& port, LinkConnection& connection, bool command, s
     BothLocks lock(connection);
     if (connection.generation != generation) {
       CloseSocket(fd, true);
-      return false;
+      return STATUS_CANCELLED;
     }
     connection.fd = fd;
     connection.flags.fetch_or(link::kLinkConnected);
@@ -192,11 +205,11 @@ bool ConnectOne(PortExtension& port, LinkConnection& connection, bool command, s
       connection.flags.fetch_and(~link::kLinkConnected);
       CloseSocket(fd, true);
       connection.fd = -1;
-      return false;
+      return STATUS_INSUFFICIENT_RESOURCES;
     }
   }
   if (!command) AttentionIfOnDemand(port);
-  return true;
+  return STATUS_SUCCESS;
 }
 
 // Sends all bytes unless the connection drops, the port aborts or the
@@ -269,12 +282,15 @@ bool LinkSetEvent(PortExtension& port) {
   return true;
 }
 
-bool LinkConnect(PortExtension& port) {
+NTSTATUS LinkConnectStatus(PortExtension& port) {
   auto timeout = ConnectTimeout(port);
   auto p = static_cast<std::uint16_t>(port.config.port);
-  if (!ConnectOne(port, port.command, true, static_cast<std::uint16_t>(kCommandPortBase + p), timeout)) return false;
+  NTSTATUS status = ConnectOne(port, port.command, true, static_cast<std::uint16_t>(kCommandPortBase + p), timeout);
+  if (!NT_SUCCESS(status)) return status;
   return ConnectOne(port, port.data, false, static_cast<std::uint16_t>(kDataPortBase + p), timeout);
 }
+
+bool LinkConnect(PortExtension& port) { return NT_SUCCESS(LinkConnectStatus(port)); }
 
 void LinkDisconnect(PortExtension& port) {
   bool abortive = (port.flags.load() & kPortReconnecting) != 0;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/win32/ntstatus.h"
 #include "platform/win32/types.h"
 
 namespace lvdrv {
@@ -32,6 +33,10 @@ bool LinkSetEvent(PortExtension& port);
 // Command connection first, then data; false as soon as one fails (the
 // caller disconnects both).
 bool LinkConnect(PortExtension& port);
+// LinkConnect with the reason of a failure: STATUS_HOST_UNREACHABLE (the
+// device server did not take a connection), STATUS_CANCELLED (a close or
+// an unload ended the wait), STATUS_INSUFFICIENT_RESOURCES (no socket).
+NTSTATUS LinkConnectStatus(PortExtension& port);
 // Abortive while the port reconnects, graceful otherwise; command first.
 void LinkDisconnect(PortExtension& port);
 

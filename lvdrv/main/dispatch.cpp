@@ -34,9 +34,12 @@ NTSTATUS MainOpen(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {
   if (queued) port->ctrl_thread.done.Wait();
   irp->ClearCancelRoutine();
   if (queued && (port->flags.load() & kPortSessionOpen) != 0) return Finish(irp, STATUS_SUCCESS);
-  // A failed open leaves the port closed and removable.
+  // A failed open leaves the port closed and removable. It says why: the
+  // device server cannot be reached, or no room is left for the session.
   AdmDevMarkClose(globals, port);
-  return Finish(irp, irp->IsCancelled() ? STATUS_CANCELLED : STATUS_INSUFFICIENT_RESOURCES);
+  if (irp->IsCancelled()) return Finish(irp, STATUS_CANCELLED);
+  const NTSTATUS failed = queued ? port->open_status.load() : STATUS_INSUFFICIENT_RESOURCES;
+  return Finish(irp, NT_SUCCESS(failed) || failed == STATUS_CANCELLED ? STATUS_INSUFFICIENT_RESOURCES : failed);
 }
 
 NTSTATUS MainClose(kernel::DeviceObject& device, const kernel::IrpPtr& irp) {

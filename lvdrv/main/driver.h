@@ -49,9 +49,9 @@ struct DriverGlobals {
   std::atomic<bool> tcp_valid{false};
   kernel::TimerQueue timers;
 
-  // Descriptors promised to ports being made or opened (FilesPromise).
-  std::mutex files_lock;
-  long files_promised = 0;
+  // The ports whose sessions hold their descriptors (made or promised),
+  // from FilesSessionBegin to FilesSessionEnd; under kernel::FilesLock.
+  long sessions_with_files = 0;
 
   // One lock for every slot mark: add, remove, open and close.
   std::mutex slots_lock;

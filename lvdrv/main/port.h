@@ -76,9 +76,11 @@ struct PortExtension {
   // reconnect logs it back. Set before the log: without session recovery
   // no write starts from then on.
   std::atomic<bool> link_lost{false};
-  // Descriptors the open promised the pty bridge's session and kept
-  // promised until it attaches or the port closes (FilesPromise::Keep).
-  std::atomic<long> bridge_files_kept{0};
+  // The session counts among those holding their descriptors
+  // (FilesSessionBegin); under kernel::FilesLock.
+  bool session_counted = false;
+  // Why the last open failed, for MainOpen (set by the open/close thread).
+  std::atomic<NTSTATUS> open_status{STATUS_SUCCESS};
   // The pty bridge reads the data connection itself, on demand (a private
   // request), instead of the receive thread. `bridge_attention` (an
   // eventfd) tells it to ask again: the data connection came or went, or

@@ -47,6 +47,10 @@ NTSTATUS PortHandle::Open(const std::string& name) {
   return STATUS_SUCCESS;
 }
 
+int PortHandle::MakeSessionFile(const std::function<int()>& make) {
+  return device_ ? kernel::FilesMake(device_->session_files, make) : make();
+}
+
 void PortHandle::Close() {
   if (!device_) return;
   Call(kernel::IrpMajor::kCleanup);

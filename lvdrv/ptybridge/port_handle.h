@@ -41,6 +41,11 @@ class PortHandle {
   // Cleanup (every request still pending completes) and close.
   void Close();
 
+  // Makes one of the session's own descriptors (`make` returns it, or -1)
+  // within what the driver's open promised the session: counted as open
+  // from then on, no longer as promised.
+  int MakeSessionFile(const std::function<int()>& make);
+
   // Runs one request to its end.
   Result Call(kernel::IrpMajor major, DWORD code = 0, const Bytes& input = {}, DWORD output_length = 0);
   Result Ioctl(DWORD code, const Bytes& input = {}, DWORD output_length = 0) {

@@ -170,8 +170,8 @@ void PtyPort::Serve() {
   } while (end == Served::kSlaveClosed && !stop_.load() && HasPty() && EpochDue());
 }
 
-int PtyPort::MakeSessionWake(int& error) {
-  int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+int PtyPort::MakeSessionWake(PortHandle& port, int& error) {
+  int wake = port.MakeSessionFile([] { return ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); });
   error = wake < 0 ? errno : 0;
   std::lock_guard lock(active_mutex_);
   wake_fd_ = wake;
@@ -202,7 +202,7 @@ PtyPort::Served PtyPort::ServeOnce() {
     // The session's descriptors come once the port is open, within what
     // the driver's open promised them: a program whose port does not open
     // (there is no room for it, say) costs none.
-    const int wake = MakeSessionWake(no_wake);
+    const int wake = MakeSessionWake(port, no_wake);
     if (wake >= 0) {
       PtySession session(port, com_, master_fd_, wake, context_.recovery, stop_, context_.log,
                          {context_.watcher, watch_, next_epoch_}, std::exchange(carried_status_, 0));
@@ -222,8 +222,10 @@ PtyPort::Served PtyPort::ServeOnce() {
     return Served::kHungUp;
   }
   if (!NT_SUCCESS(status)) {
-    char why[96];
-    std::snprintf(why, sizeof why, "the port did not open (status 0x%08X)", static_cast<unsigned>(status));
+    char why[128];
+    std::snprintf(why, sizeof why, "the port did not open%s (status 0x%08X)",
+                  status == STATUS_HOST_UNREACHABLE ? ": its device server cannot be reached" : "",
+                  static_cast<unsigned>(status));
     HangUp(why);
     return Served::kHungUp;
   }

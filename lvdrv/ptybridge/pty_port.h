@@ -105,9 +105,9 @@ class PtyPort {
   void Serve();
   // One program's session; how it ended.
   Served ServeOnce();
-  // The session's eventfd (also what a stop writes to), or -1 with the
-  // reason in `error`.
-  int MakeSessionWake(int& error);
+  // The session's eventfd (also what a stop writes to), made within what
+  // the port's open promised, or -1 with the reason in `error`.
+  int MakeSessionWake(PortHandle& port, int& error);
   void CloseSessionWake();
   // Ends what a program holds of the slave and puts a fresh pty in place.
   void HangUp(const std::string& why);

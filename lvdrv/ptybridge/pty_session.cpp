@@ -63,7 +63,7 @@ PtySession::PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bo
                        const std::atomic<bool>& stop, RepeatLimiter& log, SlaveEpoch epoch, std::uint8_t carried)
     : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), log_(log), epoch_(epoch),
       ini_(ReadIniLine(com)), write_end_(std::make_shared<WriteEnd>()), carried_(carried) {
-  write_end_->wake_fd = ::dup(wake_fd);
+  write_end_->wake_fd = port_.MakeSessionFile([wake_fd] { return ::dup(wake_fd); });
 }
 
 PtySession::~PtySession() = default;
@@ -462,13 +462,15 @@ DWORD PtySession::PortState() {
   return NT_SUCCESS(r.status) && r.output.size() >= kBridgeReadHeader ? GetU32(r.output, 4) : 0;
 }
 
-bool PtySession::AwaitHeldOutput(Clock::duration stall) {
+bool PtySession::AwaitHeldOutput(Clock::duration stall, std::size_t& held) {
+  held = 0;
   // Bytes the port sends now: the close itself waits for the device.
   if (!recovery_ || (PortState() & kBridgeOutputHeld) == 0) return true;
   Bytes limit;
   PutU32(limit, static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()));
-  auto r = port_.Ioctl(IOCTL_LVDRV_WAIT_DRAINED, limit, 4);
-  return NT_SUCCESS(r.status) && r.output.size() == 4 && GetU32(r.output, 0) != 0;
+  auto r = port_.Ioctl(IOCTL_LVDRV_WAIT_DRAINED, limit, 8);
+  if (NT_SUCCESS(r.status) && r.output.size() == 8) held = GetU32(r.output, 4);
+  return NT_SUCCESS(r.status) && r.output.size() >= 4 && GetU32(r.output, 0) != 0;
 }
 
 PtySession::End PtySession::FinishEpoch() {
@@ -552,13 +554,21 @@ void PtySession::DrainToPort() {
     StartWrite();
   }
   dropped += to_port_.size();
-  const bool held_left = !gave_up && !stop_.load() && !AwaitHeldOutput(stall);
+  std::size_t held = 0;
+  const bool held_left = !gave_up && !stop_.load() && !AwaitHeldOutput(stall, held);
   const auto stall_ms = static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(stall).count());
   char text[200];
-  if (held_left) {
+  if (held_left && held > 0) {
     std::snprintf(text, sizeof text,
-                  "the device stayed away for %lld ms; what the port still held of the program's last writes is "
-                  "dropped",
+                  "the device stayed away for %lld ms; %zu bytes the port still held of the program's last writes "
+                  "are dropped",
+                  stall_ms, held);
+    log_.SayOfPort(com_, "drain gave up", text);
+  } else if (held_left) {
+    // The port passed every byte on; only the device's word is missing.
+    std::snprintf(text, sizeof text,
+                  "the device stayed away for %lld ms; the port had passed on all of the program's last writes, "
+                  "but the device did not say it sent them",
                   stall_ms);
     log_.SayOfPort(com_, "drain gave up", text);
   } else if (gave_up) {

@@ -139,8 +139,9 @@ class PtySession {
   // The port's ring keeps what it took while the device is away (or a
   // reconnect's flush is not answered yet), and the port's close drops
   // it: while the port holds such bytes, waits up to `stall` for the
-  // device to come back and take them. False if it did not.
-  bool AwaitHeldOutput(Clock::duration stall);
+  // device to come back and take them. False if it did not, with what the
+  // port still held then in `held`.
+  bool AwaitHeldOutput(Clock::duration stall, std::size_t& held);
   // The port's state bits (kBridge*), 0 when it does not tell.
   DWORD PortState();
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "lvdrv/config/port_files.h"
+#include "lvdrv/kernel/open_files.h"
 #include "lvdrv/link/link.h"
 #include "lvdrv/main/driver.h"
 #include "lvdrv/serial/serial.h"
@@ -292,14 +292,17 @@ void IoctlRunDrainWaits(PortExtension& port) {
       irp = port.serial.drain_queue.front();
     }
     DWORD drained = WaitDrained(port, irp);
+    std::size_t held = 0;
     {
       std::lock_guard lock(port.cancel_lock);
       std::erase(port.serial.drain_queue, irp);
+      held = port.serial.tx.Queued() + port.serial.tx_carry.size() + PendingWriteBytesLocked(port);
     }
     // Once its cancel routine is taken back no cancel touches it.
     if (!irp->ClearCancelRoutine()) continue;
     Bytes out;
     Put32(out, drained);
+    if (irp->output_length >= 8) Put32(out, static_cast<DWORD>(held));
     Done(irp, STATUS_SUCCESS, out);
   }
 }
@@ -379,9 +382,9 @@ NTSTATUS SerialIoctl(PortExtension& port, const kernel::IrpPtr& irp) {
       return ReplyLocked(port, irp, [](SerialState& s, Bytes& out) { Put32(out, s.rx.Queued()); });
     case IOCTL_LVDRV_WAIT_DRAINED: return QueueWaitDrained(port, irp);
     case IOCTL_LVDRV_BRIDGE_ATTACH:
-      // The bridge has made its session's descriptors: they count as open
-      // now, no longer as promised.
-      FilesRelease(*port.globals, port.bridge_files_kept.exchange(0));
+      // The bridge has made its session's descriptors (each came off the
+      // promise as it was made): what it did not make goes back.
+      kernel::FilesGiveBack(port.config.device->session_files);
       LinkSetOnDemandReads(port, true);
       return Reply(irp, [&port] {
         Bytes out;

@@ -56,6 +56,9 @@ inline constexpr DWORD IOCTL_LVDRV_OUT_QUEUE = 0x1B202C;
 inline constexpr DWORD IOCTL_LVDRV_IN_QUEUE = 0x1B2034;
 inline constexpr DWORD IOCTL_LVDRV_PEEK = 0x1B2038;
 inline constexpr DWORD IOCTL_LVDRV_NOP = 0x1B203C;
+// Waits until everything written has left the server: 1 when drained,
+// else 0; with an 8-byte output buffer also the bytes the port still held
+// to send at the end of the wait.
 inline constexpr DWORD IOCTL_LVDRV_WAIT_DRAINED = 0x1B2078;
 inline constexpr DWORD kLvdrvVersion = 0x405;
 

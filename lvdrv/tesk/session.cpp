@@ -73,16 +73,17 @@ int DrainServerOutput(PortExtension& port) {
 
 bool LibReconnectMode(const PortExtension& port) { return port.globals->session_recovery != 0; }
 
-bool TeskOpen(PortExtension& port) {
+NTSTATUS TeskOpen(PortExtension& port) {
   serial::SerialSessionReset(port);
   InstallHooks(port);
   port.traffic.store(false);
   port.link_lost.store(false);
   LinkSetOnDemandReads(port, false);
-  // The connections' descriptors never take what the store needs.
-  FilesPromise room = FilesPromise::ForSession(*port.globals);
-  if (!room) return false;
-  if (!LinkOpen(port) || !LinkSetEvent(port) || !LinkConnect(port)) return false;
+  // The session's descriptors never take what the store and programs on
+  // the socket need; the connects make theirs within what is promised.
+  if (!FilesSessionBegin(port)) return STATUS_INSUFFICIENT_RESOURCES;
+  if (!LinkOpen(port) || !LinkSetEvent(port)) return STATUS_INSUFFICIENT_RESOURCES;
+  if (NTSTATUS connected = LinkConnectStatus(port); !NT_SUCCESS(connected)) return connected;
   // The connect is traffic: a keep-alive tick now would find the session
   // silent before its first command had a reply.
   port.traffic.store(true);
@@ -95,8 +96,7 @@ bool TeskOpen(PortExtension& port) {
   sio::SioTxFifo(port);
   sio::SioXonXoff(port);
   ThreadForceReadPoll(port);
-  port.bridge_files_kept.store(room.Keep(kBridgeSessionFiles));
-  return true;
+  return STATUS_SUCCESS;
 }
 
 void TeskClose(PortExtension& port) {
@@ -134,7 +134,7 @@ void TeskClose(PortExtension& port) {
   port.flags.fetch_and(~(kPortSessionOpen | kPortReconnecting));
   serial::SerialStopWriteTimer(port);
   serial::SerialSessionFree(port);
-  FilesRelease(*port.globals, port.bridge_files_kept.exchange(0));
+  FilesSessionEnd(port);
 }
 
 // Runs the open and close requests in order; the waiting MainOpen or
@@ -152,7 +152,9 @@ void ThreadCtrl(PortExtension& port) {
         // the abort signalled, one from before is seen here.
         bool refused = block.exit.load() || (request->irp && request->irp->IsCancelled()) ||
                        (port.flags.load() & kPortShutDown) != 0;
-        if (refused || !TeskOpen(port)) TeskClose(port);
+        NTSTATUS opened = refused ? STATUS_CANCELLED : TeskOpen(port);
+        port.open_status.store(opened);
+        if (!NT_SUCCESS(opened)) TeskClose(port);
       } else if (request->code == kCtrlClose) {
         TeskClose(port);
       } else if (request->code == kCtrlPurge) {

@@ -2,13 +2,19 @@
 // session's threads: open/close, receive, keep-alive and reconnect.
 #pragma once
 
+#include "platform/win32/ntstatus.h"
+
 namespace lvdrv {
 
 struct PortExtension;
 
 // Connects both connections and sends the port's settings (44, 46 when
-// ResentTimeOut is set, 48, 24); true with the session-open flag set.
-bool TeskOpen(PortExtension& port);
+// ResentTimeOut is set, 48, 24); STATUS_SUCCESS with the session-open flag
+// set. A failure says why: STATUS_HOST_UNREACHABLE when the device server
+// did not take the connections, STATUS_INSUFFICIENT_RESOURCES when no room
+// is left for the session's descriptors, STATUS_CANCELLED when a close or
+// an unload ended the connect.
+NTSTATUS TeskOpen(PortExtension& port);
 // Ends the session: lets the server drain, then disconnects. Every wait
 // is bounded, so a close ends also with the device unreachable.
 void TeskClose(PortExtension& port);

@@ -35,6 +35,7 @@ inline constexpr LONG ERROR_BUSY = 170;
 inline constexpr LONG ERROR_OPERATION_ABORTED = 995;
 inline constexpr LONG ERROR_IO_INCOMPLETE = 996;
 inline constexpr LONG ERROR_DEVICE_NOT_CONNECTED = 1167;
+inline constexpr LONG ERROR_HOST_UNREACHABLE = 1232;
 inline constexpr LONG ERROR_NO_SYSTEM_RESOURCES = 1450;
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode, void* security, DWORD creation,

@@ -36,6 +36,8 @@ DWORD NtStatusToWin32Error(NTSTATUS status) {
       return ERROR_BAD_COMMAND;
     case STATUS_TOO_MANY_OPENED_FILES:
       return ERROR_TOO_MANY_OPEN_FILES;
+    case STATUS_HOST_UNREACHABLE:
+      return ERROR_HOST_UNREACHABLE;
     default:
       return ERROR_GEN_FAILURE;
   }

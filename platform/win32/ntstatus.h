@@ -28,6 +28,8 @@ inline constexpr NTSTATUS STATUS_CANCELLED = MakeNtStatus(0xC0000120u);
 inline constexpr NTSTATUS STATUS_INVALID_DEVICE_STATE = MakeNtStatus(0xC0000184u);
 inline constexpr NTSTATUS STATUS_DEVICE_NOT_CONNECTED = MakeNtStatus(0xC000009Du);
 inline constexpr NTSTATUS STATUS_TOO_MANY_OPENED_FILES = MakeNtStatus(0xC000011Fu);
+// A port's device server did not take its connections.
+inline constexpr NTSTATUS STATUS_HOST_UNREACHABLE = MakeNtStatus(0xC000023Du);
 
 constexpr bool NT_SUCCESS(NTSTATUS status) { return status >= 0; }
 

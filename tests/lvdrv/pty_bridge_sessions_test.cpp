@@ -26,6 +26,7 @@
 #include "lvdrv/ptybridge/pty_watcher.h"
 #include "lvdrv/ptybridge/repeat_limiter.h"
 #include "platform/os/store_paths.h"
+#include "platform/time/time_constants.h"
 #include "tests/lvdrv/pty_bridge_fixture.h"
 
 namespace lvdrvtest {
@@ -307,7 +308,8 @@ class HeldAtCloseTest : public PtySessionsTest, public ::testing::WithParamInter
 // bytes (both connections are up). The bridge waits for them up to the
 // drain limit: they go out once the flush is answered; a flush never
 // answered within the limit makes the loss said on lvdrvd's standard
-// error (the port's close used to drop them without a word).
+// error, with the bytes dropped (the port's close used to drop them
+// without a word).
 TEST_P(HeldAtCloseTest, BytesHeldAtTheLastCloseAreWaitedForOrTheirLossSaid) {
   const HeldCase& c = GetParam();
   START_BRIDGE(c.device, true, 1, PtyPeer(false));
@@ -326,7 +328,11 @@ TEST_P(HeldAtCloseTest, BytesHeldAtTheLastCloseAreWaitedForOrTheirLossSaid) {
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(closed);
   EXPECT_EQ(c.arrive, arrived);
-  const bool loss_said = said.find("is dropped") != std::string::npos;
+  // The loss is said with its amount (it once named none).
+  const bool loss_said = said.find("COM9: the device stayed away for " +
+                                   std::to_string(lv::timing::Scaled(lv::timing::kDrvPtyDrainStall).count()) +
+                                   " ms; 4 bytes the port still held of the program's last writes are dropped") !=
+                         std::string::npos;
   EXPECT_EQ(!c.arrive, loss_said) << said;
 }
 

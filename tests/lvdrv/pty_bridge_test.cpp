@@ -109,6 +109,28 @@ TEST_F(PtyBridgeTest, PyserialSets57600AndExchangesData) {
   EXPECT_TRUE(WaitForRecord([](const CommandRecord& r) { return r.after.baud_rate == 57600; }));
 }
 
+// The program's open of the link reaches a port whose device server
+// cannot be reached: it is hung up, and lvdrvd's standard error names the
+// device as unreachable, with the open's status (once 0xC000009A, which
+// reads as a lack of resources).
+TEST_F(PtyBridgeTest, AHangUpForAnUnreachableDeviceNamesTheDeviceUnreachable) {
+  START_BRIDGE(4, false);
+  ::testing::internal::CaptureStderr();
+  const int fd = ::open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  bool hung_up = WaitUntil([&] {
+    char byte = 0;
+    const ssize_t n = ::read(fd, &byte, 1);
+    return n == 0 || (n < 0 && errno == EIO);
+  });
+  ::close(fd);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(hung_up);
+  EXPECT_NE(std::string::npos,
+            said.find("COM9: the port did not open: its device server cannot be reached (status 0xC000023D)"))
+      << said;
+}
+
 TEST_F(PtyBridgeTest, OpeningAnUnreachablePortEndsInAHangUp) {
   if (!HavePyserial()) GTEST_SKIP() << "python3-serial (pyserial) is not installed for /usr/bin/python3";
   START_BRIDGE(3, false);

@@ -150,11 +150,18 @@ TEST_F(TransportTest, TheDataChannelIsTriedOnlyAfterTheCommandChannel) {
   StartDriver();
   ASSERT_EQ(STATUS_SUCCESS, AddPort(no_command, 1, 4));
   ASSERT_EQ(STATUS_SUCCESS, AddPort(no_data, 1, 5));
+  // A device server that refuses a connection cannot be reached: the open
+  // says so (it once said STATUS_INSUFFICIENT_RESOURCES), and a Win32
+  // program gets ERROR_HOST_UNREACHABLE.
   NTSTATUS status = STATUS_SUCCESS;
   EXPECT_EQ(INVALID_HANDLE_VALUE, Open(4, status));
-  EXPECT_EQ(STATUS_INSUFFICIENT_RESOURCES, status);
+  EXPECT_EQ(STATUS_HOST_UNREACHABLE, status);
   EXPECT_EQ(INVALID_HANDLE_VALUE, Open(5, status));
-  EXPECT_EQ(STATUS_INSUFFICIENT_RESOURCES, status);
+  EXPECT_EQ(STATUS_HOST_UNREACHABLE, status);
+  SetLastError(0);
+  EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileA(ComName(4).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                              OPEN_EXISTING, 0, nullptr));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_HOST_UNREACHABLE), GetLastError());
   // The command channel came first and was ended with the failed open.
   EXPECT_TRUE(without_data.WaitFor(Is(ChannelEventKind::kClosed, 966), milliseconds(2000)));
   EXPECT_TRUE(without_command.Events().empty());
@@ -178,7 +185,7 @@ TEST_P(BlackHoleTimeoutTest, AConnectToASilentDeviceEndsAfterOpenTimeOut) {
   NTSTATUS status = STATUS_SUCCESS;
   EXPECT_EQ(INVALID_HANDLE_VALUE, Open(6, status));
   auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-  EXPECT_EQ(STATUS_INSUFFICIENT_RESOURCES, status);
+  EXPECT_EQ(STATUS_HOST_UNREACHABLE, status);
   EXPECT_GE(elapsed, scaled - milliseconds(5));
   EXPECT_LT(elapsed, scaled + milliseconds(2000));
   EXPECT_EQ(STATUS_SUCCESS, RemovePort(6));
