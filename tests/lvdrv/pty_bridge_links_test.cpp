@@ -380,25 +380,29 @@ std::vector<unsigned> NumbersMadeNow(int count) {
   return numbers;
 }
 
-// A retired pty hangs its program up at once, and no pty made while its
-// hold lasts gets its number (the kernel would give it to the next one),
-// also once the program closed.
+// A retired pty (remade after a hang-up, or its port removed, with room
+// to spare) hangs its program up at once, and no pty made while its hold
+// lasts gets its number (the kernel would give it to the next one), also
+// once the program closed.
 TEST(RetiredPtysTest, ARetiredPtyHangsUpAndKeepsItsNumberForTheHold) {
-  lvdrv::ptybridge::RetiredPtys retired(std::chrono::hours(1), 8, 0);
-  const std::atomic<bool> never{false};
-  HeldPty pty = MakeHeldPty();
-  ASSERT_GE(pty.program, 0);
-  retired.AwaitRoom(never);
-  retired.Retire(pty.master, true);
-  char byte = 0;
-  EXPECT_EQ(0, ::read(pty.program, &byte, 1)) << "the program was not hung up";
-  ::close(pty.program);
-  ASSERT_EQ(1u, retired.Kept());
-  for (unsigned number : NumbersMadeNow(4)) EXPECT_NE(pty.number, number);
-  // Its name is gone: an open that read it late fails.
-  EXPECT_NE(0, ::access(("/dev/pts/" + std::to_string(pty.number)).c_str(), F_OK));
-  retired.ReleaseAll();
-  EXPECT_EQ(0u, retired.Kept());
+  for (bool hang_up : {true, false}) {
+    SCOPED_TRACE(hang_up ? "hung up" : "removed");
+    lvdrv::ptybridge::RetiredPtys retired(std::chrono::hours(1), 8, 0);
+    const std::atomic<bool> never{false};
+    HeldPty pty = MakeHeldPty();
+    ASSERT_GE(pty.program, 0);
+    if (hang_up) retired.AwaitRoom(never);
+    retired.Retire(pty.master, hang_up);
+    char byte = 0;
+    EXPECT_EQ(0, ::read(pty.program, &byte, 1)) << "the program was not hung up";
+    ::close(pty.program);
+    ASSERT_EQ(1u, retired.Kept());
+    for (unsigned number : NumbersMadeNow(4)) EXPECT_NE(pty.number, number);
+    // Its name is gone: an open that read it late fails.
+    EXPECT_NE(0, ::access(("/dev/pts/" + std::to_string(pty.number)).c_str(), F_OK));
+    retired.ReleaseAll();
+    EXPECT_EQ(0u, retired.Kept());
+  }
 }
 
 // At most `most` numbers are kept: a hang-up waits until the oldest
