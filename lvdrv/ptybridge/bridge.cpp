@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "lvdrv/config/port_files.h"
 #include "lvdrv/ptybridge/link_folder.h"
 #include "platform/os/store_paths.h"
 #include "platform/registry/registry.h"
@@ -18,6 +19,11 @@ namespace {
 constexpr int kMaxCom = 256;
 // What the bridge holds for each port: its pty's master.
 constexpr int kFilesPerPort = 1;
+// Numbers of ptys let go of, kept at most at once (a descriptor each).
+constexpr std::size_t kNumbersKeptMost = 256;
+// What the numbers kept (beyond the first) leave free: the room the
+// driver keeps beside its ports.
+constexpr long kNumbersKeepFree = kStoreFiles + kClientFiles + kOpenPortsKept * kOpenPortFiles;
 
 // SessionRecovery as the driver reads it: on when absent.
 bool SessionRecovery() {
@@ -70,12 +76,14 @@ bool Bridge::Start(std::string& error) {
     CloseFd(wake_fd_);
     return false;
   }
+  retired_ = std::make_unique<RetiredPtys>(lv::timing::Scaled(lv::timing::kDrvPtyNumberHold), kNumbersKeptMost,
+                                           kNumbersKeepFree);
   context_ = std::make_unique<PtyPortContext>(PtyPortContext{driver_, folder, SessionRecovery(), watcher_, log_,
                                                              [this] {
                                                                sessions_ended_.store(true);
                                                                Wake();
                                                              },
-                                                             hang_up_lock_});
+                                                             hang_up_lock_, *retired_});
   started_ = true;
   InstallAddHook(true);
   Rescan();
@@ -95,6 +103,8 @@ void Bridge::Stop() {
     ports.swap(ports_);
   }
   for (auto& [com, port] : ports) port->RequestStop();  // all at once, then each is waited for
+  // The numbers kept go now, and so do those of the ptys closed next.
+  retired_->ReleaseAll();
   ports.clear();
   watcher_.Close();
   CloseFd(epoll_fd_);
@@ -209,6 +219,10 @@ void Bridge::Loop() {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next_rescan - std::chrono::steady_clock::now());
     // A close not yet known to be a slave's last is looked at again soon.
     if (unsure) left = std::min(left, std::chrono::milliseconds(1));
+    // A number kept is given back when its hold is over.
+    if (auto due = retired_->Sweep()) {
+      left = std::min(left, std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now()));
+    }
     epoll_event events[4];
     ::epoll_wait(epoll_fd_, events, 4, static_cast<int>(std::max<long long>(left.count(), 0)));
     std::uint64_t count = 0;

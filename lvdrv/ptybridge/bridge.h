@@ -19,6 +19,7 @@
 #include "lvdrv/ptybridge/pty_port.h"
 #include "lvdrv/ptybridge/pty_watcher.h"
 #include "lvdrv/ptybridge/repeat_limiter.h"
+#include "lvdrv/ptybridge/retired_ptys.h"
 
 namespace lvdrv::ptybridge {
 
@@ -68,6 +69,7 @@ class Bridge {
   kernel::DriverObject& driver_;
   RepeatLimiter log_;
   PtyWatcher watcher_;
+  std::unique_ptr<RetiredPtys> retired_;
   std::unique_ptr<PtyPortContext> context_;
   int epoll_fd_ = -1;
   int wake_fd_ = -1;  // stop, and sessions that ended

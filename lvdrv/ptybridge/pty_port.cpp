@@ -71,17 +71,21 @@ void PtyPort::ClosePty() {
   // A port of the same number made since has linked its own pty.
   RemoveLinkTo(LinkPath(), slave_path_);
   context_.watcher.Forget(watch_);
-  ::close(master_fd_);
+  context_.retired.Retire(master_fd_, false);
   master_fd_ = -1;
   watch_ = -1;
 }
 
 void PtyPort::HangUp(const std::string& why) {
   context_.log.SayOfPort(com_, "hang-up " + why, why + "; the program's " + slave_path_ + " is hung up");
-  // For a moment the port holds two ptys: ports hanging up at once (more
-  // programs than descriptors) do it one after the other, so that this
-  // costs one descriptor at most.
+  // For a moment the port holds two ptys, and then the old one's number
+  // for a while: ports hanging up at once (more programs than descriptors)
+  // do it one after the other, each once its number can be kept, so that
+  // this costs one descriptor at most beyond the numbers kept. Programs
+  // that open the old pty meanwhile are hung up with it.
   std::lock_guard one_at_a_time(context_.hang_up_lock);
+  // Stopped meanwhile: the pty goes with the port (ClosePty).
+  if (!context_.retired.AwaitRoom(stop_)) return;
   const int old_master = master_fd_, old_watch = watch_;
   master_fd_ = -1;
   watch_ = -1;
@@ -95,8 +99,9 @@ void PtyPort::HangUp(const std::string& why) {
     context_.log.SayOfPort(com_, "no fresh pty " + error, "no fresh pty: " + error + "; tried again every second");
   }
   context_.watcher.Forget(old_watch);
-  // Closing the master hangs the slave up: reads end, writes fail, SIGHUP.
-  ::close(old_master);
+  // The old pty hangs up; its number stays taken for an open that read
+  // the link just before it moved (RetiredPtys).
+  context_.retired.Retire(old_master, true);
 }
 
 bool PtyPort::EpochDue() {
@@ -149,6 +154,7 @@ void PtyPort::RequestStop() {
     if (active_ != nullptr) active_->CancelAll();
   }
   WakeSession();
+  context_.retired.WakeWaiters();  // a hang-up waiting to keep a number
 }
 
 void PtyPort::AwaitSession() {

@@ -12,8 +12,9 @@
 // open has succeeded before the port is tried, so a port that cannot be
 // opened, or whose session dies for good, hangs up the slave instead: a
 // fresh pty takes over the link (the link is replaced before the old
-// master closes, so it never names a freed pty number) and the old
-// master is closed.
+// master closes, so it never names a freed pty number) and the old pty
+// is retired: its master closes, and its number stays taken for an open
+// that read the link just before (RetiredPtys).
 //
 // While open, bytes go both ways through the port's requests (reads on
 // demand and writes); the slave's termios changes (reported through
@@ -36,6 +37,7 @@
 #include "lvdrv/ptybridge/port_handle.h"
 #include "lvdrv/ptybridge/pty_watcher.h"
 #include "lvdrv/ptybridge/repeat_limiter.h"
+#include "lvdrv/ptybridge/retired_ptys.h"
 
 namespace lvdrv::ptybridge {
 
@@ -52,6 +54,8 @@ struct PtyPortContext {
   std::function<void()> session_ended;
   // Ports hang up one at a time (HangUp).
   std::mutex& hang_up_lock;
+  // Where the ptys the port lets go of keep their numbers for a while.
+  RetiredPtys& retired;
 };
 
 class PtyPort {
@@ -86,7 +90,8 @@ class PtyPort {
   void Stop();
   // Waits for the session of a port asked to stop.
   void AwaitSession();
-  // Closes the pty; its link goes only while it still names that pty.
+  // Closes the pty (retired: its number stays taken while there is room);
+  // its link goes only while it still names that pty.
   void ClosePty();
   int Com() const { return com_; }
   std::string LinkPath() const;

@@ -79,6 +79,9 @@ inline constexpr TimeConstant kDrvPtyRescan{"lvdrv pty bridge rescan", Ms(1000)}
 // After a program's last close, the bridge gives up sending what it wrote
 // when the device takes nothing for this long.
 inline constexpr TimeConstant kDrvPtyDrainStall{"lvdrv pty drain stall", Ms(5000)};
+// A pty a port of the bridge let go of keeps its number this long, so that
+// an open that read the port's link just before cannot reach another pty.
+inline constexpr TimeConstant kDrvPtyNumberHold{"lvdrv pty number hold", Ms(1000)};
 // A message the pty bridge repeats for one port is said once in this time;
 // the repeats are counted and their number said when it is over.
 inline constexpr TimeConstant kDrvPtyRepeatWindow{"lvdrv pty bridge repeat window", Ms(60000)};

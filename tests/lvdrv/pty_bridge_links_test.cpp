@@ -7,10 +7,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <regex>
@@ -22,6 +25,7 @@
 #include "lvdrv/ptybridge/bridge.h"
 #include "lvdrv/ptybridge/pty_modes.h"
 #include "lvdrv/ptybridge/repeat_limiter.h"
+#include "lvdrv/ptybridge/retired_ptys.h"
 #include "platform/profile/profile.h"
 #include "platform/time/time_constants.h"
 #include "tests/lvdrv/process_figures.h"
@@ -47,8 +51,8 @@ bool Linked(int com) {
 }
 
 // Waits until the slave is hung up: end of file, EIO, or POLLHUP.
-void AwaitHangUp(int fd) {
-  const auto deadline = Clock::now() + kGuard;
+void AwaitHangUp(int fd, milliseconds limit = kGuard) {
+  const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 50) != 1) continue;
@@ -158,6 +162,93 @@ TEST_F(PtyLinksTest, ReopeningRefusedPortsNeverFindsALinkMissingOrCrossed) {
   }
 }
 
+// An open of a link reads it (/dev/pts/N) and then looks N up; on a
+// loaded machine time passes between the two. Here an opener of COM1
+// does the same with a pause of its own between them, while programs
+// reopen COM1..COM4, whose devices refuse, as fast as their ptys hang up:
+// every open hangs its port's pty up and a fresh one takes the link and,
+// as the kernel likes, the lowest pty number free. The opener reaches
+// COM1's pty (live or hung up), or fails with ENOENT or EIO when the pty
+// it read of was let go of meanwhile; never another port's pty (its own
+// rate shows, or its link names it), for as long as a pty's number is
+// kept after its port let go of it.
+class LinkReadThenOpenTest : public PtyLinksTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LinkReadThenOpenTest, NeverReachesAnotherPortsPty) {
+  constexpr int kPorts = 4;
+  const std::uint32_t rates[kPorts] = {1200, 4800, 9600, 19200};
+  for (int com = 1; com <= kPorts; ++com) {
+    WriteProfileStringA("Ports", ("COM" + std::to_string(com) + ":").c_str(),
+                        (std::to_string(rates[com - 1]) + ",n,8,1").c_str());
+  }
+  StartPorts(7, kPorts);
+  ASSERT_TRUE(WaitUntil([] {
+    for (int com = 1; com <= kPorts; ++com) {
+      if (!Linked(com)) return false;
+    }
+    return true;
+  }));
+  std::atomic<bool> stop{false};
+  std::atomic<int> hang_ups{0};
+  auto reopen = [&](int com) {
+    while (!stop.load()) {
+      int fd = ::open(LinkOf(com).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+      if (fd < 0) continue;
+      AwaitHangUp(fd, milliseconds(500));
+      ::close(fd);
+      ++hang_ups;
+    }
+  };
+  std::vector<std::thread> reopeners;
+  for (int com = 1; com <= kPorts; ++com) reopeners.emplace_back(reopen, com);
+
+  // A pty's number is kept this long after its port let go of it: an
+  // open that took longer proves nothing.
+  const auto hold = lv::timing::Scaled(lv::timing::kDrvPtyNumberHold);
+  const milliseconds pause(GetParam());
+  int in_time = 0, own = 0, failed = 0, crossed = 0;
+  std::vector<std::string> odd;
+  for (const auto end = Clock::now() + milliseconds(1500); Clock::now() < end;) {
+    const auto read_at = Clock::now();
+    char target[128] = {};
+    if (::readlink(LinkOf(1).c_str(), target, sizeof target - 1) <= 0) continue;
+    std::this_thread::sleep_for(pause);
+    int fd = ::open(target, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int why = errno;
+    if (Clock::now() - read_at >= hold) {
+      if (fd >= 0) ::close(fd);
+      continue;
+    }
+    ++in_time;
+    if (fd < 0) {
+      if (why == ENOENT || why == EIO) {
+        ++failed;
+      } else {
+        odd.push_back(std::strerror(why));
+      }
+      continue;
+    }
+    struct stat mine {}, theirs {};
+    bool other = false;
+    lvdrv::ptybridge::PtyModes modes;
+    if (lvdrv::ptybridge::ReadPtyModes(fd, modes) && modes.speed != rates[0]) other = true;
+    for (int com = 2; com <= kPorts && ::fstat(fd, &mine) == 0; ++com) {
+      if (::stat(LinkOf(com).c_str(), &theirs) == 0 && theirs.st_rdev == mine.st_rdev) other = true;
+    }
+    ++(other ? crossed : own);
+    ::close(fd);
+  }
+  stop = true;
+  for (auto& reopener : reopeners) reopener.join();
+  EXPECT_EQ(0, crossed) << "of " << in_time << " opens in time, " << own << " reached COM1, " << failed
+                        << " failed (ENOENT, EIO); " << hang_ups << " hang-ups";
+  EXPECT_TRUE(odd.empty()) << odd.front();
+  EXPECT_GT(in_time, 20);
+  EXPECT_GT(hang_ups.load(), 100) << "the ports were hardly remade";
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseMs, LinkReadThenOpenTest, ::testing::Values(0, 1, 5));
+
 // Links a crashed run left in the bridge's folder name pty numbers that
 // other programs' terminals get: the bridge removes every link there that
 // it does not serve before it makes its own, and leaves other things be.
@@ -249,6 +340,123 @@ TEST_F(PtyLinksTest, AHangUpRepeatedForAPortIsSaidOnceAndCounted) {
   std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_LE(Occurrences(said, "is hung up"), 3u) << said;  // once, and a count at each minute's end (scaled)
   EXPECT_NE(std::string::npos, said.find("times in the last minute)")) << said;
+}
+
+// ---- the numbers kept ---------------------------------------------------------
+
+// A pty with a program on its slave, as a port's is: the master and the
+// program's descriptor; its number is the slave's minor.
+struct HeldPty {
+  int master = -1;
+  int program = -1;
+  unsigned number = 0;
+};
+
+HeldPty MakeHeldPty() {
+  HeldPty pty;
+  pty.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  char name[64] = {};
+  if (pty.master < 0 || ::grantpt(pty.master) != 0 || ::unlockpt(pty.master) != 0 ||
+      ::ptsname_r(pty.master, name, sizeof name) != 0) {
+    ADD_FAILURE() << "no pty: " << std::strerror(errno);
+    return pty;
+  }
+  pty.program = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (pty.program >= 0 && ::fstat(pty.program, &st) == 0) pty.number = minor(st.st_rdev);
+  return pty;
+}
+
+// Numbers of ptys made now (closed again at once).
+std::vector<unsigned> NumbersMadeNow(int count) {
+  std::vector<HeldPty> made;
+  std::vector<unsigned> numbers;
+  for (int i = 0; i < count; ++i) made.push_back(MakeHeldPty());
+  for (auto& pty : made) {
+    numbers.push_back(pty.number);
+    ::close(pty.program);
+    ::close(pty.master);
+  }
+  return numbers;
+}
+
+// A retired pty (remade after a hang-up, or its port removed, with room
+// to spare) hangs its program up at once, and no pty made while its hold
+// lasts gets its number (the kernel would give it to the next one), also
+// once the program closed.
+TEST(RetiredPtysTest, ARetiredPtyHangsUpAndKeepsItsNumberForTheHold) {
+  for (bool hang_up : {true, false}) {
+    SCOPED_TRACE(hang_up ? "hung up" : "removed");
+    lvdrv::ptybridge::RetiredPtys retired(std::chrono::hours(1), 8, 0);
+    const std::atomic<bool> never{false};
+    HeldPty pty = MakeHeldPty();
+    ASSERT_GE(pty.program, 0);
+    if (hang_up) retired.AwaitRoom(never);
+    retired.Retire(pty.master, hang_up);
+    char byte = 0;
+    EXPECT_EQ(0, ::read(pty.program, &byte, 1)) << "the program was not hung up";
+    ::close(pty.program);
+    ASSERT_EQ(1u, retired.Kept());
+    for (unsigned number : NumbersMadeNow(4)) EXPECT_NE(pty.number, number);
+    // Its name is gone: an open that read it late fails.
+    EXPECT_NE(0, ::access(("/dev/pts/" + std::to_string(pty.number)).c_str(), F_OK));
+    retired.ReleaseAll();
+    EXPECT_EQ(0u, retired.Kept());
+  }
+}
+
+// At most `most` numbers are kept: a hang-up waits until the oldest
+// one's hold is over. Beyond the first, a number is kept only while the
+// descriptors leave the room asked for; a hang-up waits for it (unless its
+// port or the bridge stops), a removed port's pty goes without.
+TEST(RetiredPtysTest, HangUpsWaitForRoomAndRemovalsGoWithout) {
+  const milliseconds hold = lv::timing::Scaled(milliseconds(2000));
+  const std::atomic<bool> never{false};
+  {
+    lvdrv::ptybridge::RetiredPtys retired(hold, 2, 0);
+    const auto before = Clock::now();
+    for (int i = 0; i < 2; ++i) {
+      retired.AwaitRoom(never);
+      HeldPty pty = MakeHeldPty();
+      retired.Retire(pty.master, true);
+      ::close(pty.program);
+    }
+    retired.AwaitRoom(never);
+    EXPECT_GE(Clock::now() - before, hold) << "the hang-up did not wait for the oldest hold";
+    EXPECT_LE(retired.Kept(), 1u);
+  }
+  {
+    // No room at all: the first number of a hang-up is kept all the same
+    // (its fresh pty costs that descriptor anyway), no other.
+    lvdrv::ptybridge::RetiredPtys retired(std::chrono::hours(1), 8, 1L << 40);
+    HeldPty removed = MakeHeldPty(), hung_up = MakeHeldPty();
+    retired.Retire(removed.master, false);
+    EXPECT_EQ(0u, retired.Kept());
+    retired.AwaitRoom(never);
+    retired.Retire(hung_up.master, true);
+    EXPECT_EQ(1u, retired.Kept());
+    // A hang-up waits for room until its port stops, or the bridge does.
+    std::atomic<bool> port_stops{false};
+    std::atomic<int> waits_over{0};
+    auto await_room = [&](const std::atomic<bool>& give_up, bool expected) {
+      EXPECT_EQ(expected, retired.AwaitRoom(give_up));
+      ++waits_over;
+    };
+    std::thread stopped_port(await_room, std::cref(port_stops), false), bridge_stops(await_room, std::cref(never), true);
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_EQ(0, waits_over.load());
+    port_stops = true;
+    retired.WakeWaiters();
+    stopped_port.join();
+    EXPECT_EQ(1, waits_over.load());
+    retired.ReleaseAll();
+    bridge_stops.join();
+    EXPECT_EQ(0u, retired.Kept());
+    HeldPty late = MakeHeldPty();
+    retired.Retire(late.master, true);  // stopped: nothing is kept
+    EXPECT_EQ(0u, retired.Kept());
+    for (int program : {removed.program, hung_up.program, late.program}) ::close(program);
+  }
 }
 
 // ---- the limiter itself ------------------------------------------------------

@@ -355,8 +355,9 @@ TEST_F(PtySessionsTest, ARemovedPortsCloseLeavesTheLinkOfThePortAddedInItsPlace)
   ASSERT_TRUE(watcher.Open(error)) << error;
   lvdrv::ptybridge::RepeatLimiter log(std::chrono::seconds(60));
   std::mutex hang_ups;
+  lvdrv::ptybridge::RetiredPtys retired(std::chrono::seconds(1), 4, 0);
   const lvdrv::ptybridge::PtyPortContext context{*driver_, lvdrv::ptybridge::Bridge::LinkFolder(), true, watcher, log,
-                                                  [] {}, hang_ups};
+                                                  [] {}, hang_ups, retired};
   lvdrv::ptybridge::PtyPort removed(context, 9), added(context, 9);
   ASSERT_TRUE(removed.MakePty(error)) << error;
   ASSERT_TRUE(added.MakePty(error)) << error;
