@@ -19,16 +19,21 @@ long ConfigPortFiles(const DriverGlobals& globals) {
   return kPortFiles + globals.driver_object->front_end_files.load();
 }
 
+long FilesKeptBesidePortsLocked(const kernel::DriverObject& driver) {
+  const auto* globals = static_cast<const DriverGlobals*>(driver.context);
+  if (globals == nullptr) return kStoreFiles + kClientFiles + kOpenPortsKept * kOpenPortFiles;
+  // Open sessions hold their descriptors (open or promised): only the
+  // sessions still to come are kept room for.
+  const long sessions_to_come = kOpenPortsKept - std::min(globals->sessions_with_files, kOpenPortsKept);
+  return kStoreFiles + ClientShareLeft(*globals) + sessions_to_come * kOpenPortFiles;
+}
+
 FilesPromise FilesPromise::ForPort(DriverGlobals& globals) { return FilesPromise(globals); }
 
 FilesPromise::FilesPromise(DriverGlobals& globals) {
   auto lock = kernel::FilesLock();
-  // Open sessions hold their descriptors (open or promised): only the
-  // sessions still to come are kept room for.
-  const long sessions_to_come = kOpenPortsKept - std::min(globals.sessions_with_files, kOpenPortsKept);
   const long needed = ConfigPortFiles(globals);
-  granted_ =
-      kernel::FilesFitLocked(needed, kStoreFiles + ClientShareLeft(globals) + sessions_to_come * kOpenPortFiles);
+  granted_ = kernel::FilesFitLocked(needed, FilesKeptBesidePortsLocked(*globals.driver_object));
   if (granted_) kernel::FilesPromiseLocked(promised_, needed);
 }
 

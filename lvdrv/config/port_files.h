@@ -11,6 +11,7 @@
 // control device.
 #pragma once
 
+#include "lvdrv/kernel/device.h"
 #include "lvdrv/kernel/open_files.h"
 
 namespace lvdrv {
@@ -42,6 +43,12 @@ inline constexpr long kOpenPortsKept = 16;
 
 // The descriptors a port takes, its front end's included.
 long ConfigPortFiles(const DriverGlobals& globals);
+
+// With the ledger's lock held: what must stay free beside the ports made
+// now: the store's share, what programs on the socket do not hold yet, and
+// the sessions still to come of kOpenPortsKept ports open at once (open
+// sessions hold theirs already). All of it while `driver` is not loaded.
+long FilesKeptBesidePortsLocked(const kernel::DriverObject& driver);
 
 // Descriptors promised to a port being made, from the check until the end
 // of the scope (what is not made by then goes back): a port is made only

@@ -21,9 +21,6 @@ constexpr int kMaxCom = 256;
 constexpr int kFilesPerPort = 1;
 // Numbers of ptys let go of, kept at most at once (a descriptor each).
 constexpr std::size_t kNumbersKeptMost = 256;
-// What the numbers kept (beyond the first) leave free: the room the
-// driver keeps beside its ports.
-constexpr long kNumbersKeepFree = kStoreFiles + kClientFiles + kOpenPortsKept * kOpenPortFiles;
 
 // SessionRecovery as the driver reads it: on when absent.
 bool SessionRecovery() {
@@ -76,8 +73,10 @@ bool Bridge::Start(std::string& error) {
     CloseFd(wake_fd_);
     return false;
   }
+  // The numbers kept (beyond the first) leave free the room the driver
+  // keeps beside its ports.
   retired_ = std::make_unique<RetiredPtys>(lv::timing::Scaled(lv::timing::kDrvPtyNumberHold), kNumbersKeptMost,
-                                           kNumbersKeepFree);
+                                           [this] { return FilesKeptBesidePortsLocked(driver_); });
   context_ = std::make_unique<PtyPortContext>(PtyPortContext{driver_, folder, SessionRecovery(), watcher_, log_,
                                                              [this] {
                                                                sessions_ended_.store(true);

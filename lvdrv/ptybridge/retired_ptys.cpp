@@ -4,12 +4,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "lvdrv/kernel/open_files.h"
 
 namespace lvdrv::ptybridge {
 
-RetiredPtys::RetiredPtys(std::chrono::milliseconds hold, std::size_t most, long kept_free)
-    : hold_(hold), most_(most), kept_free_(kept_free) {}
+RetiredPtys::RetiredPtys(std::chrono::milliseconds hold, std::size_t most, KeptFree kept_free)
+    : hold_(hold), most_(most), kept_free_(std::move(kept_free)) {}
 
 bool RetiredPtys::RoomLocked(bool hang_up) const {
   if (released_) return false;
@@ -17,7 +19,7 @@ bool RetiredPtys::RoomLocked(bool hang_up) const {
   // A hang-up holds two ptys for a moment anyway; its first number kept
   // costs that descriptor for the hold.
   if (hang_up && held_.empty()) return true;
-  return kernel::FilesLeaveRoom(1, kept_free_);
+  return kernel::FilesFitLocked(1, kept_free_());
 }
 
 void RetiredPtys::SweepLocked(Clock::time_point now) {
@@ -35,7 +37,11 @@ bool RetiredPtys::AwaitRoom(const std::atomic<bool>& give_up) {
   for (;;) {
     SweepLocked(Clock::now());
     if (give_up.load()) return false;
-    if (released_ || RoomLocked(true)) return true;
+    if (released_) return true;
+    {
+      auto files = kernel::FilesLock();
+      if (RoomLocked(true)) return true;
+    }
     // Full (or no descriptor to spare): the oldest number's hold ends first.
     swept_.wait_until(lock, held_.front().until);
   }
@@ -50,11 +56,16 @@ void RetiredPtys::Retire(int master_fd, bool hang_up) {
   if (master_fd < 0) return;
   std::lock_guard lock(mutex_);
   SweepLocked(Clock::now());
-  if (RoomLocked(hang_up)) {
-    // Through the master rather than by name: no lookup, surely this
-    // pty's slave.
-    int slave = ::ioctl(master_fd, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (slave >= 0) held_.push_back({slave, Clock::now() + hold_});
+  {
+    // Checked and made in one step, so that no other check counts the
+    // same free descriptor.
+    auto files = kernel::FilesLock();
+    if (RoomLocked(hang_up)) {
+      // Through the master rather than by name: no lookup, surely this
+      // pty's slave.
+      int slave = ::ioctl(master_fd, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      if (slave >= 0) held_.push_back({slave, Clock::now() + hold_});
+    }
   }
   // Closing the master hangs the slave up: reads end, writes fail, SIGHUP.
   ::close(master_fd);

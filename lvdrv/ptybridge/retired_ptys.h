@@ -28,6 +28,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -37,9 +38,11 @@ class RetiredPtys {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // `hold`: how long a number stays taken; `most`: numbers kept at once;
-  // `kept_free`: the descriptors the numbers kept beyond the first leave free.
-  RetiredPtys(std::chrono::milliseconds hold, std::size_t most, long kept_free);
+  // What the numbers kept beyond the first leave free, asked with the
+  // descriptor ledger's lock held (the room the driver keeps now).
+  using KeptFree = std::function<long()>;
+  // `hold`: how long a number stays taken; `most`: numbers kept at once.
+  RetiredPtys(std::chrono::milliseconds hold, std::size_t most, KeptFree kept_free);
   ~RetiredPtys() { ReleaseAll(); }
   RetiredPtys(const RetiredPtys&) = delete;
   RetiredPtys& operator=(const RetiredPtys&) = delete;
@@ -67,13 +70,13 @@ class RetiredPtys {
     int slave_fd;
     Clock::time_point until;
   };
-  // Under mutex_.
+  // Under mutex_ and the descriptor ledger's lock.
   bool RoomLocked(bool hang_up) const;
   void SweepLocked(Clock::time_point now);
 
   const std::chrono::milliseconds hold_;
   const std::size_t most_;
-  const long kept_free_;
+  const KeptFree kept_free_;
   std::mutex mutex_;
   std::condition_variable swept_;
   std::deque<Held> held_;  // in the order their holds end

@@ -387,7 +387,7 @@ std::vector<unsigned> NumbersMadeNow(int count) {
 TEST(RetiredPtysTest, ARetiredPtyHangsUpAndKeepsItsNumberForTheHold) {
   for (bool hang_up : {true, false}) {
     SCOPED_TRACE(hang_up ? "hung up" : "removed");
-    lvdrv::ptybridge::RetiredPtys retired(std::chrono::hours(1), 8, 0);
+    lvdrv::ptybridge::RetiredPtys retired(std::chrono::hours(1), 8, [] { return 0L; });
     const std::atomic<bool> never{false};
     HeldPty pty = MakeHeldPty();
     ASSERT_GE(pty.program, 0);
@@ -413,7 +413,7 @@ TEST(RetiredPtysTest, HangUpsWaitForRoomAndRemovalsGoWithout) {
   const milliseconds hold = lv::timing::Scaled(milliseconds(2000));
   const std::atomic<bool> never{false};
   {
-    lvdrv::ptybridge::RetiredPtys retired(hold, 2, 0);
+    lvdrv::ptybridge::RetiredPtys retired(hold, 2, [] { return 0L; });
     const auto before = Clock::now();
     for (int i = 0; i < 2; ++i) {
       retired.AwaitRoom(never);
@@ -428,7 +428,7 @@ TEST(RetiredPtysTest, HangUpsWaitForRoomAndRemovalsGoWithout) {
   {
     // No room at all: the first number of a hang-up is kept all the same
     // (its fresh pty costs that descriptor anyway), no other.
-    lvdrv::ptybridge::RetiredPtys retired(std::chrono::hours(1), 8, 1L << 40);
+    lvdrv::ptybridge::RetiredPtys retired(std::chrono::hours(1), 8, [] { return 1L << 40; });
     HeldPty removed = MakeHeldPty(), hung_up = MakeHeldPty();
     retired.Retire(removed.master, false);
     EXPECT_EQ(0u, retired.Kept());
