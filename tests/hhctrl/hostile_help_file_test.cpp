@@ -152,16 +152,25 @@ TEST_F(HostileHelpFile, TheViewerProgramEndsEachInAMessage) {
 // Fault: a valid help file whose topic was a table of megabytes kept the
 // viewer busy for minutes at hundreds of megabytes, and a page of 2,000
 // tables in tables (30 KB), or of a cell padding of 40,000,000 pixels,
-// for ever. Such pages are refused, with the reason, before any layout.
+// for ever; so did small pages whose spans grow into grids of millions of
+// cells (11 KB: 53 s of processor time and 744 MB) or whose open style
+// rule meets thousands of tags. Such pages are refused, with the reason,
+// within the bounds of a page's trial.
 TEST(HeavyHelpPage, TheViewerProgramRefusesItInAMessageWithBoundedMemory) {
+  const std::string too_much = "is not shown: it asks more of the viewer than a help page may";
   const struct Case {
     int context;
     std::string message;
   } cases[] = {
       {1001, "/big.htm is not shown: it is larger than a help page may be"},
-      {1002, "/deep.htm is not shown: it asks more of the viewer than a help page may"},
-      {1003, "/wide.htm is not shown: it asks more of the viewer than a help page may"},
+      {1002, "/deep.htm " + too_much},
+      {1003, "/wide.htm " + too_much},
       {1004, "/padded.htm is not shown: it has lengths larger than a help page may"},
+      {1005, "/colspans.htm " + too_much},
+      {1006, "/colspan.htm " + too_much},
+      {1007, "/rowspan.htm " + too_much},
+      {1008, "/openstyle.htm " + too_much},
+      {1009, "/openstyle2.htm " + too_much},
   };
   for (const Case& c : cases) {
     programtest::RunOptions options;
