@@ -97,7 +97,9 @@ class Trial {
     for (;;) {
       if (!Exchange()) return Broken("it broke off its conversation");
       if (done_) return Finish(PageTrialResult::End::kFits);
-      result_.cpu = CpuOf(cpu_clock_);
+      const std::chrono::microseconds cpu = CpuOf(cpu_clock_);
+      if (!ready_ && cpu > bounds_.start_cpu) return Broken("it takes too long to start");
+      result_.cpu = ready_ ? cpu - cpu_at_ready_ : std::chrono::microseconds(0);
       const std::uint64_t resident = ResidentBytes(pid_);
       if (result_.cpu > bounds_.cpu) return Finish(PageTrialResult::End::kTooSlow);
       if (resident > bounds_.memory_bytes) return Finish(PageTrialResult::End::kTooLarge);
@@ -116,8 +118,10 @@ class Trial {
     posix_spawn_file_actions_adddup2(&actions, pair[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // The helper's own guard, for when this side is gone: beyond its start
+    // and the trial, and a little more.
     const std::string cpu_seconds = std::to_string(
-        std::chrono::duration_cast<std::chrono::seconds>(bounds_.cpu).count() + 2);
+        std::chrono::duration_cast<std::chrono::seconds>(bounds_.start_cpu + bounds_.cpu).count() + 2);
     std::vector<std::string> args = {helper, cpu_seconds};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -157,7 +161,10 @@ class Trial {
     bool broken = false;
     while (std::optional<trial::Parsed> frame = trial::TakeFrame(incoming_, &broken)) {
       incoming_.erase(0, frame->taken);
-      if (frame->kind == trial::kDone) {
+      if (frame->kind == trial::kReady && !ready_) {
+        ready_ = true;
+        cpu_at_ready_ = CpuOf(cpu_clock_);
+      } else if (frame->kind == trial::kDone && ready_) {
         done_ = true;
       } else if (frame->kind == trial::kRead || frame->kind == trial::kReadSheet) {
         result_.asked_style_sheets = result_.asked_style_sheets || frame->kind == trial::kReadSheet;
@@ -195,7 +202,7 @@ class Trial {
 
   PageTrialResult Finish(PageTrialResult::End end) {
     // Its time up to here is its trial's; its end is not.
-    if (end == PageTrialResult::End::kFits) result_.cpu = CpuOf(cpu_clock_);
+    if (end == PageTrialResult::End::kFits) result_.cpu = CpuOf(cpu_clock_) - cpu_at_ready_;
     Stop();
     result_.end = end;
     if (end == PageTrialResult::End::kFits) {
@@ -206,7 +213,7 @@ class Trial {
   }
 
   PageTrialResult Broken(const std::string& why) {
-    result_.cpu = CpuOf(cpu_clock_);
+    if (ready_) result_.cpu = CpuOf(cpu_clock_) - cpu_at_ready_;
     // A helper that ended by a fault has ended by now, or soon.
     bool crashed = false;
     for (int i = 0; i < 20 && pid_ > 0; ++i) {
@@ -250,6 +257,8 @@ class Trial {
   int socket_ = -1;
   std::string outgoing_;
   std::string incoming_;
+  bool ready_ = false;
+  std::chrono::microseconds cpu_at_ready_{0};
   bool done_ = false;
   PageTrialResult result_;
 };
@@ -258,7 +267,7 @@ class Trial {
 
 PageTrialBounds HelpPageBounds() {
   return {std::chrono::milliseconds(500 * kSanitizerFactor), std::uint64_t{384u << 20} * kSanitizerFactor,
-          std::chrono::milliseconds(3000 * kSanitizerFactor)};
+          std::chrono::milliseconds(3000 * kSanitizerFactor), std::chrono::milliseconds(2000 * kSanitizerFactor)};
 }
 
 PageTrialResult TryPage(const std::string& helper, const PageTrialRequest& request,

@@ -27,13 +27,15 @@
 namespace hhctrl {
 
 // What a page's trial may take: processor time (reading, laying out and
-// painting it, its pictures' unpacking included), memory (the helper's
-// peak, its own start included), and time on the clock before it is given
-// up (a machine too busy to try the page).
+// painting it, its pictures' unpacking included; the helper's own start,
+// up to its font, is not the page's and is bounded apart), memory (the
+// helper's peak, its own start included), and time on the clock before it
+// is given up (a machine too busy to try the page).
 struct PageTrialBounds {
   std::chrono::milliseconds cpu;
   std::uint64_t memory_bytes;
   std::chrono::milliseconds wall;
+  std::chrono::milliseconds start_cpu = std::chrono::milliseconds(2000);
 };
 // The bounds of a help page. A build with sanitizers runs the helper and
 // this side several times slower, and takes more memory: its bounds grow
@@ -58,7 +60,7 @@ struct PageTrialResult {
     kCannotRun,    // the helper cannot be started, or broke off otherwise
   };
   End end = End::kCannotRun;
-  std::chrono::microseconds cpu{0};
+  std::chrono::microseconds cpu{0};  // the page's, from the helper's start on
   std::uint64_t peak_bytes = 0;
   bool asked_style_sheets = false;  // the page links style sheets
   std::string detail;  // kCannotRun: why
@@ -84,6 +86,7 @@ inline constexpr char kWidth = 'W';      // to the helper: the width, in decimal
 inline constexpr char kFont = 'F';       // to the helper: the font
 inline constexpr char kPage = 'U';       // to the helper: the page's URL
 inline constexpr char kSheets = 'Y';     // to the helper: "1" with linked style sheets, "0" without
+inline constexpr char kReady = 'K';      // from it: started, its font loaded
 inline constexpr char kHtml = 'H';       // to the helper: the page's text; it starts then
 inline constexpr char kRead = 'R';       // from it: "<most>\n<path>", a picture wanted
 inline constexpr char kReadSheet = 'S';  // from it: the same for a style sheet

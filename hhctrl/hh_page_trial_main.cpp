@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -122,12 +123,15 @@ int main(int argc, char** argv) {
   const QString font = QString::fromStdString(Expect(hhctrl::trial::kFont));
   const QUrl page(QString::fromStdString(Expect(hhctrl::trial::kPage)));
   const bool style_sheets = Expect(hhctrl::trial::kSheets) == "1";
-  const std::string html = Expect(hhctrl::trial::kHtml);
   if (width <= 0 || width > 100000) return 3;
-
   TrialDocument document(page, style_sheets);
   QFont default_font;
   if (!font.isEmpty() && default_font.fromString(font)) document.setDefaultFont(default_font);
+  // Started: the font is loaded, and what follows is the page's.
+  (void)QFontMetrics(document.defaultFont()).height();
+  if (!WriteAll(1, hhctrl::trial::Frame(hhctrl::trial::kReady, ""))) return 3;
+
+  const std::string html = Expect(hhctrl::trial::kHtml);
   hhctrl::SetUpHelpDocument(document);
   document.setBaseUrl(page);
   document.setUndoRedoEnabled(false);

@@ -11,12 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
 
 #include "hhctrl/chm_archive.h"
+#include "hhctrl/help_page_trial.h"
 #include "tests/hhctrl/hostile_help_files.h"
 #include "tests/program_safety/run_program.h"
 #include "tests/support/temp_store.h"
@@ -185,7 +187,11 @@ TEST(HeavyHelpPage, TheViewerProgramRefusesItInAMessageWithBoundedMemory) {
     EXPECT_NE(run.err.find(std::string(LV_HEAVY_PAGES_FILE) + ": " + c.message), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("topic " + context + " of " + LV_HEAVY_PAGES_FILE + " cannot be shown"), std::string::npos)
         << run.err;
-    EXPECT_LT(run.peak_kb, kMaxViewerKb) << c.context;
+    // Its own memory, or its page trial's helper's (its peak counts its
+    // children's): that is bounded apart (and grows with sanitizers), and
+    // may be passed by what the helper takes between two looks.
+    const long most_kb = std::max<long>(kMaxViewerKb, static_cast<long>(HelpPageBounds().memory_bytes / 1024) + 64 * 1024);
+    EXPECT_LT(run.peak_kb, most_kb) << c.context;
   }
 }
 
