@@ -1,6 +1,5 @@
 #include "hhctrl/chm_browser.h"
 
-#include <QScrollBar>
 #include <utility>
 
 #include "hhctrl/help_page_text.h"
