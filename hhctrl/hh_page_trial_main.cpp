@@ -88,12 +88,15 @@ class TrialDocument : public QTextDocument {
         }) {}
 
  protected:
+  // Each part is kept once read, as the viewer's document keeps it.
   QVariant loadResource(int type, const QUrl& url) override {
     const std::optional<std::string> path = hhctrl::PartPath(page_, url);
     if (!path) return {};
-    if (type == QTextDocument::StyleSheetResource && style_sheets_) return sheets_.StyleSheet(*path);
-    if (type == QTextDocument::ImageResource) return pictures_.Image(*path);
-    return {};
+    QVariant part;
+    if (type == QTextDocument::StyleSheetResource && style_sheets_) part = sheets_.StyleSheet(*path);
+    if (type == QTextDocument::ImageResource) part = pictures_.Image(*path);
+    if (part.isValid()) addResource(type, url, part);
+    return part;
   }
 
  private:
