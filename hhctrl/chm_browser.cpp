@@ -1,14 +1,15 @@
 #include "hhctrl/chm_browser.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageReader>
 #include <utility>
 
-#include "hhctrl/help_page_lengths.h"
+#include "hhctrl/help_page_text.h"
+#include "hhctrl/help_viewer.h"
 
 namespace hhctrl {
 namespace {
+
+// The width of the text of a viewer not shown yet (it opens at 640 pixels).
+constexpr int kFirstLayoutWidth = 624;
 
 // The page is paper: the help file's pages are written for dark text on a
 // light page, so the browser keeps that page whatever the desktop's
@@ -32,109 +33,113 @@ QString NotShownPage(const std::string& why) {
       .arg(QString::fromStdString("This page is not shown: " + why + ".").toHtmlEscaped());
 }
 
-// The pictures of help pages; other formats (drawings among them, whose
-// drawing takes what they ask) are not read.
-bool IsPictureFormat(const QByteArray& format) {
-  return format == "png" || format == "jpeg" || format == "jpg" || format == "gif" || format == "bmp";
-}
-
 }  // namespace
 
-ChmBrowser::ChmBrowser(const ChmArchive& archive, QWidget* parent) : QTextBrowser(parent), archive_(archive) {
+ChmBrowser::ChmBrowser(const ChmArchive& archive, QWidget* parent)
+    : QTextBrowser(parent),
+      archive_(archive),
+      parts_([this](const std::string& path, std::uint64_t most) { return ReadPart(path, most); }) {
   setObjectName("lv_help_browser");
   setPalette(PaperPalette(palette()));
-  // Links without a colour of their own take the page's link colour, not
-  // the desktop's (which is chosen for the desktop's own background).
-  document()->setDefaultStyleSheet(QStringLiteral("a { color: #0000ee; }"));
+  SetUpHelpDocument(*document());
+  setWordWrapMode(QTextOption::WordWrap);
   // Links leave the file only by the user's own choice, never by a click
   // that the page decides.
   setOpenExternalLinks(false);
-  // A word wider than the page runs on past its edge rather than being cut
-  // anywhere: cutting a long word anywhere takes time that grows with the
-  // square of its length.
-  setWordWrapMode(QTextOption::WordWrap);
+  parts_.OnLeftOut([this](const LeftOutPart&) {
+    if (on_parts_changed_) on_parts_changed_();
+  });
 }
 
 void ChmBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType) {
   QTextBrowser::doSetSource(name, QTextDocument::HtmlResource);
 }
 
-std::optional<std::string> ChmBrowser::ReadAtMost(const std::string& object, std::uint64_t most) const {
-  const std::optional<std::uint64_t> size = archive_.Size(object);
-  if (!size || *size > most) return std::nullopt;
-  return archive_.Read(object);
+HelpPageParts::Object ChmBrowser::ReadPart(const std::string& path, std::uint64_t most) const {
+  HelpPageParts::Object object;
+  const std::string name = archive_.ResolveName(path);
+  const std::optional<std::uint64_t> size = name.empty() ? std::nullopt : archive_.Size(name);
+  object.found = size.has_value();
+  if (object.found && *size <= most) object.bytes = archive_.Read(name);
+  return object;
 }
 
-std::optional<ChmBrowser::LoadedPage> ChmBrowser::LoadPage(const std::string& object) const {
+int ChmBrowser::LayoutWidth() const {
+  return isVisible() ? viewport()->width() : kFirstLayoutWidth;
+}
+
+std::optional<ChmBrowser::Judgement> ChmBrowser::Try(const QUrl& url, const std::string& html,
+                                                     std::optional<std::string>* fault) {
+  const auto read = [this](const std::string& path, std::uint64_t most) { return ReadPart(path, most); };
+  PageTrialRequest request{url, html, LayoutWidth(), document()->defaultFont().toString()};
+  const PageTrialResult trial = TryPage(PageTrialHelper(), request, read, bounds_);
+  *fault = TrialFault(trial);
+  const bool beyond = trial.end == PageTrialResult::End::kTooSlow || trial.end == PageTrialResult::End::kTooLarge;
+  if (beyond && trial.asked_style_sheets) {
+    // Shown without its style sheets, when it may be so.
+    request.style_sheets = false;
+    const PageTrialResult plain = TryPage(PageTrialHelper(), request, read, bounds_);
+    if (plain.end == PageTrialResult::End::kFits) {
+      *fault = std::nullopt;
+      // "it asks more..." of the page becomes "with it the page asks more...".
+      return Judgement{std::nullopt, "with it the page " + TrialFault(trial)->substr(std::string_view("it ").size())};
+    }
+    if (!IsLasting(plain)) return std::nullopt;
+  }
+  if (!IsLasting(trial)) return std::nullopt;
+  return Judgement{*fault, std::nullopt};
+}
+
+std::optional<ChmBrowser::LoadedPage> ChmBrowser::LoadPage(const std::string& object, const QUrl& url) {
   const std::optional<std::uint64_t> size = archive_.Size(object);
   if (!size) return std::nullopt;
   LoadedPage page;
   // A page too large is not even read.
-  page.fault = SizeFault(*size);
-  if (page.fault) return page;
+  page.judgement.fault = SizeFault(*size);
+  if (page.judgement.fault) return page;
   std::optional<std::string> bytes = archive_.Read(object);
   if (!bytes) return std::nullopt;
-  page.work = MeasurePage(*bytes);
-  page.fault = WorkFault(page.work);
   page.bytes = std::move(*bytes);
+  if (const auto judged = judged_.find(object); judged != judged_.end()) {
+    page.judgement = judged->second;
+    return page;
+  }
+  page.judgement.fault = PageTextFault(page.bytes);
+  if (!page.judgement.fault) {
+    const std::optional<Judgement> judgement = Try(url, page.bytes, &page.judgement.fault);
+    if (!judgement) return page;
+    page.judgement = *judgement;
+  }
+  judged_[object] = page.judgement;
   return page;
 }
 
-std::optional<std::string> ChmBrowser::PageFault(const std::string& object) const {
-  const std::optional<LoadedPage> page = LoadPage(object);
-  return page ? page->fault : std::nullopt;
+std::optional<std::string> ChmBrowser::PageFault(const std::string& object) {
+  const std::optional<LoadedPage> page = LoadPage(object, TopicUrl(object));
+  return page ? page->judgement.fault : std::nullopt;
 }
 
 QVariant ChmBrowser::loadResource(int type, const QUrl& url) {
   // Style sheets and images come with the page's own relative names.
-  QUrl resolved = url;
-  if (url.isRelative()) {
-    const QUrl base = document()->baseUrl().isEmpty() ? source() : document()->baseUrl();
-    resolved = base.resolved(url);
-  }
-  if (resolved.scheme() != "chm") return {};
-  const std::string object = archive_.ResolveName(resolved.path().toStdString());
+  const QUrl base = document()->baseUrl().isEmpty() ? source() : document()->baseUrl();
+  const std::optional<std::string> path = PartPath(base, url);
+  if (!path) return {};
   switch (type) {
-    case QTextDocument::HtmlResource: return Page(object);
-    case QTextDocument::StyleSheetResource: return StyleSheet(object);
-    case QTextDocument::ImageResource: return Image(object);
+    case QTextDocument::HtmlResource: return Page(archive_.ResolveName(*path), url.isRelative() ? base.resolved(url) : url);
+    case QTextDocument::StyleSheetResource: return parts_.StyleSheet(*path);
+    case QTextDocument::ImageResource: return parts_.Image(*path);
     default: return {};
   }
 }
 
-QVariant ChmBrowser::Page(const std::string& object) {
-  const std::optional<LoadedPage> page = LoadPage(object);
+QVariant ChmBrowser::Page(const std::string& object, const QUrl& url) {
+  const std::optional<LoadedPage> page = LoadPage(object, url);
   if (!page) return {};
-  if (page->fault) return NotShownPage(*page->fault);
-  page_ = page->work;
-  image_bytes_ = 0;
+  parts_.StartPage();
+  if (page->judgement.style_sheets_left_out) parts_.LeaveStyleSheetsOut(*page->judgement.style_sheets_left_out);
+  if (on_parts_changed_) on_parts_changed_();
+  if (page->judgement.fault) return NotShownPage(*page->judgement.fault);
   return QString::fromUtf8(page->bytes.data(), static_cast<qsizetype>(page->bytes.size()));
-}
-
-QVariant ChmBrowser::StyleSheet(const std::string& object) {
-  const std::optional<std::string> bytes = ReadAtMost(object, kMaxStyleSheetBytes);
-  if (!bytes || !StyleLengthsFit(*bytes)) return {};
-  const std::uint64_t work = page_.units + StyleWork(*bytes) * page_.elements;
-  if (work > kMaxPageWork) return {};
-  page_.units = work;
-  return QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size()));
-}
-
-QVariant ChmBrowser::Image(const std::string& object) {
-  const std::optional<std::string> bytes = ReadAtMost(object, kMaxImageFileBytes);
-  if (!bytes) return {};
-  QByteArray data(bytes->data(), static_cast<qsizetype>(bytes->size()));
-  QBuffer buffer(&data);
-  QImageReader reader(&buffer);
-  // The picture's size, from its header, before it is unpacked.
-  const QSize size = reader.size();
-  if (!IsPictureFormat(reader.format()) || size.isEmpty()) return {};
-  const auto pixels = static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height());
-  if (pixels > kMaxImagePixels || image_bytes_ + 4 * pixels > kMaxPageImageBytes) return {};
-  QImage image;
-  if (!reader.read(&image)) return {};
-  image_bytes_ += static_cast<std::uint64_t>(image.sizeInBytes());
-  return image;
 }
 
 }  // namespace hhctrl

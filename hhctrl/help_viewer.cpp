@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdint>
 
@@ -65,7 +66,7 @@ QString ViewerTitle(const ChmArchive& archive) {
 }
 
 HelpViewer::HelpViewer(std::unique_ptr<ChmArchive> archive)
-    : archive_(std::move(archive)), browser_(new ChmBrowser(*archive_, this)) {
+    : archive_(std::move(archive)), browser_(new ChmBrowser(*archive_, this)), left_out_(new QLabel(this)) {
   setObjectName("lv_help_viewer");
   setAttribute(Qt::WA_QuitOnClose, false);
   auto* bar = addToolBar("Navigation");
@@ -81,7 +82,19 @@ HelpViewer::HelpViewer(std::unique_ptr<ChmArchive> archive)
   auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   close->setContext(Qt::WindowShortcut);
   connect(close, &QShortcut::activated, this, &QWidget::close);
-  setCentralWidget(browser_);
+  left_out_->setObjectName("lv_help_left_out");
+  left_out_->setWordWrap(true);
+  left_out_->setTextFormat(Qt::PlainText);
+  left_out_->setMargin(4);
+  left_out_->hide();
+  auto* page = new QWidget(this);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(left_out_);
+  column->addWidget(browser_, 1);
+  setCentralWidget(page);
+  browser_->OnPartsChanged([this] { TellLeftOutParts(); });
   resize(640, 520);
   frame_check_.setInterval(kFrameCheckMs);
   connect(&frame_check_, &QTimer::timeout, this, &HelpViewer::KeepFrameInside);
@@ -123,8 +136,22 @@ void HelpViewer::KeepFrameInside() {
   setGeometry(inside.marginsRemoved(margins));
 }
 
+void HelpViewer::TellLeftOutParts() {
+  const std::vector<LeftOutPart>& parts = browser_->LeftOut();
+  if (parts.size() < left_out_told_) left_out_told_ = 0;  // another page
+  for (; left_out_told_ < parts.size(); ++left_out_told_) {
+    const LeftOutPart& part = parts[left_out_told_];
+    qWarning("%s: %s is left out of its page: %s", archive_->Path().c_str(), part.path.c_str(), part.why.c_str());
+  }
+  const std::string notice = hhctrl::LeftOutNotice(parts);
+  left_out_->setText(QString::fromStdString(notice));
+  left_out_->setVisible(!notice.empty());
+}
+
 bool HelpViewer::ShowTopic(const std::string& object, std::string* why) {
   if (object.empty() || !archive_->Size(object)) return false;
+  // A viewer not shown yet lays its page out at the width it opens with.
+  if (!isVisible() && layout() != nullptr) layout()->activate();
   if (const std::optional<std::string> fault = browser_->PageFault(object)) {
     if (why != nullptr) *why = object + " is not shown: " + *fault;
     return false;

@@ -2,9 +2,12 @@
 // a text browser (chm_browser.h). Links between pages stay inside the file.
 // The window's title is the file's own title (its "Title" option, such as
 // "... Help"), so it is told apart from the program's windows; Esc closes
-// it.
+// it. Parts left out of the page shown (pictures and style sheets beyond
+// their bounds) are named above it, with the reason, and in the program's
+// error output.
 #pragma once
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
@@ -35,6 +38,8 @@ class HelpViewer : public QMainWindow {
   // when the page may not be shown (why then says so).
   bool ShowTopic(const std::string& object, std::string* why = nullptr);
   ChmBrowser* Browser() const { return browser_; }
+  // What the viewer says above the page of the parts left out of it.
+  QLabel* LeftOutNotice() const { return left_out_; }
   // Before the first showing: next to the program's active window, on its
   // screen (the primary screen, centred, without one).
   void PlaceNextTo(const QWidget* program_window);
@@ -47,9 +52,13 @@ class HelpViewer : public QMainWindow {
   // framed the viewer: its frame is moved inside the screen if it was put
   // partly outside.
   void KeepFrameInside();
+  // The notice and the error output, after the parts left out changed.
+  void TellLeftOutParts();
 
   std::unique_ptr<ChmArchive> archive_;
   ChmBrowser* browser_;
+  QLabel* left_out_;
+  std::size_t left_out_told_ = 0;
   QTimer frame_check_;
   int frame_checks_left_ = 0;
 };

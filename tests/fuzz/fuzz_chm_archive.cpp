@@ -1,7 +1,7 @@
 // Fuzz target: the compiled help file reader over any bytes. Opening, the
 // context map and reading what the file lists must end in a file or in
-// "unreadable", without a fault, a hang or unbounded memory; the measure
-// of a page's work takes any object, and never counts beyond its bound.
+// "unreadable", without a fault, a hang or unbounded memory; the checks of
+// a page's text take any object.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,13 +9,11 @@
 #include <string_view>
 
 #include "hhctrl/chm_archive.h"
-#include "hhctrl/help_page_work.h"
+#include "hhctrl/help_page_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The bytes as a page, too.
-  if (hhctrl::MeasurePage(std::string_view(reinterpret_cast<const char*>(data), size)).units > hhctrl::kMaxPageWork + 1) {
-    std::abort();
-  }
+  (void)hhctrl::PageTextFault(std::string_view(reinterpret_cast<const char*>(data), size));
   std::string error;
   const std::unique_ptr<hhctrl::ChmArchive> chm =
       hhctrl::ChmArchive::FromBytes(std::string(reinterpret_cast<const char*>(data), size), "fuzz.chm", &error);
@@ -33,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (++objects > 64) break;
     if (const std::optional<std::string> bytes = chm->Read(object)) {
       if (chm->Size(object) != bytes->size()) std::abort();
-      if (hhctrl::MeasurePage(*bytes).units > hhctrl::kMaxPageWork + 1) std::abort();
+      (void)hhctrl::PageTextFault(*bytes);
     }
     (void)chm->ResolveName(object);
   }

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QAbstractTextDocumentLayout>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -207,7 +209,8 @@ TEST_F(ControlTest, PagesShowTheirImagesStylesAndLinksFromTheFile) {
 // that asked for it for minutes, a picture of 4096 x 4096 pixels took
 // 64 MB, and 15,000 style rules were tried on every element. A topic
 // beyond the bounds gives no window; a link to such a page shows why it is
-// not shown; pictures and style sheets beyond them are left out.
+// not shown; pictures beyond their bounds, and style sheets without which
+// alone a page is within its own, are left out, and named.
 TEST_F(ControlTest, HeavyPagesAreNotShownAndHeavyPartsOfAPageAreLeftOut) {
   for (const std::uintptr_t context : {1001u, 1002u, 1003u, 1004u}) {
     EXPECT_EQ(help_a_(0, LV_HEAVY_PAGES_FILE, HH_HELP_CONTEXT, context), 0u) << context;
@@ -224,10 +227,78 @@ TEST_F(ControlTest, HeavyPagesAreNotShownAndHeavyPartsOfAPageAreLeftOut) {
   ASSERT_TRUE(small.canConvert<QImage>());
   EXPECT_EQ(small.value<QImage>().size(), QSize(12, 8));
   EXPECT_FALSE(browser->loadResource(QTextDocument::ImageResource, browser->source().resolved(QUrl("huge.png"))).isValid());
+  // What is left out is said above the page.
+  (void)browser->document()->documentLayout()->documentSize();
+  auto* notice = Window(window)->findChild<QLabel*>("lv_help_left_out");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_FALSE(notice->isHidden());
+  EXPECT_EQ(notice->text().toStdString(),
+            "Left out of this page: heavy.css: with it the page asks more of the viewer than a help page may. "
+            "Left out of this page: huge.png: it has more pixels than a picture may (4 megapixels).");
   browser->setSource(browser->source().resolved(QUrl("big.htm")));
   EXPECT_EQ(browser->documentTitle(), "Page not shown");
   EXPECT_TRUE(browser->toPlainText().contains("This page is not shown: it is larger than a help page may be."))
       << browser->toPlainText().toStdString();
+}
+
+// Fault: the page measure guessed a page's cost from its characters, and
+// guessed wrong both ways. Small pages whose spans grow into grids of
+// millions of cells, or whose open style rule meets thousands of tags,
+// were shown after minutes at hundreds of megabytes; a manual of 870 KB of
+// preformatted text, a settings table of 700 rows and an office export of
+// 180 KB, which the viewer lays out in a fraction of a second, were
+// refused. Each page is now tried before it is shown.
+TEST_F(ControlTest, PagesAreShownOrRefusedByWhatShowingThemTakes) {
+  const struct Case {
+    std::uintptr_t context;
+    const char* title;  // nullptr: refused
+  } cases[] = {
+      {1005, nullptr},      // 20 rows of 30 cells spanning 9,999 columns
+      {1006, nullptr},      // 200 rows of one such cell
+      {1007, nullptr},      // 1,000 rows of a cell spanning 500 rows
+      {1008, nullptr},      // an open style rule over 1,000 end tags and paragraphs
+      {1009, nullptr},      // over 2,000 of each
+      {1010, "Manual"},     // 870 KB of preformatted text
+      {1011, "Settings"},   // 700 rows of 4 cells
+      {1012, "Export"},     // 150 style rules, 1,500 paragraphs
+  };
+  for (const Case& c : cases) {
+    const HhWindow window = help_a_(0, LV_HEAVY_PAGES_FILE, HH_HELP_CONTEXT, c.context);
+    if (c.title == nullptr) {
+      EXPECT_EQ(window, 0u) << c.context;
+      continue;
+    }
+    ASSERT_NE(window, 0u) << c.context;
+    EXPECT_EQ(Browser(Window(window))->documentTitle(), c.title);
+  }
+}
+
+// Fault: of a page of 50 pictures of 800 x 600 pixels, 34 were shown and
+// the rest were broken-picture icons, without a word why. They are all
+// shown now; of 80, those beyond what a page's pictures may take are
+// named above the page, with the reason.
+TEST_F(ControlTest, APagesPicturesAreAllShownOrThoseLeftOutAreNamed) {
+  const HhWindow window = help_a_(0, LV_HEAVY_PAGES_FILE, HH_HELP_CONTEXT, 1013);
+  ASSERT_NE(window, 0u);
+  QWidget* viewer = Window(window);
+  QTextBrowser* browser = Browser(viewer);
+  auto* notice = viewer->findChild<QLabel*>("lv_help_left_out");
+  ASSERT_NE(notice, nullptr);
+  // Laid out whole: every picture is read.
+  (void)browser->document()->documentLayout()->documentSize();
+  EXPECT_TRUE(notice->isHidden()) << notice->text().toStdString();
+  EXPECT_TRUE(notice->text().isEmpty());
+  ASSERT_EQ(help_a_(0, LV_HEAVY_PAGES_FILE, HH_HELP_CONTEXT, 1014), window);
+  (void)browser->document()->documentLayout()->documentSize();
+  EXPECT_FALSE(notice->isHidden());
+  // 69 pictures of 1.92 MB fit in the 128 MB a page's pictures may take.
+  EXPECT_EQ(notice->text().toStdString(),
+            "Left out of this page: pic69.png, pic70.png, pic71.png, pic72.png, pic73.png, pic74.png, pic75.png, "
+            "pic76.png and 3 more: the page's pictures would take more memory than a page's may (128 MB).");
+  // Back on the page of 50, nothing is said.
+  browser->backward();
+  (void)browser->document()->documentLayout()->documentSize();
+  EXPECT_TRUE(notice->isHidden());
 }
 
 TEST_F(ControlTest, CloseAllClosesEveryViewer) {

@@ -11,12 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
 
 #include "hhctrl/chm_archive.h"
+#include "hhctrl/help_page_trial.h"
 #include "tests/hhctrl/hostile_help_files.h"
 #include "tests/program_safety/run_program.h"
 #include "tests/support/temp_store.h"
@@ -152,16 +154,25 @@ TEST_F(HostileHelpFile, TheViewerProgramEndsEachInAMessage) {
 // Fault: a valid help file whose topic was a table of megabytes kept the
 // viewer busy for minutes at hundreds of megabytes, and a page of 2,000
 // tables in tables (30 KB), or of a cell padding of 40,000,000 pixels,
-// for ever. Such pages are refused, with the reason, before any layout.
+// for ever; so did small pages whose spans grow into grids of millions of
+// cells (11 KB: 53 s of processor time and 744 MB) or whose open style
+// rule meets thousands of tags. Such pages are refused, with the reason,
+// within the bounds of a page's trial.
 TEST(HeavyHelpPage, TheViewerProgramRefusesItInAMessageWithBoundedMemory) {
+  const std::string too_much = "is not shown: it asks more of the viewer than a help page may";
   const struct Case {
     int context;
     std::string message;
   } cases[] = {
       {1001, "/big.htm is not shown: it is larger than a help page may be"},
-      {1002, "/deep.htm is not shown: it asks more of the viewer than a help page may"},
-      {1003, "/wide.htm is not shown: it asks more of the viewer than a help page may"},
+      {1002, "/deep.htm " + too_much},
+      {1003, "/wide.htm " + too_much},
       {1004, "/padded.htm is not shown: it has lengths larger than a help page may"},
+      {1005, "/colspans.htm " + too_much},
+      {1006, "/colspan.htm " + too_much},
+      {1007, "/rowspan.htm " + too_much},
+      {1008, "/openstyle.htm " + too_much},
+      {1009, "/openstyle2.htm " + too_much},
   };
   for (const Case& c : cases) {
     programtest::RunOptions options;
@@ -176,7 +187,11 @@ TEST(HeavyHelpPage, TheViewerProgramRefusesItInAMessageWithBoundedMemory) {
     EXPECT_NE(run.err.find(std::string(LV_HEAVY_PAGES_FILE) + ": " + c.message), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("topic " + context + " of " + LV_HEAVY_PAGES_FILE + " cannot be shown"), std::string::npos)
         << run.err;
-    EXPECT_LT(run.peak_kb, kMaxViewerKb) << c.context;
+    // Its own memory, or its page trial's helper's (its peak counts its
+    // children's): that is bounded apart (and grows with sanitizers), and
+    // may be passed by what the helper takes between two looks.
+    const long most_kb = std::max<long>(kMaxViewerKb, static_cast<long>(HelpPageBounds().memory_bytes / 1024) + 64 * 1024);
+    EXPECT_LT(run.peak_kb, most_kb) << c.context;
   }
 }
 
