@@ -43,7 +43,10 @@ bool RetiredPtys::AwaitRoom(const std::atomic<bool>& give_up) {
       if (RoomLocked(true)) return true;
     }
     // Full (or no descriptor to spare): the oldest number's hold ends first.
-    swept_.wait_until(lock, held_.front().until);
+    // A copy: the wait reads its deadline again after waking, and another
+    // thread may have given the number back meanwhile.
+    const Clock::time_point oldest_until = held_.front().until;
+    swept_.wait_until(lock, oldest_until);
   }
 }
 

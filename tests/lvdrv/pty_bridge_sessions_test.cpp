@@ -355,7 +355,7 @@ TEST_F(PtySessionsTest, ARemovedPortsCloseLeavesTheLinkOfThePortAddedInItsPlace)
   ASSERT_TRUE(watcher.Open(error)) << error;
   lvdrv::ptybridge::RepeatLimiter log(std::chrono::seconds(60));
   std::mutex hang_ups;
-  lvdrv::ptybridge::RetiredPtys retired(std::chrono::seconds(1), 4, 0);
+  lvdrv::ptybridge::RetiredPtys retired(std::chrono::seconds(1), 4, [] { return 0L; });
   const lvdrv::ptybridge::PtyPortContext context{*driver_, lvdrv::ptybridge::Bridge::LinkFolder(), true, watcher, log,
                                                   [] {}, hang_ups, retired};
   lvdrv::ptybridge::PtyPort removed(context, 9), added(context, 9);
