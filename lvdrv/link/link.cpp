@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -51,9 +52,10 @@ bool WaitSocket(int fd, int wake_fd, int abort_fd, short events, std::optional<C
   for (;;) {
     int wait_ms = -1;
     if (deadline) {
+      // Past the deadline the socket is still looked at once: a thread
+      // that ran late must not call a connection that came in time lost.
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-      if (left <= 0) return false;
-      wait_ms = static_cast<int>(left);
+      wait_ms = static_cast<int>(std::max<decltype(left)>(left, 0));
     }
     pollfd fds[3] = {{fd, events, 0}, {wake_fd, POLLIN, 0}, {abort_fd, POLLIN, 0}};
     int ready = ::poll(fds, 3, wait_ms);
