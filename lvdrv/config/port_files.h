@@ -17,7 +17,8 @@ struct DriverGlobals;
 // wake-up event for each of its two connections (the front end's own come
 // on top).
 inline constexpr long kPortFiles = 4;
-// Of an open port, the pty bridge session's own: its wake-up and its copy.
+// Of an open port, the pty bridge session's own: its wake-up and its watch
+// of the slave.
 // The bridge makes them once the port is open; they stay promised until it
 // attaches (or the port closes), so that no other port's open counts them
 // as free meanwhile.

@@ -55,15 +55,16 @@ Bytes Timeouts() {
 
 }  // namespace
 
-PtySession::WriteEnd::~WriteEnd() {
-  if (wake_fd >= 0) ::close(wake_fd);
+SessionWake::~SessionWake() {
+  if (fd >= 0) ::close(fd);
 }
 
-PtySession::PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bool recovery,
-                       const std::atomic<bool>& stop, RepeatLimiter& log, SlaveEpoch epoch, std::uint8_t carried)
-    : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), log_(log), epoch_(epoch),
-      ini_(ReadIniLine(com)), write_end_(std::make_shared<WriteEnd>()), carried_(carried) {
-  write_end_->wake_fd = ::dup(wake_fd);
+PtySession::PtySession(PortHandle& port, int com, int master_fd, std::shared_ptr<SessionWake> wake, bool recovery,
+                       const std::atomic<bool>& stop, RepeatLimiter& log, SlaveWatch& slave, std::uint64_t epoch,
+                       std::uint8_t carried)
+    : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), log_(log), slave_(slave),
+      epoch_(epoch), ini_(ReadIniLine(com)), write_end_(std::make_shared<WriteEnd>()), carried_(carried) {
+  write_end_->wake = std::move(wake);
 }
 
 PtySession::~PtySession() = default;
@@ -92,9 +93,9 @@ PtySession::End PtySession::Run() {
   for (;;) {
     if (stop_.load()) return End::kStopped;
     if (lost_) return End::kPortLost;
-    if (look_ || hung_up_) {
+    if (look_ || hung_up_ || slave_.Unsure()) {
       look_ = false;
-      const PtyWatcher::View view = Look(std::exchange(hung_up_, false));
+      const SlaveTimeline::View view = Look(std::exchange(hung_up_, false));
       if (view.end || !view.watched) return FinishEpoch();
     }
     if (to_master_at_ == to_master_.size() && read_wanted_) ReadFromPort();
@@ -112,7 +113,7 @@ PtySession::End PtySession::Run() {
     // The master's status packets are wanted always; its data only while
     // the port takes more.
     pollfd fds[4] = {{master_fd_, POLLPRI, 0},
-                     {write_end_->wake_fd, POLLIN, 0},
+                     {write_end_->wake->fd, POLLIN, 0},
                      {attention_fd_, POLLIN, 0},
                      {master_full ? -1 : data_fd_, POLLIN, 0}};
     if (!port_busy) fds[0].events |= POLLIN;
@@ -122,6 +123,8 @@ PtySession::End PtySession::Run() {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*retry_at_ - Clock::now()).count();
       limit = static_cast<int>(std::max<long long>(left, 0));
     }
+    // A close not yet known to be the slave's last is looked at again soon.
+    if (slave_.Unsure()) limit = limit < 0 ? 1 : std::min(limit, 1);
     if (to_master_at_ == to_master_.size() && read_wanted_) limit = 0;
     const std::uint64_t seen_before_poll = seen_;
     int ready = ::poll(fds, 4, limit);
@@ -133,7 +136,7 @@ PtySession::End PtySession::Run() {
       read_up_to_ = std::max(read_up_to_, seen_before_poll);
     }
     if (fds[1].revents & POLLIN) {
-      DrainEventFd(write_end_->wake_fd);
+      DrainEventFd(write_end_->wake->fd);
       look_ = true;  // perhaps the watcher's news
     }
     if (fds[2].revents & POLLIN) {
@@ -187,7 +190,7 @@ void PtySession::StartWrite() {
     // Completed while the bridge still starts it: it looks by itself.
     if (!end->starting) {
       std::uint64_t one = 1;
-      [[maybe_unused]] auto n = ::write(end->wake_fd, &one, sizeof one);
+      [[maybe_unused]] auto n = ::write(end->wake->fd, &one, sizeof one);
     }
   });
   to_port_.clear();
@@ -229,18 +232,13 @@ bool PtySession::TakeWriteResult() {
   return true;
 }
 
-PtyWatcher::View PtySession::Look(bool hung_up) {
-  if (hung_up || !view_.watched || !epoch_.watcher.StillHolds(view_)) {
-    view_ = epoch_.watcher.Look(epoch_.watch, epoch_.number, hung_up);
-  }
-  return view_;
-}
+SlaveTimeline::View PtySession::Look(bool hung_up) { return slave_.Look(epoch_, hung_up); }
 
 bool PtySession::ReadMaster() {
   // The read is placed among the slave's events by a look before and
   // after it: once the epoch has ended a read may find a newer program's
   // bytes.
-  const PtyWatcher::View before = Look();
+  const SlaveTimeline::View before = Look();
   seen_ = before.now;
   if (before.end) {
     look_ = true;  // Run ends the epoch
@@ -262,7 +260,7 @@ bool PtySession::ReadMaster() {
 
 void PtySession::CheckLastRead() {
   read_unchecked_ = false;
-  const PtyWatcher::View after = Look();
+  const SlaveTimeline::View after = Look();
   seen_ = after.now;
   // The epoch ended around the read and a newer program wrote: the bytes
   // may be of both.
@@ -271,7 +269,7 @@ void PtySession::CheckLastRead() {
 }
 
 void PtySession::TakeStatus(std::uint8_t status) {
-  const PtyWatcher::View view = Look();
+  const SlaveTimeline::View view = Look();
   look_ |= view.end.has_value();
   if (!view.end) {
     OnStatus(status);
@@ -401,9 +399,9 @@ void PtySession::AwaitReconnect() {
   while (retry_at_ && !stop_.load()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*retry_at_ - Clock::now()).count();
     if (left <= 0) break;
-    pollfd fds[2] = {{attention_fd_, POLLIN, 0}, {write_end_->wake_fd, POLLIN, 0}};
+    pollfd fds[2] = {{attention_fd_, POLLIN, 0}, {write_end_->wake->fd, POLLIN, 0}};
     if (::poll(fds, 2, static_cast<int>(left)) <= 0) continue;
-    if (fds[1].revents & POLLIN) DrainEventFd(write_end_->wake_fd);
+    if (fds[1].revents & POLLIN) DrainEventFd(write_end_->wake->fd);
     if (fds[0].revents & POLLIN) {
       DrainEventFd(attention_fd_);  // the connection came (or went): try now
       break;
@@ -421,8 +419,8 @@ bool PtySession::AwaitWrite(Clock::duration limit) {
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0 || stop_.load()) return false;
-    pollfd wake{write_end_->wake_fd, POLLIN, 0};
-    if (::poll(&wake, 1, static_cast<int>(left)) > 0) DrainEventFd(write_end_->wake_fd);
+    pollfd wake{write_end_->wake->fd, POLLIN, 0};
+    if (::poll(&wake, 1, static_cast<int>(left)) > 0) DrainEventFd(write_end_->wake->fd);
   }
 }
 
@@ -485,7 +483,7 @@ PtySession::End PtySession::FinishEpoch() {
 void PtySession::ClearSlaveInput() {
   // Not once a newer program holds the slave: setting the modes again
   // could undo a change it makes meanwhile (and its own flush is its).
-  const PtyWatcher::View view = Look();
+  const SlaveTimeline::View view = Look();
   if (view.end && view.last_open > view.end->at) return;
   // Setting the modes with a flush is how the master reaches the slave's
   // input.
@@ -496,9 +494,9 @@ void PtySession::ClearSlaveInput() {
 void PtySession::TakeEpochTail() {
   std::uint8_t buffer[kChunk + 1];
   for (std::size_t taken = 0; taken < kTailLimit;) {
-    const PtyWatcher::View view = Look();
+    const SlaveTimeline::View view = Look();
     // A slave the watcher lost sight of: what the master holds is taken.
-    const PtyWatcher::End end = view.end.value_or(PtyWatcher::End{view.now, view.now + 1, true});
+    const SlaveTimeline::End end = view.end.value_or(SlaveTimeline::End{view.now, view.now + 1, true});
     // Nobody opened the slave since: all the master holds is the epoch's.
     if (view.last_open > end.at) {
       if (end.last_write <= read_up_to_) return;  // every byte the epoch wrote is read

@@ -2,7 +2,7 @@
 // is open. Runs on the port's thread until the slave's last close, a stop,
 // or the loss of the port's connection for good.
 //
-// A session serves one epoch of the slave (PtyWatcher): the bytes written
+// A session serves one epoch of the slave (SlaveTimeline): the bytes written
 // from the program's open to the slave's last close, and nothing a
 // program that opens the slave after that close writes. At that close
 // the session takes what is left of its epoch in the master, sends it,
@@ -34,17 +34,20 @@
 #include "lvdrv/ptybridge/port_handle.h"
 #include "lvdrv/ptybridge/port_settings.h"
 #include "lvdrv/ptybridge/pty_modes.h"
-#include "lvdrv/ptybridge/pty_watcher.h"
 #include "lvdrv/ptybridge/repeat_limiter.h"
+#include "lvdrv/ptybridge/slave_watch.h"
 
 namespace lvdrv::ptybridge {
 
-// The epoch a session serves: its number among the ends of the slave
-// with this watch.
-struct SlaveEpoch {
-  PtyWatcher& watcher;
-  int watch;
-  std::uint64_t number;
+// A session's eventfd (its wake-up, also a stop's), closed with its last
+// owner: the session, the port that wakes it, or a write whose completion
+// comes after the session ended.
+struct SessionWake {
+  int fd = -1;
+  SessionWake() = default;
+  SessionWake(const SessionWake&) = delete;
+  SessionWake& operator=(const SessionWake&) = delete;
+  ~SessionWake();
 };
 
 class PtySession {
@@ -54,11 +57,13 @@ class PtySession {
   // both went out together: that program must be hung up.
   enum class End { kSlaveClosed, kStopped, kPortLost, kMixed };
 
-  // `wake_fd`: the session's eventfd (stop, and the watcher's news);
-  // `log`: lvdrvd's messages; `carried`: status bits of the master an
-  // earlier session read that may be this program's.
-  PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bool recovery, const std::atomic<bool>& stop,
-             RepeatLimiter& log, SlaveEpoch epoch, std::uint8_t carried);
+  // `wake`: the session's eventfd (stop, and the watcher's news); `log`:
+  // lvdrvd's messages; `slave`: the slave's watch, and `epoch` the number
+  // of the epoch served (among the slave's ends); `carried`: status bits
+  // of the master an earlier session read that may be this program's.
+  PtySession(PortHandle& port, int com, int master_fd, std::shared_ptr<SessionWake> wake, bool recovery,
+             const std::atomic<bool>& stop, RepeatLimiter& log, SlaveWatch& slave, std::uint64_t epoch,
+             std::uint8_t carried);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
@@ -82,8 +87,7 @@ class PtySession {
     bool starting = false;  // the bridge's thread is still in Start
     NTSTATUS status = STATUS_SUCCESS;
     std::size_t information = 0;
-    int wake_fd = -1;  // our own duplicate of the port thread's eventfd (also stop)
-    ~WriteEnd();
+    std::shared_ptr<SessionWake> wake;  // the session's (also a stop's)
   };
 
   // One read on demand: the bytes for the master and the socket to watch.
@@ -94,8 +98,7 @@ class PtySession {
   // False when the write shows the session lost for good.
   bool TakeWriteResult();
   // How the epoch stands now; `hung_up`: the master showed its hang-up.
-  // The last view serves while the watcher says it still holds.
-  PtyWatcher::View Look(bool hung_up = false);
+  SlaveTimeline::View Look(bool hung_up = false);
   // Reads a packet of the master; false when the slave is gone.
   bool ReadMaster();
   // Looks whether the epoch ended around the last read of its bytes.
@@ -150,7 +153,8 @@ class PtySession {
   const bool recovery_;
   const std::atomic<bool>& stop_;
   RepeatLimiter& log_;
-  const SlaveEpoch epoch_;
+  SlaveWatch& slave_;
+  const std::uint64_t epoch_;
   const IniLine ini_;
   std::shared_ptr<WriteEnd> write_end_;
   PtyModes applied_;
@@ -185,7 +189,6 @@ class PtySession {
   std::uint64_t seen_ = 0;
   bool mixed_ = false;
   std::uint8_t carried_ = 0;
-  PtyWatcher::View view_;
 };
 
 }  // namespace lvdrv::ptybridge

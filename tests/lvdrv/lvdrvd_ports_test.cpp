@@ -177,9 +177,9 @@ class LvdrvdPortsTest : public DriverFixture {
 };
 
 // 256 mapped ports, lvdrvd started under an open-file soft limit of 1,024
-// (the usual one): every port gets its link, the daemon holds two inotify
-// instances whatever the number of ports (the bridge's events and its
-// bell), and a program talks through the last port. (The bridge once
+// (the usual one): every port gets its link, the daemon holds one inotify
+// instance whatever the number of ports (the bridge's), and a program
+// talks through the last port. (The bridge once
 // took an inotify instance, a thread and four descriptors per port: it ran
 // out of descriptors here, long before its user's inotify instances.)
 TEST_F(LvdrvdPortsTest, All256PortsAreLinkedUnderTheUsualFileLimitAndTheLastCarriesBytes) {
@@ -193,7 +193,7 @@ TEST_F(LvdrvdPortsTest, All256PortsAreLinkedUnderTheUsualFileLimitAndTheLastCarr
     for (int com = 1; com <= 256; ++com) linked += Linked(com);
     return linked == 256;
   })) << linked << " of 256 ports linked";
-  EXPECT_EQ(2, ReadProcessFigures(child_).inotify_instances);
+  EXPECT_EQ(1, ReadProcessFigures(child_).inotify_instances);
   EXPECT_TRUE(CarriesBytes(256, "through COM256"));
   EXPECT_TRUE(EndsCleanlyOn(SIGTERM)) << Stderr();
 }

@@ -1,10 +1,11 @@
 // Programs taking turns on a pty port: one writes a line and closes, the
-// next opens the port at once (or 1, 5, 50 ms later) and only reads, or
-// writes at once. The next one is served by a session of its own, never
-// hung up, and nothing of the first one's session reaches it; every byte
-// reaches the device once. Rounds follow each other without a pause (the
-// next round's first program opens as the last one closes), on a device
-// that answers at once and on a slow one.
+// next opens the port at once (or 1, 5, 50 ms later) and only reads; or
+// one writes, reads its echo and closes, and the next writes at once. The
+// next one is served by a session of its own, never hung up, and nothing
+// of the first one's session reaches it; every byte reaches the device
+// once. Rounds follow each other without a pause (the next round's first
+// program opens as the last one closes), on a device that answers at once
+// and on a slow one.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -30,9 +31,12 @@ using devsim::channels::SerialOptions;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kGuard{5000};
-// How long a program that only reads listens before it writes a byte of
-// its own: longer than the earlier session's end on either device.
-constexpr milliseconds kQuiet{150};
+// How long a program that only reads hears nothing at first (the earlier
+// program's session ends meanwhile).
+constexpr milliseconds kQuiet{50};
+// How long the device waits for its line to reach a program that only
+// reads before it sends it again.
+constexpr milliseconds kResend{50};
 
 // What a program heard on the slave within a time: bytes, and whether it
 // was hung up (end of file, an error, or the terminal's hang-up).
@@ -59,15 +63,38 @@ Heard Listen(int fd, std::size_t count, milliseconds limit) {
   return heard;
 }
 
+// Writes all of `bytes` as a program with a non-blocking descriptor does:
+// a write that would block (a moment while the bridge flushes the slave's
+// input, say) is tried again once the slave takes bytes. False when the
+// slave refuses them (hung up).
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kGuard;
+  while (fd >= 0 && done < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    if (n < 0 && errno != EAGAIN) return false;
+    if (n < 0) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 5);
+    }
+  }
+  return done == bytes.size();
+}
+
 struct TurnCase {
   const char* name;
   int device;  // the device's address 127.s.42.<device>
   // Paced at 1,200 baud in real time (a 10-byte line takes 83 ms); else
-  // the device loops bytes back at once.
+  // the device takes bytes at once.
   bool slow;
-  bool first_waits;  // the first program reads its echo before it closes
+  // The first program waits for its line's echo before it closes, and the
+  // next one writes at once and waits for its own echo (the device loops
+  // back). Else the first one writes and closes at once, and the next one
+  // only reads: the device (played by the test) sends it a line once its
+  // session is up.
+  bool writers;
   milliseconds reopen_after;
-  bool next_writes;  // the next program writes at once; else it only reads first
   int rounds;
 };
 
@@ -76,22 +103,26 @@ void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.name; }
 class PtyTurnsTest : public PtyBridgeTest, public ::testing::WithParamInterface<TurnCase> {
  protected:
   int OpenLink() const { return ::open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
+  // The driver's port sessions so far (connections of the data channel).
+  std::size_t Sessions() const { return DataByConnection(*server_).size(); }
 };
 
-// One round: the first program's line, the next one's own bytes, what the
-// next one heard, and whether either was hung up.
+// One round: the first program's line, the next one's bytes (its own, or
+// the device's for it), what each heard, and whether either was hung up.
 struct Round {
-  std::string line, own;
+  std::string line, next_bytes;
   Heard first, next;
 };
 
 TEST_P(PtyTurnsTest, TheNextProgramIsServedAndGetsNothingOfTheFirst) {
   const TurnCase& c = GetParam();
-  SerialOptions device;
+  SerialOptions device = PtyPeer(false);
+  if (c.writers) device.mode = devsim::channels::DataMode::kLoopback;
   device.paced = c.slow;
   device.supports_clean_buffer = false;
   if (c.slow) WriteProfileStringA("Ports", "COM9:", "1200,n,8,1");
   START_BRIDGE(c.device, true, 1, device);
+  devsim::channels::SerialPort& line = *server_->Serial(1);
   CapturedStderr stderr_text;
   auto play = [&](int number) {
     Round round;
@@ -99,21 +130,31 @@ TEST_P(PtyTurnsTest, TheNextProgramIsServedAndGetsNothingOfTheFirst) {
     std::snprintf(text, sizeof text, "A-LINE-%02d\n", number);
     round.line = text;
     std::snprintf(text, sizeof text, "B%02d", number);
-    round.own = text;
+    round.next_bytes = text;
     int first = OpenLink();
-    round.first.hung_up = ::write(first, round.line.data(), round.line.size()) != static_cast<ssize_t>(round.line.size());
-    if (c.first_waits && !round.first.hung_up) round.first = Listen(first, round.line.size(), kGuard);
+    round.first.hung_up = !WriteAll(first, round.line);
+    if (c.writers && !round.first.hung_up) round.first = Listen(first, round.line.size(), kGuard);
     if (first >= 0) ::close(first);
     if (c.reopen_after.count() > 0) std::this_thread::sleep_for(c.reopen_after);
     int next = OpenLink();
-    if (!c.next_writes) round.next = Listen(next, std::string::npos, kQuiet);
-    if (!round.next.hung_up) {
-      round.next.hung_up = ::write(next, round.own.data(), round.own.size()) != static_cast<ssize_t>(round.own.size());
-    }
-    if (!round.next.hung_up) {
-      Heard echo = Listen(next, round.next.bytes.size() + round.own.size(), kGuard);
-      round.next.bytes += echo.bytes;
-      round.next.hung_up = echo.hung_up;
+    if (c.writers) {
+      round.next.hung_up = !WriteAll(next, round.next_bytes);
+      if (!round.next.hung_up) round.next = Listen(next, round.next_bytes.size(), kGuard);
+    } else {
+      // Only reads: first nothing; then the device sends it its line once
+      // its session (the round's second) is up, again until it came (what
+      // comes before the session dropped what the device kept is dropped).
+      round.next = Listen(next, std::string::npos, kQuiet);
+      const std::size_t sessions = 2 * static_cast<std::size_t>(number + 1);
+      const bool up = !round.next.hung_up && WaitUntil([&] { return Sessions() >= sessions; }, kGuard);
+      const auto deadline = std::chrono::steady_clock::now() + kGuard;
+      while (up && !round.next.hung_up && round.next.bytes.find(round.next_bytes) == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline) {
+        line.PushPeerData(devsim::channels::Bytes(round.next_bytes.begin(), round.next_bytes.end()));
+        Heard more = Listen(next, round.next.bytes.size() + round.next_bytes.size(), kResend);
+        round.next.bytes += more.bytes;
+        round.next.hung_up = more.hung_up;
+      }
     }
     if (next >= 0) ::close(next);
     return round;
@@ -125,21 +166,16 @@ TEST_P(PtyTurnsTest, TheNextProgramIsServedAndGetsNothingOfTheFirst) {
     const Round& round = rounds.back();
     hung_up += round.first.hung_up + round.next.hung_up;
     reached += round.next.bytes.find("A-LINE") != std::string::npos;
-    unserved += !round.next.hung_up && round.next.bytes.find(round.own) == std::string::npos;
-    if (c.first_waits) unserved += !round.first.hung_up && round.first.bytes != round.line;
+    unserved += !round.next.hung_up && round.next.bytes.find(round.next_bytes) == std::string::npos;
+    if (c.writers) unserved += !round.first.hung_up && round.first.bytes != round.line;
   }
   const std::string said = stderr_text.Take();
   EXPECT_EQ(0, hung_up) << "programs hung up in " << c.rounds << " rounds; lvdrvd said:\n" << said;
   EXPECT_EQ(0, reached) << "next programs got the first one's line";
-  EXPECT_EQ(0, unserved) << "programs never got their echo";
+  EXPECT_EQ(0, unserved) << "programs never got what came for them";
+  // Every line reached the device once, in the first program's session.
   std::string sent;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        sent.clear();
-        for (const std::string& connection : DataByConnection(*server_)) sent += connection;
-        return Occurrences(sent, rounds.back().own) > 0;
-      },
-      kGuard));
+  for (const std::string& connection : DataByConnection(*server_)) sent += connection;
   for (const Round& round : rounds) {
     if (!round.first.hung_up) {
       EXPECT_EQ(1u, Occurrences(sent, round.line)) << round.line << " reached the device";
@@ -149,21 +185,20 @@ TEST_P(PtyTurnsTest, TheNextProgramIsServedAndGetsNothingOfTheFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rounds, PtyTurnsTest,
-    ::testing::Values(
-        TurnCase{"ReaderAtOnce", 50, false, false, milliseconds(0), false, 12},
-        TurnCase{"ReaderAfter1ms", 51, false, false, milliseconds(1), false, 12},
-        TurnCase{"ReaderAfter5ms", 52, false, false, milliseconds(5), false, 12},
-        TurnCase{"ReaderAfter50ms", 53, false, false, milliseconds(50), false, 6},
-        TurnCase{"SlowDeviceReaderAtOnce", 54, true, false, milliseconds(0), false, 4},
-        TurnCase{"SlowDeviceReaderAfter1ms", 55, true, false, milliseconds(1), false, 4},
-        TurnCase{"SlowDeviceReaderAfter5ms", 56, true, false, milliseconds(5), false, 4},
-        TurnCase{"SlowDeviceReaderAfter50ms", 57, true, false, milliseconds(50), false, 4},
-        TurnCase{"WriterAtOnce", 58, false, true, milliseconds(0), true, 30},
-        TurnCase{"WriterAfter1ms", 59, false, true, milliseconds(1), true, 20},
-        TurnCase{"WriterAfter5ms", 60, false, true, milliseconds(5), true, 20},
-        TurnCase{"SlowDeviceWriterAtOnce", 61, true, true, milliseconds(0), true, 4},
-        TurnCase{"SlowDeviceWriterAfter1ms", 62, true, true, milliseconds(1), true, 4},
-        TurnCase{"SlowDeviceWriterAfter5ms", 63, true, true, milliseconds(5), true, 4}),
+    ::testing::Values(TurnCase{"ReaderAtOnce", 50, false, false, milliseconds(0), 12},
+                      TurnCase{"ReaderAfter1ms", 51, false, false, milliseconds(1), 12},
+                      TurnCase{"ReaderAfter5ms", 52, false, false, milliseconds(5), 12},
+                      TurnCase{"ReaderAfter50ms", 53, false, false, milliseconds(50), 6},
+                      TurnCase{"SlowDeviceReaderAtOnce", 54, true, false, milliseconds(0), 4},
+                      TurnCase{"SlowDeviceReaderAfter1ms", 55, true, false, milliseconds(1), 4},
+                      TurnCase{"SlowDeviceReaderAfter5ms", 56, true, false, milliseconds(5), 4},
+                      TurnCase{"SlowDeviceReaderAfter50ms", 57, true, false, milliseconds(50), 4},
+                      TurnCase{"WriterAtOnce", 58, false, true, milliseconds(0), 30},
+                      TurnCase{"WriterAfter1ms", 59, false, true, milliseconds(1), 20},
+                      TurnCase{"WriterAfter5ms", 60, false, true, milliseconds(5), 20},
+                      TurnCase{"SlowDeviceWriterAtOnce", 61, true, true, milliseconds(0), 4},
+                      TurnCase{"SlowDeviceWriterAfter1ms", 62, true, true, milliseconds(1), 4},
+                      TurnCase{"SlowDeviceWriterAfter5ms", 63, true, true, milliseconds(5), 4}),
     [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
