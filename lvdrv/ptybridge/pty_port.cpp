@@ -166,15 +166,28 @@ void PtyPort::Serve() {
   // A program that opened the slave while the previous one's session was
   // closing is served next, with a port session of its own.
   SlaveWatch slave(context_.watcher, watch_, slave_path_);
+  std::unique_ptr<Turn> turn;
   for (;;) {
-    const Served end = stop_.load() ? Served::kStopped : ServeOnce(slave);
+    if (!turn) turn = NextTurn(slave);
+    std::unique_ptr<Turn> next;
+    const Served end = stop_.load() ? Served::kStopped : ServeOnce(slave, *turn, next);
+    turn = std::move(next);
     if (end != Served::kSlaveClosed || stop_.load() || !HasPty()) return;
+    if (turn) continue;
     // The slave goes back to the bridge's watcher once nothing is due and
     // nothing came meanwhile.
     bool due = EpochDue(slave);
     while (!due && !slave.GiveBack()) due = EpochDue(slave);
     if (!due) return;
   }
+}
+
+std::unique_ptr<PtyPort::Turn> PtyPort::NextTurn(SlaveWatch& slave) {
+  auto turn = std::make_unique<Turn>(context_.driver);
+  turn->session = std::make_unique<PtySession>(turn->port, com_, master_fd_, context_.recovery, stop_, context_.log,
+                                               slave, next_epoch_, std::exchange(carried_status_, 0));
+  turn->session->Gather();
+  return turn;
 }
 
 std::shared_ptr<SessionWake> PtyPort::MakeSessionWake(int& error) {
@@ -192,8 +205,9 @@ void PtyPort::CloseSessionWake() {
   wake_.reset();
 }
 
-PtyPort::Served PtyPort::ServeOnce(SlaveWatch& slave) {
-  PortHandle port(context_.driver);
+PtyPort::Served PtyPort::ServeOnce(SlaveWatch& slave, Turn& turn, std::unique_ptr<Turn>& next) {
+  PortHandle& port = turn.port;
+  PtySession& session = *turn.session;
   {
     std::lock_guard lock(active_mutex_);
     if (stop_.load()) return Served::kStopped;
@@ -212,12 +226,17 @@ PtyPort::Served PtyPort::ServeOnce(SlaveWatch& slave) {
       // Its second descriptor: without it the slave stays with the bridge's
       // watcher.
       slave.TakeOver();
-      PtySession session(port, com_, master_fd_, std::move(wake), context_.recovery, stop_, context_.log, slave,
-                         next_epoch_, std::exchange(carried_status_, 0));
-      if (session.Begin()) end = session.Run();
+      if (session.Begin(std::move(wake))) end = session.Run();
       carried_status_ = session.CarriedStatus();
     }
     CloseSessionWake();
+  }
+  if (end == PtySession::End::kSlaveClosed && !stop_.load()) {
+    // The epoch is served. The next one, when one is due, takes the bytes
+    // already in the pty while this port closes (a few round trips to the
+    // device).
+    slave.Served(++next_epoch_);
+    if (EpochDue(slave)) next = NextTurn(slave);
   }
   port.Close();
   {
@@ -244,7 +263,6 @@ PtyPort::Served PtyPort::ServeOnce(SlaveWatch& slave) {
            "read: its bytes went out with them");
     return Served::kHungUp;
   }
-  slave.Served(++next_epoch_);
   return Served::kSlaveClosed;
 }
 

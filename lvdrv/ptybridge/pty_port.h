@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -103,11 +104,22 @@ class PtyPort {
   void ServeIfDue();
   void WakeSession();
   void StartSession();
+  // One program's turn: its session, which takes the program's bytes
+  // already in the pty before the port opens, and the port it opens.
+  struct Turn {
+    explicit Turn(kernel::DriverObject& driver) : port(driver) {}
+    PortHandle port;
+    std::unique_ptr<PtySession> session;
+  };
+
   // The session thread.
   void Serve();
+  // The turn of the epoch served next, its bytes in the pty taken.
+  std::unique_ptr<Turn> NextTurn(SlaveWatch& slave);
   // One program's session; how it ended. Once the port is open the
   // session's own watch takes the slave over, for the rest of the row.
-  Served ServeOnce(SlaveWatch& slave);
+  // `next`: the next program's turn, when one was due as the port closed.
+  Served ServeOnce(SlaveWatch& slave, Turn& turn, std::unique_ptr<Turn>& next);
   // The session's eventfd (also what a stop writes to), or none with the
   // reason in `error`.
   std::shared_ptr<SessionWake> MakeSessionWake(int& error);

@@ -59,17 +59,38 @@ SessionWake::~SessionWake() {
   if (fd >= 0) ::close(fd);
 }
 
-PtySession::PtySession(PortHandle& port, int com, int master_fd, std::shared_ptr<SessionWake> wake, bool recovery,
-                       const std::atomic<bool>& stop, RepeatLimiter& log, SlaveWatch& slave, std::uint64_t epoch,
-                       std::uint8_t carried)
+PtySession::PtySession(PortHandle& port, int com, int master_fd, bool recovery, const std::atomic<bool>& stop,
+                       RepeatLimiter& log, SlaveWatch& slave, std::uint64_t epoch, std::uint8_t carried)
     : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), log_(log), slave_(slave),
-      epoch_(epoch), ini_(ReadIniLine(com)), write_end_(std::make_shared<WriteEnd>()), carried_(carried) {
-  write_end_->wake = std::move(wake);
-}
+      epoch_(epoch), write_end_(std::make_shared<WriteEnd>()), carried_(carried) {}
 
 PtySession::~PtySession() = default;
 
-bool PtySession::Begin() {
+void PtySession::Gather() {
+  while (!port_open_ && to_port_.size() < kTailLimit && !hung_up_) {
+    const SlaveTimeline::View view = Look();
+    if (view.end || !view.watched) {
+      // The program closed already: what it left in the pty is taken as
+      // at its close.
+      TakeEpochTail();
+      return;
+    }
+    // The master found empty (its poll waits for the pty's pending input
+    // first): every write seen before is read.
+    pollfd master{master_fd_, POLLIN, 0};
+    if (::poll(&master, 1, 0) != 1 || (master.revents & POLLIN) == 0) {
+      read_up_to_ = std::max(read_up_to_, view.now);
+      return;
+    }
+    hung_up_ = !ReadMaster();
+    if (read_unchecked_) CheckLastRead();
+  }
+}
+
+bool PtySession::Begin(std::shared_ptr<SessionWake> wake) {
+  write_end_->wake = std::move(wake);
+  port_open_ = true;
+  ini_ = ReadIniLine(com_);
   if (!NT_SUCCESS(port_.Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, Timeouts()).status)) return false;
   // From now on this thread reads the data connection itself.
   auto attach = port_.Ioctl(IOCTL_LVDRV_BRIDGE_ATTACH, {}, 4);
@@ -84,7 +105,13 @@ bool PtySession::Begin() {
   // session read its flushes.
   const std::uint8_t carried = std::exchange(carried_, 0);
   FlushReceive();
-  if (carried & kPktFlushWrite) FlushTransmit();
+  if (carried & kPktFlushWrite) {
+    // The bytes gathered may have come after that flush, as the bytes
+    // still in the pty may: they stay.
+    Bytes gathered = std::exchange(to_port_, {});
+    FlushTransmit();
+    to_port_ = std::move(gathered);
+  }
   read_wanted_ = true;  // bytes may have come before the attach
   return true;
 }
@@ -301,6 +328,13 @@ void PtySession::WriteMaster() {
 }
 
 void PtySession::OnStatus(std::uint8_t status) {
+  if (!port_open_) {
+    // Gathering: Begin sets the port from the slave's modes and drops
+    // what the device kept; a flush of the program's output drops what
+    // was gathered.
+    if (status & kPktFlushWrite) to_port_.clear();
+    return;
+  }
   if (status & kPktIoctl) OnModesChanged();
   if (status & kPktFlushRead) FlushReceive();
   if (status & kPktFlushWrite) FlushTransmit();
@@ -321,6 +355,7 @@ void PtySession::FlushReceive() {
 
 void PtySession::FlushTransmit() {
   to_port_.clear();
+  if (!port_open_) return;
   DWORD mask = SERIAL_PURGE_TXCLEAR;
   if (write_busy_) {
     // The write in flight holds what the port has not taken yet.
@@ -506,11 +541,12 @@ void PtySession::TakeEpochTail() {
     }
     ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      read_up_to_ = view.now;
+    if (n <= 0) {
+      // The master is empty (EAGAIN; or EIO: nobody holds the slave and
+      // nothing is left): every write seen at the look is read.
+      if (n == 0 || errno == EAGAIN || errno == EIO) read_up_to_ = view.now;
       return;
     }
-    if (n <= 0) return;  // nobody holds the slave and nothing is left
     if (buffer[0] != 0) {
       TakeStatus(buffer[0]);
       continue;

@@ -57,21 +57,26 @@ class PtySession {
   // both went out together: that program must be hung up.
   enum class End { kSlaveClosed, kStopped, kPortLost, kMixed };
 
-  // `wake`: the session's eventfd (stop, and the watcher's news); `log`:
-  // lvdrvd's messages; `slave`: the slave's watch, and `epoch` the number
-  // of the epoch served (among the slave's ends); `carried`: status bits
-  // of the master an earlier session read that may be this program's.
-  PtySession(PortHandle& port, int com, int master_fd, std::shared_ptr<SessionWake> wake, bool recovery,
-             const std::atomic<bool>& stop, RepeatLimiter& log, SlaveWatch& slave, std::uint64_t epoch,
-             std::uint8_t carried);
+  // `log`: lvdrvd's messages; `slave`: the slave's watch, and `epoch` the
+  // number of the epoch served (among the slave's ends); `carried`: status
+  // bits of the master an earlier session read that may be this program's.
+  PtySession(PortHandle& port, int com, int master_fd, bool recovery, const std::atomic<bool>& stop,
+             RepeatLimiter& log, SlaveWatch& slave, std::uint64_t epoch, std::uint8_t carried);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  // Sets the port up from the slave's modes and the win.ini line, and
-  // drops what the device kept from before the port opened; false when
-  // the port does not take them (it is gone).
-  bool Begin();
+  // Before the port opens (which takes a few round trips to the device):
+  // takes the bytes of the epoch that wait in the pty already, so that
+  // those of a program that wrote and closed at once are read before a
+  // program that opens the port next writes. What the program set or
+  // flushed meanwhile is taken up by Begin.
+  void Gather();
+  // Once the port is open (`wake`: the session's eventfd, for a stop and
+  // the watcher's news): sets the port up from the slave's modes and the
+  // win.ini line, and drops what the device kept from before the port
+  // opened; false when the port does not take them (it is gone).
+  bool Begin(std::shared_ptr<SessionWake> wake);
   End Run();
   // Status bits read at the epoch's end that may be the next program's.
   std::uint8_t CarriedStatus() const { return carried_; }
@@ -155,7 +160,7 @@ class PtySession {
   RepeatLimiter& log_;
   SlaveWatch& slave_;
   const std::uint64_t epoch_;
-  const IniLine ini_;
+  IniLine ini_;  // the port's win.ini line, read as the port opens
   std::shared_ptr<WriteEnd> write_end_;
   PtyModes applied_;
   // Port -> master.
@@ -176,6 +181,7 @@ class PtySession {
   // connection is back, or at the latest at this time.
   std::optional<Clock::time_point> retry_at_;
   bool lost_ = false;
+  bool port_open_ = false;  // Begin came: the port takes requests
   // For Run's next turn: the master hung up; the watcher may know more of
   // the epoch.
   bool hung_up_ = false;

@@ -88,14 +88,18 @@ struct TurnCase {
   // Paced at 1,200 baud in real time (a 10-byte line takes 83 ms); else
   // the device takes bytes at once.
   bool slow;
-  // The first program waits for its line's echo before it closes, and the
-  // next one writes at once and waits for its own echo (the device loops
-  // back). Else the first one writes and closes at once, and the next one
-  // only reads: the device (played by the test) sends it a line once its
+  // The first program waits for its line's echo before it closes (else it
+  // writes and closes at once).
+  bool first_waits;
+  // The next program writes at once and waits for its echo. Else it only
+  // reads: the device (played by the test) sends it a line once its
   // session is up.
-  bool writers;
+  bool next_writes;
   milliseconds reopen_after;
   int rounds;
+  // The next program writes while the first one's line may not have been
+  // read yet: a hang-up is allowed, said, and loses nothing.
+  bool may_hang_up = false;
 };
 
 void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.name; }
@@ -111,13 +115,14 @@ class PtyTurnsTest : public PtyBridgeTest, public ::testing::WithParamInterface<
 // the device's for it), what each heard, and whether either was hung up.
 struct Round {
   std::string line, next_bytes;
+  bool next_wrote = false;
   Heard first, next;
 };
 
 TEST_P(PtyTurnsTest, TheNextProgramIsServedAndGetsNothingOfTheFirst) {
   const TurnCase& c = GetParam();
   SerialOptions device = PtyPeer(false);
-  if (c.writers) device.mode = devsim::channels::DataMode::kLoopback;
+  if (c.first_waits || c.next_writes) device.mode = devsim::channels::DataMode::kLoopback;
   device.paced = c.slow;
   device.supports_clean_buffer = false;
   if (c.slow) WriteProfileStringA("Ports", "COM9:", "1200,n,8,1");
@@ -133,13 +138,14 @@ TEST_P(PtyTurnsTest, TheNextProgramIsServedAndGetsNothingOfTheFirst) {
     round.next_bytes = text;
     int first = OpenLink();
     round.first.hung_up = !WriteAll(first, round.line);
-    if (c.writers && !round.first.hung_up) round.first = Listen(first, round.line.size(), kGuard);
+    if (c.first_waits && !round.first.hung_up) round.first = Listen(first, round.line.size(), kGuard);
     if (first >= 0) ::close(first);
     if (c.reopen_after.count() > 0) std::this_thread::sleep_for(c.reopen_after);
     int next = OpenLink();
-    if (c.writers) {
+    if (c.next_writes) {
       round.next.hung_up = !WriteAll(next, round.next_bytes);
-      if (!round.next.hung_up) round.next = Listen(next, round.next_bytes.size(), kGuard);
+      round.next_wrote = !round.next.hung_up;
+      if (round.next_wrote) round.next = Listen(next, round.next_bytes.size(), kGuard);
     } else {
       // Only reads: first nothing; then the device sends it its line once
       // its session (the round's second) is up, again until it came (what
@@ -167,38 +173,54 @@ TEST_P(PtyTurnsTest, TheNextProgramIsServedAndGetsNothingOfTheFirst) {
     hung_up += round.first.hung_up + round.next.hung_up;
     reached += round.next.bytes.find("A-LINE") != std::string::npos;
     unserved += !round.next.hung_up && round.next.bytes.find(round.next_bytes) == std::string::npos;
-    if (c.writers) unserved += !round.first.hung_up && round.first.bytes != round.line;
+    if (c.first_waits) unserved += !round.first.hung_up && round.first.bytes != round.line;
   }
   const std::string said = stderr_text.Take();
-  EXPECT_EQ(0, hung_up) << "programs hung up in " << c.rounds << " rounds; lvdrvd said:\n" << said;
+  if (c.may_hang_up) {
+    const bool told = said.find("wrote before that one's last bytes were read") != std::string::npos;
+    EXPECT_TRUE(hung_up == 0 || told) << "a hang-up lvdrvd did not explain:\n" << said;
+  } else {
+    EXPECT_EQ(0, hung_up) << "programs hung up in " << c.rounds << " rounds; lvdrvd said:\n" << said;
+  }
   EXPECT_EQ(0, reached) << "next programs got the first one's line";
   EXPECT_EQ(0, unserved) << "programs never got what came for them";
-  // Every line reached the device once, in the first program's session.
+  // Every line reached the device once, in the first program's session;
+  // every byte a next program wrote did too (with the first program's
+  // when that one was hung up).
   std::string sent;
   for (const std::string& connection : DataByConnection(*server_)) sent += connection;
   for (const Round& round : rounds) {
     if (!round.first.hung_up) {
       EXPECT_EQ(1u, Occurrences(sent, round.line)) << round.line << " reached the device";
     }
+    if (round.next_wrote) {
+      EXPECT_EQ(1u, Occurrences(sent, round.next_bytes)) << round.next_bytes << " reached the device";
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rounds, PtyTurnsTest,
-    ::testing::Values(TurnCase{"ReaderAtOnce", 50, false, false, milliseconds(0), 12},
-                      TurnCase{"ReaderAfter1ms", 51, false, false, milliseconds(1), 12},
-                      TurnCase{"ReaderAfter5ms", 52, false, false, milliseconds(5), 12},
-                      TurnCase{"ReaderAfter50ms", 53, false, false, milliseconds(50), 6},
-                      TurnCase{"SlowDeviceReaderAtOnce", 54, true, false, milliseconds(0), 4},
-                      TurnCase{"SlowDeviceReaderAfter1ms", 55, true, false, milliseconds(1), 4},
-                      TurnCase{"SlowDeviceReaderAfter5ms", 56, true, false, milliseconds(5), 4},
-                      TurnCase{"SlowDeviceReaderAfter50ms", 57, true, false, milliseconds(50), 4},
-                      TurnCase{"WriterAtOnce", 58, false, true, milliseconds(0), 30},
-                      TurnCase{"WriterAfter1ms", 59, false, true, milliseconds(1), 20},
-                      TurnCase{"WriterAfter5ms", 60, false, true, milliseconds(5), 20},
-                      TurnCase{"SlowDeviceWriterAtOnce", 61, true, true, milliseconds(0), 4},
-                      TurnCase{"SlowDeviceWriterAfter1ms", 62, true, true, milliseconds(1), 4},
-                      TurnCase{"SlowDeviceWriterAfter5ms", 63, true, true, milliseconds(5), 4}),
+    ::testing::Values(
+        TurnCase{"ReaderAtOnce", 50, false, false, false, milliseconds(0), 12},
+        TurnCase{"ReaderAfter1ms", 51, false, false, false, milliseconds(1), 12},
+        TurnCase{"ReaderAfter5ms", 52, false, false, false, milliseconds(5), 12},
+        TurnCase{"ReaderAfter50ms", 53, false, false, false, milliseconds(50), 6},
+        TurnCase{"SlowDeviceReaderAtOnce", 54, true, false, false, milliseconds(0), 4},
+        TurnCase{"SlowDeviceReaderAfter1ms", 55, true, false, false, milliseconds(1), 4},
+        TurnCase{"SlowDeviceReaderAfter5ms", 56, true, false, false, milliseconds(5), 4},
+        TurnCase{"SlowDeviceReaderAfter50ms", 57, true, false, false, milliseconds(50), 4},
+        TurnCase{"WriterAtOnce", 58, false, true, true, milliseconds(0), 30},
+        TurnCase{"WriterAfter1ms", 59, false, true, true, milliseconds(1), 20},
+        TurnCase{"WriterAfter5ms", 60, false, true, true, milliseconds(5), 20},
+        TurnCase{"SlowDeviceWriterAtOnce", 61, true, true, true, milliseconds(0), 4},
+        TurnCase{"SlowDeviceWriterAfter1ms", 62, true, true, true, milliseconds(1), 4},
+        TurnCase{"SlowDeviceWriterAfter5ms", 63, true, true, true, milliseconds(5), 4},
+        // The first program writes and closes at once: the next one's
+        // write may come before the bridge read the line.
+        TurnCase{"WriterAtOnceAfterAQuickClose", 64, false, false, true, milliseconds(0), 10, true},
+        TurnCase{"WriterAfter5msAfterAQuickClose", 65, false, false, true, milliseconds(5), 10, true},
+        TurnCase{"SlowDeviceWriterAtOnceAfterAQuickClose", 66, true, false, true, milliseconds(0), 4, true}),
     [](const ::testing::TestParamInfo<TurnCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
