@@ -137,6 +137,14 @@ PtySession::End PtySession::Run() {
 
     const bool master_full = to_master_at_ < to_master_.size();
     const bool port_busy = write_busy_ || !to_port_.empty();
+    // While the port is busy the poll below does not ask whether the
+    // master is empty; once after a read it is asked here, so that what was
+    // read counts as read should the program close meanwhile (it may, once
+    // the device's answer reached it).
+    if (port_busy && read_up_to_ < seen_) {
+      pollfd master{master_fd_, POLLIN, 0};
+      if (::poll(&master, 1, 0) >= 0 && (master.revents & POLLIN) == 0) read_up_to_ = seen_;
+    }
     // The master's status packets are wanted always; its data only while
     // the port takes more.
     pollfd fds[4] = {{master_fd_, POLLPRI, 0},
@@ -526,18 +534,37 @@ void PtySession::ClearSlaveInput() {
   if (::tcgetattr(master_fd_, &modes) == 0) ::tcsetattr(master_fd_, TCSAFLUSH, &modes);
 }
 
+void PtySession::TakeEpochStatus() {
+  // A read of one byte takes a status alone and leaves bytes where they
+  // are: those of a program that opened the slave since the look.
+  for (;;) {
+    std::uint8_t status = 0;
+    ssize_t n = ::read(master_fd_, &status, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || status == 0) return;
+    TakeStatus(status);
+  }
+}
+
 void PtySession::TakeEpochTail() {
   std::uint8_t buffer[kChunk + 1];
   for (std::size_t taken = 0; taken < kTailLimit;) {
     const SlaveTimeline::View view = Look();
     // A slave the watcher lost sight of: what the master holds is taken.
     const SlaveTimeline::End end = view.end.value_or(SlaveTimeline::End{view.now, view.now + 1, true});
+    // Every byte the epoch wrote is read: what the master holds of it is
+    // what the program set or flushed before it closed.
+    const bool all_read = end.last_write <= read_up_to_;
     // Nobody opened the slave since: all the master holds is the epoch's.
     if (view.last_open > end.at) {
-      if (end.last_write <= read_up_to_) return;  // every byte the epoch wrote is read
+      if (all_read) return;
       // The newer program wrote: the epoch's last bytes and its lie one
       // after the other in the master, and cannot be told apart.
       if (view.last_write > end.at) mixed_ = true;
+    }
+    if (all_read) {
+      TakeEpochStatus();
+      return;
     }
     ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;

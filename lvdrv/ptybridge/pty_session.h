@@ -136,6 +136,9 @@ class PtySession {
   void ClearSlaveInput();
   // Reads what is left of the epoch in the master.
   void TakeEpochTail();
+  // Reads what the master holds of an epoch whose bytes are all read: the
+  // statuses the program left.
+  void TakeEpochStatus();
   // What the program wrote goes out, unless the device takes nothing, or
   // the connection stays down, for a while.
   void DrainToPort();
