@@ -137,14 +137,6 @@ PtySession::End PtySession::Run() {
 
     const bool master_full = to_master_at_ < to_master_.size();
     const bool port_busy = write_busy_ || !to_port_.empty();
-    // While the port is busy the poll below does not ask whether the
-    // master is empty; once after a read it is asked here, so that what was
-    // read counts as read should the program close meanwhile (it may, once
-    // the device's answer reached it).
-    if (port_busy && read_up_to_ < seen_) {
-      pollfd master{master_fd_, POLLIN, 0};
-      if (::poll(&master, 1, 0) >= 0 && (master.revents & POLLIN) == 0) read_up_to_ = seen_;
-    }
     // The master's status packets are wanted always; its data only while
     // the port takes more.
     pollfd fds[4] = {{master_fd_, POLLPRI, 0},
@@ -160,6 +152,7 @@ PtySession::End PtySession::Run() {
     }
     // A close not yet known to be the slave's last is looked at again soon.
     if (slave_.Unsure()) limit = limit < 0 ? 1 : std::min(limit, 1);
+    if (unconfirmed_) limit = limit < 0 ? 1 : std::min(limit, 1);
     if (to_master_at_ == to_master_.size() && read_wanted_) limit = 0;
     const std::uint64_t seen_before_poll = seen_;
     int ready = ::poll(fds, 4, limit);
@@ -170,6 +163,7 @@ PtySession::End PtySession::Run() {
     if ((fds[0].events & POLLIN) && !(fds[0].revents & (POLLIN | POLLHUP))) {
       read_up_to_ = std::max(read_up_to_, seen_before_poll);
     }
+    if (unconfirmed_ && !(fds[0].revents & POLLIN)) ConfirmRead();
     if (fds[1].revents & POLLIN) {
       DrainEventFd(write_end_->wake->fd);
       look_ = true;  // perhaps the watcher's news
@@ -290,7 +284,23 @@ bool PtySession::ReadMaster() {
   }
   to_port_.insert(to_port_.end(), buffer + 1, buffer + n);
   read_unchecked_ = true;
+  unconfirmed_ = true;
   return true;
+}
+
+void PtySession::ConfirmRead() {
+  const SlaveTimeline::View view = Look();
+  look_ |= view.end.has_value();
+  pollfd master{master_fd_, POLLIN, 0};
+  if (::poll(&master, 1, 0) < 0) return;
+  if (master.revents & POLLIN) {
+    // More to read: confirmed after that read.
+    unconfirmed_ = false;
+    return;
+  }
+  read_up_to_ = std::max(read_up_to_, view.now);
+  unconfirmed_ = view.now != confirmed_at_;
+  confirmed_at_ = view.now;
 }
 
 void PtySession::CheckLastRead() {

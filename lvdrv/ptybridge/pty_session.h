@@ -108,6 +108,10 @@ class PtySession {
   bool ReadMaster();
   // Looks whether the epoch ended around the last read of its bytes.
   void CheckLastRead();
+  // A write's event comes a moment after its bytes can be read: after a
+  // read, the master found empty at a look counts what the look saw as
+  // read, until a look finds no event more (then it is settled).
+  void ConfirmRead();
   // Takes a status packet only, leaving the program's bytes where they
   // are; false when the slave is gone.
   bool ReadMasterStatus();
@@ -196,6 +200,10 @@ class PtySession {
   std::uint64_t read_up_to_ = 0;
   // The event count of the session's last look at the master's reads.
   std::uint64_t seen_ = 0;
+  // Bytes were read whose writes' events may come later; the event count
+  // at the last such confirmation.
+  bool unconfirmed_ = false;
+  std::uint64_t confirmed_at_ = 0;
   bool mixed_ = false;
   std::uint8_t carried_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 
 #include <algorithm>
 
@@ -14,9 +15,18 @@ constexpr std::chrono::milliseconds kCloseSettle{20};
 
 }  // namespace
 
-bool SlaveTimeline::MasterShows(short revents) const {
+bool SlaveTimeline::MasterHungUp() const {
   pollfd fd{master_fd_, POLLIN, 0};
-  return ::poll(&fd, 1, 0) == 1 && (fd.revents & revents) != 0;
+  return ::poll(&fd, 1, 0) == 1 && (fd.revents & POLLHUP) != 0;
+}
+
+bool SlaveTimeline::MasterHoldsBytes() const {
+  // The poll waits for the pty's pending input first; the count is of
+  // bytes only (a hung-up master, or a status, is readable too).
+  pollfd fd{master_fd_, POLLIN, 0};
+  ::poll(&fd, 1, 0);
+  int bytes = 0;
+  return ::ioctl(master_fd_, FIONREAD, &bytes) == 0 && bytes > 0;
 }
 
 void SlaveTimeline::EndEpoch(std::uint64_t at) {
@@ -65,9 +75,12 @@ void SlaveTimeline::OnLostEvents() {
   ++opens_and_closes_;
   changed_ = true;
   const bool held = holders_ > 0 || closing_;
-  const bool hung_up = opened_ && MasterShows(POLLHUP);
-  // Bytes wait in the master: some of the lost events were writes.
-  if (MasterShows(POLLIN)) last_write_ = epoch_write_ = number;
+  const bool hung_up = opened_ && MasterHungUp();
+  // Bytes wait in the master: some of the lost events were writes, unless
+  // they are what an ended epoch not served yet left (the likelier: then
+  // no write is made up).
+  const bool tail_waits = !ends_.empty() && ends_.back().wrote;
+  if (!tail_waits && MasterHoldsBytes()) last_write_ = epoch_write_ = number;
   if (held && hung_up) {
     EndEpoch(number);
   } else if (held) {
@@ -86,7 +99,7 @@ void SlaveTimeline::OnLostEvents() {
 
 bool SlaveTimeline::Settle() {
   if (!checking_) return false;
-  if ((closing_ || holders_ > 0) && MasterShows(POLLHUP)) {
+  if ((closing_ || holders_ > 0) && MasterHungUp()) {
     // Also a count left high by two closes merged into one.
     EndEpoch(closing_ ? closing_at_ : now_);
   }
@@ -104,7 +117,7 @@ bool SlaveTimeline::Settle() {
 SlaveTimeline::View SlaveTimeline::Look(std::uint64_t epoch, bool hung_up) {
   // The epoch asked for runs still, but the master shows nobody holds the
   // slave now: its last close was missed.
-  if (hung_up && epoch == first_end_ + ends_.size() && MasterShows(POLLHUP)) {
+  if (hung_up && epoch == first_end_ + ends_.size() && MasterHungUp()) {
     EndEpoch(closing_ ? closing_at_ : now_);
   }
   View view;

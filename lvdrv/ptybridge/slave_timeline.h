@@ -80,9 +80,10 @@ class SlaveTimeline {
  private:
   using Clock = std::chrono::steady_clock;
   void EndEpoch(std::uint64_t at);
-  // The master shows any of `revents` (POLLHUP: nobody holds the slave;
-  // POLLIN: bytes or a status wait in it).
-  bool MasterShows(short revents) const;
+  // Nobody holds the slave (once it was opened).
+  bool MasterHungUp() const;
+  // Bytes wait in the master.
+  bool MasterHoldsBytes() const;
 
   int master_fd_;
   bool opened_;  // the master's hang-up means nobody holds the slave

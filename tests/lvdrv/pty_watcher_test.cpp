@@ -76,10 +76,13 @@ class PtyWatcherTest : public ::testing::Test {
 
 // While the queue overflows: a program opens one idle slave, another
 // opens a second one, writes and closes, and one of the flooding programs
-// closes. The events are lost; what the masters show stands for them.
+// closes; a fifth slave stays idle. The events are lost; what the masters
+// show stands for them (the idle one's master, readable as a hung-up
+// master is, holds no bytes: nobody wrote there).
 TEST_F(PtyWatcherTest, AnOverflowedQueueIsMadeUpForByWhatEachMasterShows) {
-  WatchedPty busy(watcher_, 1), busier(watcher_, 2), opened(watcher_, 3), came_and_went(watcher_, 4);
-  for (const WatchedPty* pty : {&busy, &busier, &opened, &came_and_went}) ASSERT_GE(pty->watch, 0);
+  WatchedPty busy(watcher_, 1), busier(watcher_, 2), opened(watcher_, 3), came_and_went(watcher_, 4),
+      idle(watcher_, 5);
+  for (const WatchedPty* pty : {&busy, &busier, &opened, &came_and_went, &idle}) ASSERT_GE(pty->watch, 0);
   int busy_fd = busy.OpenSlave(), busier_fd = busier.OpenSlave();
   ASSERT_GE(busy_fd, 0);
   ASSERT_GE(busier_fd, 0);
@@ -110,6 +113,10 @@ TEST_F(PtyWatcherTest, AnOverflowedQueueIsMadeUpForByWhatEachMasterShows) {
   view = watcher_.Look(busy.watch, 0);
   EXPECT_FALSE(view.end);
   EXPECT_EQ(1, view.holders);
+  // Nobody came: no epoch is made up.
+  view = watcher_.Look(idle.watch, 0);
+  EXPECT_FALSE(view.end);
+  EXPECT_EQ(0, view.holders);
   ::close(busy_fd);
   ::close(opened_fd);
 }
