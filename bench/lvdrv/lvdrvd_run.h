@@ -57,8 +57,9 @@ ProcessFigures ReadProcessFigures(pid_t pid);
 // Adds up the figures of several processes (each one's threads count).
 ProcessFigures Sum(const std::vector<ProcessFigures>& figures);
 
-// Can this user make the two inotify instances lvdrvd's pty bridge takes
-// now? The reason when not.
+// Can this user make the inotify instances lvdrvd's pty bridge takes now
+// (its own, and one for each port a program holds open: two at least)?
+// The reason when not.
 bool CanMakeInotifyInstances(std::string& why);
 
 }  // namespace lvbench

@@ -23,10 +23,11 @@ struct PortExtension;
 // wake-up event for each of its two connections (the front end's own come
 // on top).
 inline constexpr long kPortFiles = 4;
-// Of an open port, the pty bridge session's own: its wake-up and its copy.
-// The bridge makes them once the port is open, within what the open
-// promised; what it did not make goes back when it attaches (or the port
-// closes). A program on the socket makes none: they stay promised.
+// Of an open port, the pty bridge session's own: its wake-up and its watch
+// of the slave. The bridge makes them once the port is open, within what
+// the open promised; what it did not make goes back when it attaches (or
+// the port closes). A program on the socket makes none: they stay
+// promised.
 inline constexpr long kBridgeSessionFiles = 2;
 // An open port on top: its two connections and the bridge session's.
 inline constexpr long kOpenPortFiles = 2 + kBridgeSessionFiles;

@@ -2,10 +2,11 @@
 // linked as $LV_RUNDIR/dev/COMn, for programs that open serial devices
 // the Linux way. Ports added or removed at run time are followed.
 //
-// One thread and two inotify instances (PtyWatcher) serve every port,
+// One thread and one inotify instance (PtyWatcher) serve every port,
 // whatever their number: the thread waits (epoll) for opens and closes of
-// any slave and ends of sessions, and rescans the ports every second. Only a port a program
-// holds open has a thread of its own, its session.
+// any slave and ends of sessions, and rescans the ports every second. Only
+// a port a program holds open has a thread of its own, its session, and an
+// inotify instance of its own that counts its slave's writes (SlaveWatch).
 #pragma once
 
 #include <atomic>

@@ -14,7 +14,6 @@
 #include "lvdrv/ptybridge/link_folder.h"
 #include "lvdrv/ptybridge/port_settings.h"
 #include "lvdrv/ptybridge/pty_modes.h"
-#include "lvdrv/ptybridge/pty_session.h"
 
 namespace lvdrv::ptybridge {
 
@@ -104,24 +103,26 @@ void PtyPort::HangUp(const std::string& why) {
   context_.retired.Retire(old_master, true);
 }
 
-bool PtyPort::EpochDue() {
+bool PtyPort::EpochDue(SlaveWatch& slave) {
   for (;;) {
-    PtyWatcher::View view = context_.watcher.Look(watch_, next_epoch_);
+    SlaveTimeline::View view = slave.Look(next_epoch_);
     if (!view.end) return view.holders > 0;
     if (view.end->wrote) return true;
-    context_.watcher.Served(watch_, ++next_epoch_);
+    slave.Served(++next_epoch_);
   }
 }
 
 void PtyPort::ServeIfDue() {
-  if (HasPty() && !stop_.load() && EpochDue()) StartSession();
+  if (!HasPty() || stop_.load()) return;
+  SlaveWatch slave(context_.watcher, watch_, slave_path_);
+  if (EpochDue(slave)) StartSession();
 }
 
 void PtyPort::WakeSession() {
   std::lock_guard lock(active_mutex_);
-  if (wake_fd_ < 0) return;
+  if (!wake_) return;
   std::uint64_t one = 1;
-  [[maybe_unused]] auto n = ::write(wake_fd_, &one, sizeof one);
+  [[maybe_unused]] auto n = ::write(wake_->fd, &one, sizeof one);
 }
 
 void PtyPort::OnSlaveEvents(int watch) {
@@ -170,31 +171,49 @@ void PtyPort::Stop() {
 void PtyPort::Serve() {
   // A program that opened the slave while the previous one's session was
   // closing is served next, with a port session of its own.
-  Served end = Served::kSlaveClosed;
-  do {
-    end = stop_.load() ? Served::kStopped : ServeOnce();
-  } while (end == Served::kSlaveClosed && !stop_.load() && HasPty() && EpochDue());
+  SlaveWatch slave(context_.watcher, watch_, slave_path_);
+  std::unique_ptr<Turn> turn;
+  for (;;) {
+    if (!turn) turn = NextTurn(slave);
+    std::unique_ptr<Turn> next;
+    const Served end = stop_.load() ? Served::kStopped : ServeOnce(slave, *turn, next);
+    turn = std::move(next);
+    if (end != Served::kSlaveClosed || stop_.load() || !HasPty()) return;
+    if (turn) continue;
+    // The slave goes back to the bridge's watcher once nothing is due and
+    // nothing came meanwhile.
+    bool due = EpochDue(slave);
+    while (!due && !slave.GiveBack()) due = EpochDue(slave);
+    if (!due) return;
+  }
 }
 
-int PtyPort::MakeSessionWake(PortHandle& port, int& error) {
-  int wake = port.MakeSessionFile([] { return ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); });
-  error = wake < 0 ? errno : 0;
+std::unique_ptr<PtyPort::Turn> PtyPort::NextTurn(SlaveWatch& slave) {
+  auto turn = std::make_unique<Turn>(context_.driver);
+  turn->session = std::make_unique<PtySession>(turn->port, com_, master_fd_, context_.recovery, stop_, context_.log,
+                                               slave, next_epoch_, std::exchange(carried_status_, 0));
+  turn->session->Gather();
+  return turn;
+}
+
+std::shared_ptr<SessionWake> PtyPort::MakeSessionWake(PortHandle& port, int& error) {
+  auto wake = std::make_shared<SessionWake>();
+  wake->fd = port.MakeSessionFile([] { return ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); });
+  error = wake->fd < 0 ? errno : 0;
+  if (wake->fd < 0) return nullptr;
   std::lock_guard lock(active_mutex_);
-  wake_fd_ = wake;
+  wake_ = wake;
   return wake;
 }
 
 void PtyPort::CloseSessionWake() {
-  int wake = -1;
-  {
-    std::lock_guard lock(active_mutex_);
-    wake = std::exchange(wake_fd_, -1);
-  }
-  if (wake >= 0) ::close(wake);
+  std::lock_guard lock(active_mutex_);
+  wake_.reset();
 }
 
-PtyPort::Served PtyPort::ServeOnce() {
-  PortHandle port(context_.driver);
+PtyPort::Served PtyPort::ServeOnce(SlaveWatch& slave, Turn& turn, std::unique_ptr<Turn>& next) {
+  PortHandle& port = turn.port;
+  PtySession& session = *turn.session;
   {
     std::lock_guard lock(active_mutex_);
     if (stop_.load()) return Served::kStopped;
@@ -208,14 +227,22 @@ PtyPort::Served PtyPort::ServeOnce() {
     // The session's descriptors come once the port is open, within what
     // the driver's open promised them: a program whose port does not open
     // (there is no room for it, say) costs none.
-    const int wake = MakeSessionWake(port, no_wake);
-    if (wake >= 0) {
-      PtySession session(port, com_, master_fd_, wake, context_.recovery, stop_, context_.log,
-                         {context_.watcher, watch_, next_epoch_}, std::exchange(carried_status_, 0));
-      if (session.Begin()) end = session.Run();
+    std::shared_ptr<SessionWake> wake = MakeSessionWake(port, no_wake);
+    if (wake) {
+      // Its second descriptor: without it the slave stays with the bridge's
+      // watcher.
+      slave.TakeOver([&port] { return port.MakeSessionFile(NewWatchInstance); });
+      if (session.Begin(std::move(wake))) end = session.Run();
       carried_status_ = session.CarriedStatus();
     }
     CloseSessionWake();
+  }
+  if (end == PtySession::End::kSlaveClosed && !stop_.load()) {
+    // The epoch is served. The next one, when one is due, takes the bytes
+    // already in the pty while this port closes (a few round trips to the
+    // device).
+    slave.Served(++next_epoch_);
+    if (EpochDue(slave)) next = NextTurn(slave);
   }
   port.Close();
   {
@@ -244,7 +271,6 @@ PtyPort::Served PtyPort::ServeOnce() {
            "read: its bytes went out with them");
     return Served::kHungUp;
   }
-  context_.watcher.Served(watch_, ++next_epoch_);
   return Served::kSlaveClosed;
 }
 

@@ -5,7 +5,7 @@
 //
 // A program's open of the slave (seen by the bridge's watcher) starts a
 // session thread, which opens the port and serves the program's epoch
-// (PtyWatcher) until the slave's last close: the bytes it wrote before
+// (SlaveTimeline) until the slave's last close: the bytes it wrote before
 // that close go out, the port closes, and a program that opened the
 // slave meanwhile is served next with a port session of its own (also
 // one that wrote and closed again: its bytes go out too). A program's
@@ -29,15 +29,18 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "lvdrv/kernel/device.h"
 #include "lvdrv/ptybridge/port_handle.h"
+#include "lvdrv/ptybridge/pty_session.h"
 #include "lvdrv/ptybridge/pty_watcher.h"
 #include "lvdrv/ptybridge/repeat_limiter.h"
 #include "lvdrv/ptybridge/retired_ptys.h"
+#include "lvdrv/ptybridge/slave_watch.h"
 
 namespace lvdrv::ptybridge {
 
@@ -102,17 +105,29 @@ class PtyPort {
   // An epoch of the slave wants a session: one that ended with bytes
   // written in it, or the one running (ended epochs that wrote nothing
   // are passed over).
-  bool EpochDue();
+  bool EpochDue(SlaveWatch& slave);
   void ServeIfDue();
   void WakeSession();
   void StartSession();
+  // One program's turn: its session, which takes the program's bytes
+  // already in the pty before the port opens, and the port it opens.
+  struct Turn {
+    explicit Turn(kernel::DriverObject& driver) : port(driver) {}
+    PortHandle port;
+    std::unique_ptr<PtySession> session;
+  };
+
   // The session thread.
   void Serve();
-  // One program's session; how it ended.
-  Served ServeOnce();
+  // The turn of the epoch served next, its bytes in the pty taken.
+  std::unique_ptr<Turn> NextTurn(SlaveWatch& slave);
+  // One program's session; how it ended. Once the port is open the
+  // session's own watch takes the slave over, for the rest of the row.
+  // `next`: the next program's turn, when one was due as the port closed.
+  Served ServeOnce(SlaveWatch& slave, Turn& turn, std::unique_ptr<Turn>& next);
   // The session's eventfd (also what a stop writes to), made within what
-  // the port's open promised, or -1 with the reason in `error`.
-  int MakeSessionWake(PortHandle& port, int& error);
+  // the port's open promised, or none with the reason in `error`.
+  std::shared_ptr<SessionWake> MakeSessionWake(PortHandle& port, int& error);
   void CloseSessionWake();
   // Ends what a program holds of the slave and puts a fresh pty in place.
   void HangUp(const std::string& why);
@@ -129,7 +144,7 @@ class PtyPort {
   // that a stop can cancel what it waits for and wake it.
   std::mutex active_mutex_;
   PortHandle* active_ = nullptr;
-  int wake_fd_ = -1;
+  std::shared_ptr<SessionWake> wake_;
   std::thread session_;
   std::atomic<bool> session_done_{false};
   // The number of the epoch served next (of the pty with watch_).

@@ -55,20 +55,42 @@ Bytes Timeouts() {
 
 }  // namespace
 
-PtySession::WriteEnd::~WriteEnd() {
-  if (wake_fd >= 0) ::close(wake_fd);
+SessionWake::~SessionWake() {
+  if (fd >= 0) ::close(fd);
 }
 
-PtySession::PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bool recovery,
-                       const std::atomic<bool>& stop, RepeatLimiter& log, SlaveEpoch epoch, std::uint8_t carried)
-    : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), log_(log), epoch_(epoch),
-      ini_(ReadIniLine(com)), write_end_(std::make_shared<WriteEnd>()), carried_(carried) {
-  write_end_->wake_fd = port_.MakeSessionFile([wake_fd] { return ::dup(wake_fd); });
-}
+PtySession::PtySession(PortHandle& port, int com, int master_fd, bool recovery, const std::atomic<bool>& stop,
+                       RepeatLimiter& log, SlaveWatch& slave, std::uint64_t epoch, std::uint8_t carried)
+    : port_(port), com_(com), master_fd_(master_fd), recovery_(recovery), stop_(stop), log_(log), slave_(slave),
+      epoch_(epoch), write_end_(std::make_shared<WriteEnd>()), carried_(carried) {}
 
 PtySession::~PtySession() = default;
 
-bool PtySession::Begin() {
+void PtySession::Gather() {
+  while (!port_open_ && to_port_.size() < kTailLimit && !hung_up_) {
+    const SlaveTimeline::View view = Look();
+    if (view.end || !view.watched) {
+      // The program closed already: what it left in the pty is taken as
+      // at its close.
+      TakeEpochTail();
+      return;
+    }
+    // The master found empty (its poll waits for the pty's pending input
+    // first): every write seen before is read.
+    pollfd master{master_fd_, POLLIN, 0};
+    if (::poll(&master, 1, 0) != 1 || (master.revents & POLLIN) == 0) {
+      read_up_to_ = std::max(read_up_to_, view.now);
+      return;
+    }
+    hung_up_ = !ReadMaster();
+    if (read_unchecked_) CheckLastRead();
+  }
+}
+
+bool PtySession::Begin(std::shared_ptr<SessionWake> wake) {
+  write_end_->wake = std::move(wake);
+  port_open_ = true;
+  ini_ = ReadIniLine(com_);
   if (!NT_SUCCESS(port_.Ioctl(IOCTL_SERIAL_SET_TIMEOUTS, Timeouts()).status)) return false;
   // From now on this thread reads the data connection itself.
   auto attach = port_.Ioctl(IOCTL_LVDRV_BRIDGE_ATTACH, {}, 4);
@@ -83,7 +105,13 @@ bool PtySession::Begin() {
   // session read its flushes.
   const std::uint8_t carried = std::exchange(carried_, 0);
   FlushReceive();
-  if (carried & kPktFlushWrite) FlushTransmit();
+  if (carried & kPktFlushWrite) {
+    // The bytes gathered may have come after that flush, as the bytes
+    // still in the pty may: they stay.
+    Bytes gathered = std::exchange(to_port_, {});
+    FlushTransmit();
+    to_port_ = std::move(gathered);
+  }
   read_wanted_ = true;  // bytes may have come before the attach
   return true;
 }
@@ -92,9 +120,9 @@ PtySession::End PtySession::Run() {
   for (;;) {
     if (stop_.load()) return End::kStopped;
     if (lost_) return End::kPortLost;
-    if (look_ || hung_up_) {
+    if (look_ || hung_up_ || slave_.Unsure()) {
       look_ = false;
-      const PtyWatcher::View view = Look(std::exchange(hung_up_, false));
+      const SlaveTimeline::View view = Look(std::exchange(hung_up_, false));
       if (view.end || !view.watched) return FinishEpoch();
     }
     if (to_master_at_ == to_master_.size() && read_wanted_) ReadFromPort();
@@ -112,7 +140,7 @@ PtySession::End PtySession::Run() {
     // The master's status packets are wanted always; its data only while
     // the port takes more.
     pollfd fds[4] = {{master_fd_, POLLPRI, 0},
-                     {write_end_->wake_fd, POLLIN, 0},
+                     {write_end_->wake->fd, POLLIN, 0},
                      {attention_fd_, POLLIN, 0},
                      {master_full ? -1 : data_fd_, POLLIN, 0}};
     if (!port_busy) fds[0].events |= POLLIN;
@@ -122,6 +150,9 @@ PtySession::End PtySession::Run() {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*retry_at_ - Clock::now()).count();
       limit = static_cast<int>(std::max<long long>(left, 0));
     }
+    // A close not yet known to be the slave's last is looked at again soon.
+    if (slave_.Unsure()) limit = limit < 0 ? 1 : std::min(limit, 1);
+    if (unconfirmed_) limit = limit < 0 ? 1 : std::min(limit, 1);
     if (to_master_at_ == to_master_.size() && read_wanted_) limit = 0;
     const std::uint64_t seen_before_poll = seen_;
     int ready = ::poll(fds, 4, limit);
@@ -132,8 +163,9 @@ PtySession::End PtySession::Run() {
     if ((fds[0].events & POLLIN) && !(fds[0].revents & (POLLIN | POLLHUP))) {
       read_up_to_ = std::max(read_up_to_, seen_before_poll);
     }
+    if (unconfirmed_ && !(fds[0].revents & POLLIN)) ConfirmRead();
     if (fds[1].revents & POLLIN) {
-      DrainEventFd(write_end_->wake_fd);
+      DrainEventFd(write_end_->wake->fd);
       look_ = true;  // perhaps the watcher's news
     }
     if (fds[2].revents & POLLIN) {
@@ -187,7 +219,7 @@ void PtySession::StartWrite() {
     // Completed while the bridge still starts it: it looks by itself.
     if (!end->starting) {
       std::uint64_t one = 1;
-      [[maybe_unused]] auto n = ::write(end->wake_fd, &one, sizeof one);
+      [[maybe_unused]] auto n = ::write(end->wake->fd, &one, sizeof one);
     }
   });
   to_port_.clear();
@@ -229,18 +261,13 @@ bool PtySession::TakeWriteResult() {
   return true;
 }
 
-PtyWatcher::View PtySession::Look(bool hung_up) {
-  if (hung_up || !view_.watched || !epoch_.watcher.StillHolds(view_)) {
-    view_ = epoch_.watcher.Look(epoch_.watch, epoch_.number, hung_up);
-  }
-  return view_;
-}
+SlaveTimeline::View PtySession::Look(bool hung_up) { return slave_.Look(epoch_, hung_up); }
 
 bool PtySession::ReadMaster() {
   // The read is placed among the slave's events by a look before and
   // after it: once the epoch has ended a read may find a newer program's
   // bytes.
-  const PtyWatcher::View before = Look();
+  const SlaveTimeline::View before = Look();
   seen_ = before.now;
   if (before.end) {
     look_ = true;  // Run ends the epoch
@@ -257,12 +284,28 @@ bool PtySession::ReadMaster() {
   }
   to_port_.insert(to_port_.end(), buffer + 1, buffer + n);
   read_unchecked_ = true;
+  unconfirmed_ = true;
   return true;
+}
+
+void PtySession::ConfirmRead() {
+  const SlaveTimeline::View view = Look();
+  look_ |= view.end.has_value();
+  pollfd master{master_fd_, POLLIN, 0};
+  if (::poll(&master, 1, 0) < 0) return;
+  if (master.revents & POLLIN) {
+    // More to read: confirmed after that read.
+    unconfirmed_ = false;
+    return;
+  }
+  read_up_to_ = std::max(read_up_to_, view.now);
+  unconfirmed_ = view.now != confirmed_at_;
+  confirmed_at_ = view.now;
 }
 
 void PtySession::CheckLastRead() {
   read_unchecked_ = false;
-  const PtyWatcher::View after = Look();
+  const SlaveTimeline::View after = Look();
   seen_ = after.now;
   // The epoch ended around the read and a newer program wrote: the bytes
   // may be of both.
@@ -271,7 +314,7 @@ void PtySession::CheckLastRead() {
 }
 
 void PtySession::TakeStatus(std::uint8_t status) {
-  const PtyWatcher::View view = Look();
+  const SlaveTimeline::View view = Look();
   look_ |= view.end.has_value();
   if (!view.end) {
     OnStatus(status);
@@ -303,6 +346,13 @@ void PtySession::WriteMaster() {
 }
 
 void PtySession::OnStatus(std::uint8_t status) {
+  if (!port_open_) {
+    // Gathering: Begin sets the port from the slave's modes and drops
+    // what the device kept; a flush of the program's output drops what
+    // was gathered.
+    if (status & kPktFlushWrite) to_port_.clear();
+    return;
+  }
   if (status & kPktIoctl) OnModesChanged();
   if (status & kPktFlushRead) FlushReceive();
   if (status & kPktFlushWrite) FlushTransmit();
@@ -323,6 +373,7 @@ void PtySession::FlushReceive() {
 
 void PtySession::FlushTransmit() {
   to_port_.clear();
+  if (!port_open_) return;
   DWORD mask = SERIAL_PURGE_TXCLEAR;
   if (write_busy_) {
     // The write in flight holds what the port has not taken yet.
@@ -401,9 +452,9 @@ void PtySession::AwaitReconnect() {
   while (retry_at_ && !stop_.load()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*retry_at_ - Clock::now()).count();
     if (left <= 0) break;
-    pollfd fds[2] = {{attention_fd_, POLLIN, 0}, {write_end_->wake_fd, POLLIN, 0}};
+    pollfd fds[2] = {{attention_fd_, POLLIN, 0}, {write_end_->wake->fd, POLLIN, 0}};
     if (::poll(fds, 2, static_cast<int>(left)) <= 0) continue;
-    if (fds[1].revents & POLLIN) DrainEventFd(write_end_->wake_fd);
+    if (fds[1].revents & POLLIN) DrainEventFd(write_end_->wake->fd);
     if (fds[0].revents & POLLIN) {
       DrainEventFd(attention_fd_);  // the connection came (or went): try now
       break;
@@ -421,8 +472,8 @@ bool PtySession::AwaitWrite(Clock::duration limit) {
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0 || stop_.load()) return false;
-    pollfd wake{write_end_->wake_fd, POLLIN, 0};
-    if (::poll(&wake, 1, static_cast<int>(left)) > 0) DrainEventFd(write_end_->wake_fd);
+    pollfd wake{write_end_->wake->fd, POLLIN, 0};
+    if (::poll(&wake, 1, static_cast<int>(left)) > 0) DrainEventFd(write_end_->wake->fd);
   }
 }
 
@@ -487,7 +538,7 @@ PtySession::End PtySession::FinishEpoch() {
 void PtySession::ClearSlaveInput() {
   // Not once a newer program holds the slave: setting the modes again
   // could undo a change it makes meanwhile (and its own flush is its).
-  const PtyWatcher::View view = Look();
+  const SlaveTimeline::View view = Look();
   if (view.end && view.last_open > view.end->at) return;
   // Setting the modes with a flush is how the master reaches the slave's
   // input.
@@ -495,26 +546,46 @@ void PtySession::ClearSlaveInput() {
   if (::tcgetattr(master_fd_, &modes) == 0) ::tcsetattr(master_fd_, TCSAFLUSH, &modes);
 }
 
+void PtySession::TakeEpochStatus() {
+  // A read of one byte takes a status alone and leaves bytes where they
+  // are: those of a program that opened the slave since the look.
+  for (;;) {
+    std::uint8_t status = 0;
+    ssize_t n = ::read(master_fd_, &status, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || status == 0) return;
+    TakeStatus(status);
+  }
+}
+
 void PtySession::TakeEpochTail() {
   std::uint8_t buffer[kChunk + 1];
   for (std::size_t taken = 0; taken < kTailLimit;) {
-    const PtyWatcher::View view = Look();
+    const SlaveTimeline::View view = Look();
     // A slave the watcher lost sight of: what the master holds is taken.
-    const PtyWatcher::End end = view.end.value_or(PtyWatcher::End{view.now, view.now + 1, true});
+    const SlaveTimeline::End end = view.end.value_or(SlaveTimeline::End{view.now, view.now + 1, true});
+    // Every byte the epoch wrote is read: what the master holds of it is
+    // what the program set or flushed before it closed.
+    const bool all_read = end.last_write <= read_up_to_;
     // Nobody opened the slave since: all the master holds is the epoch's.
     if (view.last_open > end.at) {
-      if (end.last_write <= read_up_to_) return;  // every byte the epoch wrote is read
+      if (all_read) return;
       // The newer program wrote: the epoch's last bytes and its lie one
       // after the other in the master, and cannot be told apart.
       if (view.last_write > end.at) mixed_ = true;
     }
-    ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      read_up_to_ = view.now;
+    if (all_read) {
+      TakeEpochStatus();
       return;
     }
-    if (n <= 0) return;  // nobody holds the slave and nothing is left
+    ssize_t n = ::read(master_fd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // The master is empty (EAGAIN; or EIO: nobody holds the slave and
+      // nothing is left): every write seen at the look is read.
+      if (n == 0 || errno == EAGAIN || errno == EIO) read_up_to_ = view.now;
+      return;
+    }
     if (buffer[0] != 0) {
       TakeStatus(buffer[0]);
       continue;

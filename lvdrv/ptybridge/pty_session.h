@@ -2,7 +2,7 @@
 // is open. Runs on the port's thread until the slave's last close, a stop,
 // or the loss of the port's connection for good.
 //
-// A session serves one epoch of the slave (PtyWatcher): the bytes written
+// A session serves one epoch of the slave (SlaveTimeline): the bytes written
 // from the program's open to the slave's last close, and nothing a
 // program that opens the slave after that close writes. At that close
 // the session takes what is left of its epoch in the master, sends it,
@@ -34,17 +34,20 @@
 #include "lvdrv/ptybridge/port_handle.h"
 #include "lvdrv/ptybridge/port_settings.h"
 #include "lvdrv/ptybridge/pty_modes.h"
-#include "lvdrv/ptybridge/pty_watcher.h"
 #include "lvdrv/ptybridge/repeat_limiter.h"
+#include "lvdrv/ptybridge/slave_watch.h"
 
 namespace lvdrv::ptybridge {
 
-// The epoch a session serves: its number among the ends of the slave
-// with this watch.
-struct SlaveEpoch {
-  PtyWatcher& watcher;
-  int watch;
-  std::uint64_t number;
+// A session's eventfd (its wake-up, also a stop's), closed with its last
+// owner: the session, the port that wakes it, or a write whose completion
+// comes after the session ended.
+struct SessionWake {
+  int fd = -1;
+  SessionWake() = default;
+  SessionWake(const SessionWake&) = delete;
+  SessionWake& operator=(const SessionWake&) = delete;
+  ~SessionWake();
 };
 
 class PtySession {
@@ -54,19 +57,26 @@ class PtySession {
   // both went out together: that program must be hung up.
   enum class End { kSlaveClosed, kStopped, kPortLost, kMixed };
 
-  // `wake_fd`: the session's eventfd (stop, and the watcher's news);
-  // `log`: lvdrvd's messages; `carried`: status bits of the master an
-  // earlier session read that may be this program's.
-  PtySession(PortHandle& port, int com, int master_fd, int wake_fd, bool recovery, const std::atomic<bool>& stop,
-             RepeatLimiter& log, SlaveEpoch epoch, std::uint8_t carried);
+  // `log`: lvdrvd's messages; `slave`: the slave's watch, and `epoch` the
+  // number of the epoch served (among the slave's ends); `carried`: status
+  // bits of the master an earlier session read that may be this program's.
+  PtySession(PortHandle& port, int com, int master_fd, bool recovery, const std::atomic<bool>& stop,
+             RepeatLimiter& log, SlaveWatch& slave, std::uint64_t epoch, std::uint8_t carried);
   ~PtySession();
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
 
-  // Sets the port up from the slave's modes and the win.ini line, and
-  // drops what the device kept from before the port opened; false when
-  // the port does not take them (it is gone).
-  bool Begin();
+  // Before the port opens (which takes a few round trips to the device):
+  // takes the bytes of the epoch that wait in the pty already, so that
+  // those of a program that wrote and closed at once are read before a
+  // program that opens the port next writes. What the program set or
+  // flushed meanwhile is taken up by Begin.
+  void Gather();
+  // Once the port is open (`wake`: the session's eventfd, for a stop and
+  // the watcher's news): sets the port up from the slave's modes and the
+  // win.ini line, and drops what the device kept from before the port
+  // opened; false when the port does not take them (it is gone).
+  bool Begin(std::shared_ptr<SessionWake> wake);
   End Run();
   // Status bits read at the epoch's end that may be the next program's.
   std::uint8_t CarriedStatus() const { return carried_; }
@@ -82,8 +92,7 @@ class PtySession {
     bool starting = false;  // the bridge's thread is still in Start
     NTSTATUS status = STATUS_SUCCESS;
     std::size_t information = 0;
-    int wake_fd = -1;  // our own duplicate of the port thread's eventfd (also stop)
-    ~WriteEnd();
+    std::shared_ptr<SessionWake> wake;  // the session's (also a stop's)
   };
 
   // One read on demand: the bytes for the master and the socket to watch.
@@ -94,12 +103,15 @@ class PtySession {
   // False when the write shows the session lost for good.
   bool TakeWriteResult();
   // How the epoch stands now; `hung_up`: the master showed its hang-up.
-  // The last view serves while the watcher says it still holds.
-  PtyWatcher::View Look(bool hung_up = false);
+  SlaveTimeline::View Look(bool hung_up = false);
   // Reads a packet of the master; false when the slave is gone.
   bool ReadMaster();
   // Looks whether the epoch ended around the last read of its bytes.
   void CheckLastRead();
+  // A write's event comes a moment after its bytes can be read: after a
+  // read, the master found empty at a look counts what the look saw as
+  // read, until a look finds no event more (then it is settled).
+  void ConfirmRead();
   // Takes a status packet only, leaving the program's bytes where they
   // are; false when the slave is gone.
   bool ReadMasterStatus();
@@ -128,6 +140,9 @@ class PtySession {
   void ClearSlaveInput();
   // Reads what is left of the epoch in the master.
   void TakeEpochTail();
+  // Reads what the master holds of an epoch whose bytes are all read: the
+  // statuses the program left.
+  void TakeEpochStatus();
   // What the program wrote goes out, unless the device takes nothing, or
   // the connection stays down, for a while.
   void DrainToPort();
@@ -151,8 +166,9 @@ class PtySession {
   const bool recovery_;
   const std::atomic<bool>& stop_;
   RepeatLimiter& log_;
-  const SlaveEpoch epoch_;
-  const IniLine ini_;
+  SlaveWatch& slave_;
+  const std::uint64_t epoch_;
+  IniLine ini_;  // the port's win.ini line, read as the port opens
   std::shared_ptr<WriteEnd> write_end_;
   PtyModes applied_;
   // Port -> master.
@@ -173,6 +189,7 @@ class PtySession {
   // connection is back, or at the latest at this time.
   std::optional<Clock::time_point> retry_at_;
   bool lost_ = false;
+  bool port_open_ = false;  // Begin came: the port takes requests
   // For Run's next turn: the master hung up; the watcher may know more of
   // the epoch.
   bool hung_up_ = false;
@@ -184,9 +201,12 @@ class PtySession {
   std::uint64_t read_up_to_ = 0;
   // The event count of the session's last look at the master's reads.
   std::uint64_t seen_ = 0;
+  // Bytes were read whose writes' events may come later; the event count
+  // at the last such confirmation.
+  bool unconfirmed_ = false;
+  std::uint64_t confirmed_at_ = 0;
   bool mixed_ = false;
   std::uint8_t carried_ = 0;
-  PtyWatcher::View view_;
 };
 
 }  // namespace lvdrv::ptybridge

@@ -29,8 +29,11 @@ using std::chrono::milliseconds;
 // The bounds of an unsanitized viewer (the helper is the normal build's);
 // the clock's bound is wide, for a busy machine.
 constexpr hhctrl::PageTrialBounds kBounds{milliseconds(500), std::uint64_t{384u << 20}, milliseconds(20000)};
-// Reading a page here may take this many times the trial's bound.
-constexpr int kSlackFactor = 4;
+// Reading a page here may take this many times the trial's bound: this
+// process runs under AddressSanitizer, whose allocator makes Qt's layout
+// of nested tables five times as slow as in the helper (0.27 s there,
+// 1.40 s here for one such page), and the machine may be busy.
+constexpr int kSlackFactor = 8;
 
 // The parts every page may name: a small picture and a style sheet.
 hhctrl::HelpPageParts::Object ReadPart(const std::string& path, std::uint64_t most) {

@@ -25,6 +25,7 @@
 
 #include "devsim/channels/channel_server.h"
 #include "lvdrv/ptybridge/bridge.h"
+#include "platform/time/time_constants.h"
 #include "tests/lvdrv/driver_fixture.h"
 #include "tests/lvdrv/process_figures.h"
 
@@ -177,9 +178,9 @@ class LvdrvdPortsTest : public DriverFixture {
 };
 
 // 256 mapped ports, lvdrvd started under an open-file soft limit of 1,024
-// (the usual one): every port gets its link, the daemon holds two inotify
-// instances whatever the number of ports (the bridge's events and its
-// bell), and a program talks through the last port. (The bridge once
+// (the usual one): every port gets its link, the daemon holds one inotify
+// instance whatever the number of ports (the bridge's), and a program
+// talks through the last port. (The bridge once
 // took an inotify instance, a thread and four descriptors per port: it ran
 // out of descriptors here, long before its user's inotify instances.)
 TEST_F(LvdrvdPortsTest, All256PortsAreLinkedUnderTheUsualFileLimitAndTheLastCarriesBytes) {
@@ -193,7 +194,7 @@ TEST_F(LvdrvdPortsTest, All256PortsAreLinkedUnderTheUsualFileLimitAndTheLastCarr
     for (int com = 1; com <= 256; ++com) linked += Linked(com);
     return linked == 256;
   })) << linked << " of 256 ports linked";
-  EXPECT_EQ(2, ReadProcessFigures(child_).inotify_instances);
+  EXPECT_EQ(1, ReadProcessFigures(child_).inotify_instances);
   EXPECT_TRUE(CarriesBytes(256, "through COM256"));
   EXPECT_TRUE(EndsCleanlyOn(SIGTERM)) << Stderr();
 }
@@ -243,7 +244,15 @@ TEST_F(LvdrvdPortsTest, UnderAHardFileLimitThePortsThatFitAreServedAndTheRestNam
   EXPECT_EQ("COM" + std::to_string(added), SerialComm()["LVdrv" + std::to_string(added)]);
 
   const int refused = left_out[left_out.size() - 2];
-  const int fds = ReadProcessFigures(child_).FdsButSockets();
+  // The removed port's pty keeps its number for a moment (one descriptor):
+  // counted once the count has settled.
+  int fds = ReadProcessFigures(child_).FdsButSockets();
+  for (int looks = 0; looks < 50; ++looks) {
+    std::this_thread::sleep_for(3 * lv::timing::Scaled(lv::timing::kDrvPtyNumberHold));
+    const int now = ReadProcessFigures(child_).FdsButSockets();
+    if (now == fds) break;
+    fds = now;
+  }
   EXPECT_EQ(STATUS_TOO_MANY_OPENED_FILES, AddMapped(refused));
   EXPECT_EQ(fds, ReadProcessFigures(child_).FdsButSockets());
   EXPECT_FALSE(LinkThere(refused));

@@ -7,16 +7,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "devsim/channels/channel_server.h"
 #include "lvdrv/ptybridge/bridge.h"
 #include "tests/lvdrv/driver_fixture.h"
 #include "tests/lvdrv/python_serial.h"
 #include "tests/lvdrv/scaled_model_clock.h"
+#include "tests/support/temp_store.h"
 
 namespace lvdrvtest {
 
@@ -46,6 +49,38 @@ inline std::string ReadSome(int fd, std::size_t count,
   }
   return got;
 }
+
+// What the driver sent on port 1's data connection, one string for each
+// connection it made.
+inline std::vector<std::string> DataByConnection(const devsim::channels::ChannelServer& server) {
+  std::vector<std::string> connections;
+  for (const auto& e : server.Events()) {
+    if (e.port != devsim::channels::kFirstDataPort) continue;
+    if (e.kind == devsim::channels::ChannelEventKind::kAccepted) connections.emplace_back();
+    if (e.kind == devsim::channels::ChannelEventKind::kData && !connections.empty()) {
+      connections.back().append(e.bytes.begin(), e.bytes.end());
+    }
+  }
+  return connections;
+}
+
+// Standard error (lvdrvd's messages) from now until Take(), or until the
+// object ends (also when a test stops early).
+class CapturedStderr {
+ public:
+  CapturedStderr() { ::testing::internal::CaptureStderr(); }
+  ~CapturedStderr() { Take(); }
+  std::string Take() {
+    if (taken_) return said_;
+    taken_ = true;
+    said_ = ::testing::internal::GetCapturedStderr();
+    return said_;
+  }
+
+ private:
+  bool taken_ = false;
+  std::string said_;
+};
 
 class PtyBridgeTest : public DriverFixture {
  protected:
@@ -82,6 +117,17 @@ class PtyBridgeTest : public DriverFixture {
 
   std::string Link() const { return lvdrv::ptybridge::Bridge::LinkFolder() + "/COM9"; }
 
+  // The tests' time scale for one test: a slower one where the device's
+  // answers must come late but within the driver's wait for them, or
+  // where the bridge's own periods must run as long as in use. Set before
+  // the bridge starts and put back once the fixture is torn down, after
+  // the test's threads ended (the environment is not for threads to share
+  // while it changes).
+  void UseTimeScale(const char* scale) {
+    time_scale_.emplace("LV_TIME_SCALE");
+    ::setenv("LV_TIME_SCALE", scale, 1);
+  }
+
   // Port 1 of the device goes away (connects refused, both connections
   // dropped at one moment) or takes connects again; false when the device
   // could not do it.
@@ -99,6 +145,9 @@ class PtyBridgeTest : public DriverFixture {
   std::unique_ptr<devsim::channels::ChannelServer> server_;
   std::unique_ptr<lvdrv::ptybridge::Bridge> bridge_;
   std::string skipped_;
+
+ private:
+  std::optional<lvtest::ScopedEnv> time_scale_;
 };
 
 #define START_BRIDGE(...)                                               \

@@ -93,11 +93,10 @@ class PtyLinksTest : public PtyBridgeTest {
   }
 };
 
-// Ports cost the bridge two inotify instances (its events and its bell)
-// and one thread whatever their number, and a descriptor each (the pty's
-// master): the per-user limit of inotify instances (128) is no limit on
-// the ports.
-TEST_F(PtyLinksTest, PortsShareTwoInotifyInstancesAndOneThread) {
+// Ports nobody holds cost the bridge one inotify instance and one thread
+// whatever their number, and a descriptor each (the pty's master): the
+// per-user limit of inotify instances (128) is no limit on the ports.
+TEST_F(PtyLinksTest, PortsShareOneInotifyInstanceAndOneThread) {
   WriteParameters(0, 0, 1, 1);
   StartDriver();
   constexpr int kPorts = 8;
@@ -113,10 +112,10 @@ TEST_F(PtyLinksTest, PortsShareTwoInotifyInstancesAndOneThread) {
     return true;
   }));
   const ProcessFigures after = ReadProcessFigures();
-  EXPECT_EQ(2, after.inotify_instances - before.inotify_instances);
+  EXPECT_EQ(1, after.inotify_instances - before.inotify_instances);
   EXPECT_LE(after.threads - before.threads, 1);
-  // A master per port, the inotify instances, the event loop and its eventfd.
-  EXPECT_LE(after.fds - before.fds, kPorts + 4);
+  // A master per port, the inotify instance, the event loop and its eventfd.
+  EXPECT_LE(after.fds - before.fds, kPorts + 3);
 }
 
 // Two ports whose devices refuse, each reopened by a program without

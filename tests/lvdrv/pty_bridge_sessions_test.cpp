@@ -32,7 +32,6 @@
 namespace lvdrvtest {
 namespace {
 
-using devsim::channels::ChannelEventKind;
 using devsim::channels::ChannelServer;
 using devsim::channels::CommandRecord;
 using devsim::channels::FaultAction;
@@ -43,20 +42,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kGuard{10000};
 const std::string kOld = "OLD-SESSION-BYTES";
-
-// What the driver sent on port 1's data connection, one string for each
-// connection it made.
-std::vector<std::string> DataByConnection(const ChannelServer& server) {
-  std::vector<std::string> connections;
-  for (const auto& e : server.Events()) {
-    if (e.port != devsim::channels::kFirstDataPort) continue;
-    if (e.kind == ChannelEventKind::kAccepted) connections.emplace_back();
-    if (e.kind == ChannelEventKind::kData && !connections.empty()) {
-      connections.back().append(e.bytes.begin(), e.bytes.end());
-    }
-  }
-  return connections;
-}
 
 // Whatever arrives on `fd` within `span`.
 std::string ReadFor(int fd, milliseconds span) { return ReadSome(fd, std::string::npos, span); }
@@ -76,15 +61,6 @@ FaultRule SlowFirstFlush(milliseconds delay) { return FaultRule{20, FaultAction:
 
 class PtySessionsTest : public PtyBridgeTest {
  protected:
-  // The tests' time scale for one test: a slower one where the device's
-  // answers must come late but within the driver's wait for them. Set
-  // before the bridge starts and put back once the fixture is torn down,
-  // after the test's threads ended (the environment is not for threads to
-  // share while it changes).
-  void UseTimeScale(const char* scale) {
-    time_scale_.emplace("LV_TIME_SCALE");
-    ::setenv("LV_TIME_SCALE", scale, 1);
-  }
   int OpenLink() const { return ::open(Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
   std::size_t Count(std::uint8_t command) {
     std::size_t n = 0;
@@ -102,9 +78,6 @@ class PtySessionsTest : public PtyBridgeTest {
     server_->Serial(1)->TakePeerData();
     return true;
   }
-
- private:
-  std::optional<lvtest::ScopedEnv> time_scale_;
 };
 
 // ---- each program's bytes stay in its own session --------------------------
