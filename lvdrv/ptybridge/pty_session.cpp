@@ -133,6 +133,11 @@ PtySession::End PtySession::Run() {
       CheckLastRead();
       if (look_) continue;
     }
+    // Also once the device's bytes are on their way to the program.
+    if (std::exchange(confirm_due_, false)) {
+      ConfirmRead();
+      if (look_) continue;
+    }
     if (!TakeWriteResult()) return End::kPortLost;
 
     const bool master_full = to_master_at_ < to_master_.size();
@@ -163,7 +168,7 @@ PtySession::End PtySession::Run() {
     if ((fds[0].events & POLLIN) && !(fds[0].revents & (POLLIN | POLLHUP))) {
       read_up_to_ = std::max(read_up_to_, seen_before_poll);
     }
-    if (unconfirmed_ && !(fds[0].revents & POLLIN)) ConfirmRead();
+    confirm_due_ = unconfirmed_ && !(fds[0].revents & POLLIN);
     if (fds[1].revents & POLLIN) {
       DrainEventFd(write_end_->wake->fd);
       look_ = true;  // perhaps the watcher's news

@@ -205,6 +205,9 @@ class PtySession {
   // at the last such confirmation.
   bool unconfirmed_ = false;
   std::uint64_t confirmed_at_ = 0;
+  // The last poll found the master without bytes while a read waits to be
+  // confirmed: Run confirms it after what the poll brought is passed on.
+  bool confirm_due_ = false;
   bool mixed_ = false;
   std::uint8_t carried_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <climits>
+
 namespace lvdrv::ptybridge {
 namespace {
 
@@ -69,6 +71,8 @@ bool SlaveWatch::ReadEvents() {
         timeline_->OnEvent(event->mask);
       }
     }
+    // A read that left room took every event queued when it was made.
+    if (static_cast<std::size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer) return came;
   }
 }
 
