@@ -22,6 +22,10 @@ constexpr std::size_t kNamesTold = 8;
 
 std::string Megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
+std::string PicturesTakeTooMuch() {
+  return "the page's pictures would take more memory than a page's may (" + Megabytes(kMaxPageImageBytes) + ")";
+}
+
 }  // namespace
 
 void SetUpHelpDocument(QTextDocument& document) {
@@ -67,9 +71,12 @@ void HelpPageParts::StartPage() {
   left_out_.clear();
 }
 
+bool HelpPageParts::IsLeftOut(const std::string& path) const {
+  return std::any_of(left_out_.begin(), left_out_.end(), [&](const LeftOutPart& p) { return p.path == path; });
+}
+
 QVariant HelpPageParts::LeaveOut(const std::string& path, const std::string& why) {
-  const bool known = std::any_of(left_out_.begin(), left_out_.end(), [&](const LeftOutPart& p) { return p.path == path; });
-  if (!known) {
+  if (!IsLeftOut(path)) {
     left_out_.push_back({path, why});
     if (on_left_out_) on_left_out_(left_out_.back());
   }
@@ -89,7 +96,7 @@ QVariant HelpPageParts::StyleSheet(const std::string& path) {
 QVariant HelpPageParts::Image(const std::string& path) {
   // A picture left out once is not read again (the browser asks for it
   // at every layout).
-  if (std::any_of(left_out_.begin(), left_out_.end(), [&](const LeftOutPart& p) { return p.path == path; })) return {};
+  if (IsLeftOut(path)) return {};
   const Object object = reader_(path, kMaxImageFileBytes);
   if (!object.found) return LeaveOut(path, "it is not in the help file");
   if (!object.bytes) return LeaveOut(path, "it is larger than a picture may be (" + Megabytes(kMaxImageFileBytes) + ")");
@@ -105,17 +112,13 @@ QVariant HelpPageParts::Image(const std::string& path) {
   if (pixels > kMaxImagePixels) {
     return LeaveOut(path, "it has more pixels than a picture may (" + std::to_string(kMaxImagePixels >> 20) + " megapixels)");
   }
-  if (image_bytes_ + 4 * pixels > kMaxPageImageBytes) {
-    return LeaveOut(path, "the page's pictures would take more memory than a page's may (" +
-                              Megabytes(kMaxPageImageBytes) + ")");
-  }
+  // Asked before the picture is unpacked (4 bytes a pixel) and after.
+  const auto beyond_page_memory = [this](std::uint64_t bytes) { return image_bytes_ + bytes > kMaxPageImageBytes; };
+  if (beyond_page_memory(4 * pixels)) return LeaveOut(path, PicturesTakeTooMuch());
   QImage image;
   if (!reader.read(&image)) return LeaveOut(path, "it is damaged");
   const auto image_bytes = static_cast<std::uint64_t>(image.sizeInBytes());
-  if (image_bytes_ + image_bytes > kMaxPageImageBytes) {
-    return LeaveOut(path, "the page's pictures would take more memory than a page's may (" +
-                              Megabytes(kMaxPageImageBytes) + ")");
-  }
+  if (beyond_page_memory(image_bytes)) return LeaveOut(path, PicturesTakeTooMuch());
   image_bytes_ += image_bytes;
   return image;
 }

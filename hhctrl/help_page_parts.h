@@ -75,6 +75,7 @@ class HelpPageParts {
 
  private:
   QVariant LeaveOut(const std::string& path, const std::string& why);
+  bool IsLeftOut(const std::string& path) const;
 
   Reader reader_;
   std::optional<std::string> style_sheets_left_out_;

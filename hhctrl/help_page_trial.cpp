@@ -18,6 +18,8 @@
 #include <fstream>
 #include <vector>
 
+#include "hhctrl/chm_structure.h"
+
 extern char** environ;
 
 namespace hhctrl {
@@ -40,7 +42,7 @@ constexpr int kSanitizerFactor = 1;
 // How often the helper is looked at while it works.
 constexpr int kWatchMs = 5;
 
-std::string LittleEndian32(std::uint32_t value) {
+std::string LittleEndian32Bytes(std::uint32_t value) {
   std::string bytes(4, '\0');
   for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
   return bytes;
@@ -304,14 +306,10 @@ std::string PageTrialHelper() {
 namespace trial {
 
 std::string Frame(char kind, std::string_view payload) {
-  return std::string(1, kind) + LittleEndian32(static_cast<std::uint32_t>(payload.size())) + std::string(payload);
+  return std::string(1, kind) + LittleEndian32Bytes(static_cast<std::uint32_t>(payload.size())) + std::string(payload);
 }
 
-std::uint32_t FrameLength(std::string_view head) {
-  std::uint32_t length = 0;
-  for (std::size_t i = 0; i < 4; ++i) length |= std::uint32_t{static_cast<unsigned char>(head[1 + i])} << (8 * i);
-  return length;
-}
+std::uint32_t FrameLength(std::string_view head) { return LittleEndian32(head, 1); }
 
 std::optional<Parsed> TakeFrame(std::string_view buffer, bool* broken) {
   if (buffer.size() < 5) return std::nullopt;

@@ -155,9 +155,9 @@ PtySession::End PtySession::Run() {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*retry_at_ - Clock::now()).count();
       limit = static_cast<int>(std::max<long long>(left, 0));
     }
-    // A close not yet known to be the slave's last is looked at again soon.
-    if (slave_.Unsure()) limit = limit < 0 ? 1 : std::min(limit, 1);
-    if (unconfirmed_) limit = limit < 0 ? 1 : std::min(limit, 1);
+    // A close not yet known to be the slave's last, and a read not yet
+    // confirmed, are looked at again soon.
+    if (slave_.Unsure() || unconfirmed_) limit = limit < 0 ? 1 : std::min(limit, 1);
     if (to_master_at_ == to_master_.size() && read_wanted_) limit = 0;
     const std::uint64_t seen_before_poll = seen_;
     int ready = ::poll(fds, 4, limit);
